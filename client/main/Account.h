@@ -1,0 +1,47 @@
+#pragma once
+// The account: program-wide values read from the account file korvel.ini at start-up
+// and replaced by the settings window, and the account file's reading and writing.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "Status.h"
+
+namespace account {
+
+extern QString SmtpServer;
+extern QString Pop3Server;
+extern QString OwnAddress;
+extern std::int16_t ApopFlag;  // not 0: log in with APOP
+extern QString PopUserId;
+extern QString PopPassword;
+
+struct AccountFileValues {
+    QString smtp;
+    QString pop3;
+    QString mail;
+    std::int16_t apop = 0;
+};
+
+// korvel.ini in the program folder.
+QString accountFilePath();
+
+// Applies the lines of an account file to values: a line counts when it starts with
+// exactly "SMTP=", "POP3=", "MAIL=" or "APOP="; its value is at most 100 characters
+// from the sixth on; a later line of a kind wins. Other lines are skipped.
+void applyAccountLines(const QByteArray& fileBytes, AccountFileValues& values);
+
+// The "APOP=" value: the number it starts with after leading blanks, rounded to a whole
+// number; a number too large for 16 bits still means APOP (1).
+std::int16_t apopValue(const QString& text);
+
+// Reads the account file into values; false when the file does not exist, leaving the
+// values as they were.
+bool readAccountFile(const QString& path, AccountFileValues& values);
+
+// Writes the four lines "SMTP=", "POP3=", "MAIL=", "APOP=" (the number with a blank in
+// place of a plus sign), each ended by CR LF, replacing the file whole.
+platform::Status writeAccountFile(const QString& path, const AccountFileValues& values);
+
+}  // namespace account

@@ -1,0 +1,81 @@
+#pragma once
+// The mail stores: files of mail records in the data folder, and the store operations
+// that every part of the client uses on them.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "MailRecord.h"
+#include "Status.h"
+
+namespace stores {
+
+enum class Store { Received, Sent, GoldVault, SilverVault, BronzeVault, Vip, HeldMail, HeldReply };
+
+struct StoreInfo {
+    Store store;
+    const char16_t* fileName;  // in the data folder
+    const char16_t* tempName;  // beside it
+    std::int16_t selector;     // StoreSelector value, 0 for the hold boxes
+};
+
+const StoreInfo& storeInfo(Store store);
+// The store that a StoreSelector value names, or nothing for other values.
+const StoreInfo* storeForSelector(int selector);
+
+QString storePath(Store store);
+QString storeTempPath(Store store);
+
+// The program-wide record variable of each store, through which its reads and writes
+// pass.
+MailRecord& recordBuffer(Store store);
+extern MailRecord ReceivedMailBuf;
+extern MailRecord SentMailBuf;
+extern MailRecord GoldVaultBuf;
+extern MailRecord SilverVaultBuf;
+extern MailRecord BronzeVaultBuf;
+extern MailRecord VipMailBuf;
+extern MailRecord HeldMailBuf;
+extern MailRecord HeldReplyBuf;
+
+// Program-wide values shared by the store operations and the list window.
+extern std::int16_t StoreSelector;    // 1 received … 6 VIP: the store the list shows
+extern std::int16_t CurrentRecordNo;  // the record being written or removed
+extern std::int16_t WorkCounter;      // scratch record counter
+extern std::int16_t WorkFileNo;       // scratch file slot; no file stays open between events
+
+// The number of whole records; creates an empty store when none exists.
+platform::Result<int> CountRecords(const QString& path);
+// Reads record n into `into`; false when no whole record n exists.
+platform::Result<bool> ReadRecord(const QString& path, int n, MailRecord& into);
+// Writes the record after the last whole record and gives its number.
+platform::Result<int> AppendRecord(const QString& path, const MailRecord& record);
+// Marks record n for removal.
+platform::Status FlagRecord(const QString& path, int n);
+// Removes the marked records, crash-safe, through the temporary file.
+platform::Status CompactStore(const QString& path, const QString& tempPath);
+
+// Subject, date and sender of every record, read without the bodies.
+class MailHeaders {
+public:
+    MailHeaders() = default;
+    explicit MailHeaders(QByteArray block) : block_(std::move(block)) {}
+
+    int count() const { return int(block_.size() / kMailHeaderLength); }
+    // Record n, from 1.
+    QString subject(int n) const { return field(n, kSubjectField); }
+    QString date(int n) const { return field(n, kDateField); }
+    QString from(int n) const { return field(n, kFromField); }
+
+private:
+    QString field(int n, MailField f) const {
+        return readTextField(QByteArrayView(block_).sliced(
+            qsizetype(n - 1) * kMailHeaderLength + f.offset, f.width));
+    }
+    QByteArray block_;
+};
+
+platform::Result<MailHeaders> ReadHeaders(const QString& path);
+
+}  // namespace stores

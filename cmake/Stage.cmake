@@ -1,0 +1,21 @@
+# Staging of the program folder build/Tovaro/ and the same tree for `cmake --install`.
+# The folders come from assets/layout.txt, the one list of the program folder's layout.
+# Staging copies only the program's own files; it never touches settings or record
+# files that a user's runs have written into the staged folder.
+
+file(STRINGS "${TOVARO_LAYOUT_FILE}" TOVARO_LAYOUT_DIRS ENCODING UTF-8)
+
+add_custom_target(stage ALL
+  COMMAND ${CMAKE_COMMAND}
+          -DSTAGE_DIR=${TOVARO_STAGE_DIR}
+          -DLAYOUT_FILE=${TOVARO_LAYOUT_FILE}
+          -DASSETS_DIR=${CMAKE_SOURCE_DIR}/assets
+          -P ${CMAKE_SOURCE_DIR}/cmake/StageTree.cmake
+  COMMENT "Staging the program folder in ${TOVARO_STAGE_DIR}"
+  VERBATIM)
+add_dependencies(stage Tovaro)
+
+foreach(dir IN LISTS TOVARO_LAYOUT_DIRS)
+  install(DIRECTORY DESTINATION "${dir}")
+endforeach()
+install(TARGETS Tovaro RUNTIME DESTINATION .)

@@ -1,0 +1,69 @@
+#include "forms/Form.h"
+
+#include <QCloseEvent>
+
+#include "forms/Twips.h"
+
+namespace forms {
+
+Form::Form(QWidget* parent) : QWidget(parent) {}
+
+Form::~Form() = default;
+
+bool Form::unloadForm() {
+    if (unloaded_ || unloading_) return true;
+    if (!queryUnload()) return false;
+    unloading_ = true;
+    unload();
+    unloaded_ = true;
+    emit unloaded();
+    hide();
+    deleteLater();
+    return true;
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    if (unloaded_ || unloading_) {
+        event->accept();
+        return;
+    }
+    if (!unloadForm()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+QSize Form::frameExtra() const {
+    // Without a window manager (hidden, or offscreen) there is no frame.
+    if (!isVisible()) return {};
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {outer.width() - inner.width(), outer.height() - inner.height()};
+}
+
+void Form::setOuterSizeTwips(int widthTwips, int heightTwips) {
+    const QSize extra = frameExtra();
+    const QSize inner(std::max(1, twipsToPx(widthTwips) - extra.width()),
+                      std::max(1, twipsToPx(heightTwips) - extra.height()));
+    resize(inner);
+    givenWidthTwips_ = widthTwips;
+    givenHeightTwips_ = heightTwips;
+    givenPixels_ = size();
+}
+
+int Form::outerWidthTwips() const {
+    if (givenWidthTwips_ >= 0 && size() == givenPixels_) return givenWidthTwips_;
+    return pxToTwips(width() + frameExtra().width());
+}
+
+int Form::outerHeightTwips() const {
+    if (givenHeightTwips_ >= 0 && size() == givenPixels_) return givenHeightTwips_;
+    return pxToTwips(height() + frameExtra().height());
+}
+
+void Form::moveTwips(int leftTwips, int topTwips) {
+    move(twipsToPx(leftTwips), twipsToPx(topTwips));
+}
+
+}  // namespace forms

@@ -1,0 +1,83 @@
+#pragma once
+// The life of a window: created on first use through its program-wide accessor, which
+// runs its load steps and gives it back hidden; unloaded by its close box or by code,
+// which runs its unload steps and destroys it, so that the next use creates it anew.
+//
+// Load and unload are explicit methods, never the constructor and destructor, because
+// the system's windows read and write other windows (and themselves) while loading.
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+namespace forms {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+    ~Form() override;
+
+    // The window's load steps; run once, by its accessor, right after construction.
+    virtual void load() {}
+    // Asked before an unload; false keeps the window.
+    virtual bool queryUnload() { return true; }
+    // The window's unload steps (saving its size and options, as a rule).
+    virtual void unload() {}
+
+    // Unloads from code: queryUnload, unload, then the window is destroyed. Gives false
+    // when queryUnload kept the window.
+    bool unloadForm();
+
+    bool isUnloaded() const { return unloaded_; }
+
+    // Outer size in twips. The size given is remembered and given back as long as the
+    // window keeps the pixel size it got, so stored sizes do not drift by rounding.
+    void setOuterSizeTwips(int widthTwips, int heightTwips);
+    int outerWidthTwips() const;
+    int outerHeightTwips() const;
+    void moveTwips(int leftTwips, int topTwips);
+
+signals:
+    // Emitted when the unload has run, before the window is destroyed.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QSize frameExtra() const;
+
+    bool unloaded_ = false;
+    bool unloading_ = false;
+    int givenWidthTwips_ = -1;
+    int givenHeightTwips_ = -1;
+    QSize givenPixels_;
+};
+
+// The program-wide slot of one window class: creates and loads the window on first use.
+template <typename T>
+class FormSlot {
+public:
+    // The window, created hidden and loaded when it does not exist.
+    T* get() {
+        if (!form_) {
+            T* f = new T();
+            form_ = f;
+            QObject::connect(f, &Form::unloaded, f, [this, f] {
+                if (form_ == f) form_ = nullptr;
+            });
+            // The window is reachable while its load runs (it may read its own controls
+            // through the accessor).
+            f->load();
+        }
+        return form_;
+    }
+    bool exists() const { return !form_.isNull(); }
+    T* peek() const { return form_; }
+
+private:
+    QPointer<T> form_;
+};
+
+}  // namespace forms

@@ -1,0 +1,275 @@
+#include "records/RecordFile.h"
+
+using namespace Qt::StringLiterals;
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+#include "files/AtomicFile.h"
+
+using platform::Result;
+using platform::Status;
+
+namespace records {
+namespace {
+
+// An open file descriptor, closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now and reports the close's failure (a delayed write error shows here).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+Status failure(const QString& path, const QString& what, int err) {
+    return Status::failure(QStringLiteral("%1\n%2: %3")
+                               .arg(QFileInfo(path).fileName(), what, files::systemError(err)));
+}
+
+bool preadAll(int fd, char* buf, size_t n, off_t offset) {
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, buf, n, offset);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            if (r == 0) errno = EIO;  // the file ended early
+            return false;
+        }
+        buf += r;
+        n -= size_t(r);
+        offset += r;
+    }
+    return true;
+}
+
+bool pwriteAll(int fd, const char* buf, size_t n, off_t offset) {
+    while (n > 0) {
+        const ssize_t r = ::pwrite(fd, buf, n, offset);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        buf += r;
+        n -= size_t(r);
+        offset += r;
+    }
+    return true;
+}
+
+// Copies n bytes from in at inOffset to the end of out, in the kernel where it can.
+bool copyRange(int in, off_t inOffset, int out, off_t outOffset, size_t n) {
+    while (n > 0) {
+        const ssize_t r = ::copy_file_range(in, &inOffset, out, &outOffset, n, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                      errno == EOPNOTSUPP)) {
+            break;  // not possible between these files: copy through a buffer
+        }
+        if (r < 0) return false;
+        if (r == 0) {
+            errno = EIO;
+            return false;
+        }
+        n -= size_t(r);
+    }
+    std::vector<char> buf(1 << 20);
+    while (n > 0) {
+        const size_t chunk = std::min(n, buf.size());
+        if (!preadAll(in, buf.data(), chunk, inOffset)) return false;
+        if (!pwriteAll(out, buf.data(), chunk, outOffset)) return false;
+        inOffset += off_t(chunk);
+        outOffset += off_t(chunk);
+        n -= chunk;
+    }
+    return true;
+}
+
+qint64 wholeRecords(int fd, int length) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return -1;
+    return qint64(st.st_size) / length;
+}
+
+}  // namespace
+
+std::int16_t flagOf(const char* record, const RecordLayout& layout) {
+    const auto* p = reinterpret_cast<const unsigned char*>(record + layout.flagOffset);
+    return std::int16_t(std::uint16_t(p[0] | (p[1] << 8)));
+}
+
+void setFlagOf(char* record, const RecordLayout& layout, std::int16_t flag) {
+    const auto v = std::uint16_t(flag);
+    record[layout.flagOffset] = char(v & 0xFF);
+    record[layout.flagOffset + 1] = char(v >> 8);
+}
+
+QString RecordFile::defaultTempPath() const {
+    const QFileInfo info(path_);
+    return info.path() + u'/' + info.completeBaseName().toUpper() + u".TMP"_s;
+}
+
+Result<int> RecordFile::count() const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
+    const qint64 n = wholeRecords(fd.get(), layout_.length);
+    if (n < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    return int(std::min<qint64>(n, kMaxRecords));
+}
+
+Result<bool> RecordFile::read(int n, char* buf) const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return false;
+        return failure(path_, QStringLiteral("開けません"), errno);
+    }
+    const qint64 whole = wholeRecords(fd.get(), layout_.length);
+    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    if (n < 1 || n > whole) return false;
+    if (!preadAll(fd.get(), buf, size_t(layout_.length), off_t(n - 1) * layout_.length))
+        return failure(path_, QStringLiteral("読めません"), errno);
+    return true;
+}
+
+Result<int> RecordFile::append(const char* record) const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
+    const qint64 whole = wholeRecords(fd.get(), layout_.length);
+    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    if (whole >= kMaxRecords) {
+        return Status::failure(QStringLiteral("%1\nこれ以上記録できません（上限 %2 件）。")
+                                   .arg(QFileInfo(path_).fileName())
+                                   .arg(kMaxRecords));
+    }
+    const off_t offset = off_t(whole) * layout_.length;
+    if (!pwriteAll(fd.get(), record, size_t(layout_.length), offset) ||
+        ::fdatasync(fd.get()) != 0) {
+        const int err = errno;
+        // Leave no piece of the failed record behind.
+        if (::ftruncate(fd.get(), offset) == 0) (void)::fdatasync(fd.get());
+        return failure(path_, QStringLiteral("書き込めません"), err);
+    }
+    // A trailing piece shorter than a record lay inside what was just written; a longer
+    // file cannot occur, since the piece is shorter than one record.
+    if (!fd.close()) return failure(path_, QStringLiteral("書き込めません"), errno);
+    return int(whole + 1);
+}
+
+Status RecordFile::setFlag(int n, std::int16_t flag) const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
+    const qint64 whole = wholeRecords(fd.get(), layout_.length);
+    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    if (n < 1 || n > whole)
+        return Status::failure(QStringLiteral("%1\nレコード %2 がありません。")
+                                   .arg(QFileInfo(path_).fileName())
+                                   .arg(n));
+    char bytes[2];
+    const auto v = std::uint16_t(flag);
+    bytes[0] = char(v & 0xFF);
+    bytes[1] = char(v >> 8);
+    if (!pwriteAll(fd.get(), bytes, 2, off_t(n - 1) * layout_.length + layout_.flagOffset))
+        return failure(path_, QStringLiteral("書き込めません"), errno);
+    if (!fd.close()) return failure(path_, QStringLiteral("書き込めません"), errno);
+    return Status::success();
+}
+
+Status RecordFile::compact(const QString& tempPath) const {
+    const QByteArray name = QFile::encodeName(path_);
+    const QByteArray tmpName = QFile::encodeName(tempPath);
+    Fd in(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) return failure(path_, QStringLiteral("開けません"), errno);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    const qint64 whole = qint64(st.st_size) / layout_.length;
+
+    Fd out(::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!out.valid()) return failure(tempPath, QStringLiteral("作れません"), errno);
+    auto fail = [&](const QString& what, int err) {
+        ::unlink(tmpName.constData());
+        return failure(tempPath, what, err);
+    };
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0)
+        return fail(QStringLiteral("作れません"), errno);
+    (void)::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    // Copy each run of live records in one piece.
+    const qint64 len = layout_.length;
+    qint64 runStart = -1;  // first record (from 0) of the current run
+    qint64 written = 0;    // bytes in the new file
+    auto flushRun = [&](qint64 end) {
+        if (runStart < 0) return true;
+        const qint64 bytes = (end - runStart) * len;
+        if (!copyRange(in.get(), off_t(runStart * len), out.get(), off_t(written),
+                       size_t(bytes)))
+            return false;
+        written += bytes;
+        runStart = -1;
+        return true;
+    };
+    constexpr qint64 kMaxRun = 2048;  // records per copy, to keep each call short
+    for (qint64 i = 0; i < whole; ++i) {
+        char flag[2];
+        if (!preadAll(in.get(), flag, 2, off_t(i * len + layout_.flagOffset)))
+            return fail(QStringLiteral("読めません"), errno);
+        const bool live = (flag[0] | flag[1]) != 0;
+        if (live) {
+            if (runStart < 0) runStart = i;
+            if (i + 1 - runStart >= kMaxRun && !flushRun(i + 1))
+                return fail(QStringLiteral("書き込めません"), errno);
+        } else if (!flushRun(i)) {
+            return fail(QStringLiteral("書き込めません"), errno);
+        }
+    }
+    if (!flushRun(whole)) return fail(QStringLiteral("書き込めません"), errno);
+    if (::fsync(out.get()) != 0) return fail(QStringLiteral("書き込めません"), errno);
+    if (!out.close()) return fail(QStringLiteral("書き込めません"), errno);
+    in.close();
+    if (::rename(tmpName.constData(), name.constData()) != 0)
+        return fail(QStringLiteral("置き換えられません"), errno);
+    if (Status s = files::syncFolder(QFileInfo(path_).path()); !s)
+        return Status::failure(QFileInfo(path_).fileName() + u'\n' + s.message());
+    return Status::success();
+}
+
+Result<QByteArray> RecordFile::readPrefixes(int prefixLength) const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return QByteArray();
+        return failure(path_, QStringLiteral("開けません"), errno);
+    }
+    const qint64 whole = wholeRecords(fd.get(), layout_.length);
+    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    const qint64 n = std::min<qint64>(whole, kMaxRecords);
+    // Only a few bytes of each record are wanted: no read-ahead of the rest.
+    (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_RANDOM);
+    QByteArray out(n * prefixLength, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i) {
+        if (!preadAll(fd.get(), out.data() + i * prefixLength, size_t(prefixLength),
+                      off_t(i * layout_.length)))
+            return failure(path_, QStringLiteral("読めません"), errno);
+    }
+    return out;
+}
+
+}  // namespace records

@@ -1,0 +1,71 @@
+#pragma once
+// A file of fixed-length records numbered from 1, with no header. Every record carries
+// a 16-bit little-endian live flag at a fixed offset: writers store 1, and 0 marks a
+// record that the next compaction removes.
+//
+// The file is opened and closed within each call. Only whole records count: a trailing
+// piece shorter than one record is never read, an append writes after the last whole
+// record, and compaction drops the piece.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "Status.h"
+
+namespace records {
+
+struct RecordLayout {
+    int length;      // bytes per record
+    int flagOffset;  // offset of the live flag
+};
+
+// Record numbers and counts are 16-bit signed values, and every loop over a file looks
+// one record past the last one; a file therefore holds at most this many records.
+inline constexpr int kMaxRecords = 32766;
+
+class RecordFile {
+public:
+    RecordFile(QString path, RecordLayout layout) : path_(std::move(path)), layout_(layout) {}
+
+    const QString& path() const { return path_; }
+    const RecordLayout& layout() const { return layout_; }
+
+    // The number of whole records, creating an empty file when none exists.
+    platform::Result<int> count() const;
+
+    // Reads record n (from 1) into buf (layout.length bytes). Gives false when no whole
+    // record n exists.
+    platform::Result<bool> read(int n, char* buf) const;
+
+    // Writes the record after the last whole record and gives its number. A file
+    // already holding kMaxRecords records takes no more.
+    platform::Result<int> append(const char* record) const;
+
+    // Sets record n's live flag.
+    platform::Status setFlag(int n, std::int16_t flag) const;
+
+    // Removes every record whose live flag is 0 and numbers the rest from 1 in their
+    // order. The live records are written into tempPath beside the file, flushed and
+    // renamed over the file, so that the file is at every moment either the old one or
+    // the new one, whole. An existing temporary file is overwritten.
+    platform::Status compact(const QString& tempPath) const;
+
+    // The first prefixLength bytes of every whole record, record 1 first, in one block.
+    platform::Result<QByteArray> readPrefixes(int prefixLength) const;
+
+    // The temporary file of compaction: the base name in capitals with ".TMP", beside
+    // the file.
+    QString defaultTempPath() const;
+
+private:
+    QString path_;
+    RecordLayout layout_;
+};
+
+// Reads and writes the live flag inside a record buffer.
+std::int16_t flagOf(const char* record, const RecordLayout& layout);
+void setFlagOf(char* record, const RecordLayout& layout, std::int16_t flag);
+
+}  // namespace records

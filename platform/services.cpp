@@ -1,0 +1,103 @@
+#include "services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+QMessageBox::Icon qtIcon(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::Information: return QMessageBox::Information;
+        case MsgIcon::Exclamation: return QMessageBox::Warning;
+        case MsgIcon::Critical: return QMessageBox::Critical;
+        case MsgIcon::Question: return QMessageBox::Question;
+        case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString& titleStore() {
+    static QString title = QStringLiteral("Tovaro");
+    return title;
+}
+
+class RealServices final : public Services {
+public:
+    RealServices() { clock_.start(); }
+
+    void msgBox(const QString& text, const QString& title, MsgIcon icon) override {
+        QMessageBox box(qtIcon(icon), title.isEmpty() ? programTitle() : title, text,
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();  // a nested event loop: timers keep running meanwhile
+    }
+
+    bool ask(const QString& text, const QString& title) override {
+        QMessageBox box(QMessageBox::Question, title.isEmpty() ? programTitle() : title, text,
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override {
+        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    }
+
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override {
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    }
+
+    bool startProcess(const QString& program, const QStringList& arguments) override {
+        return QProcess::startDetached(program, arguments, QFileInfo(program).path());
+    }
+
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+    qint64 msecsSinceStart() override { return clock_.elapsed(); }
+    double random() override { return QRandomGenerator::global()->generateDouble(); }
+
+private:
+    QElapsedTimer clock_;
+};
+
+std::unique_ptr<Services>& current() {
+    static std::unique_ptr<Services> s;
+    return s;
+}
+
+std::function<void()>& endHandler() {
+    static std::function<void()> h;
+    return h;
+}
+
+}  // namespace
+
+Services& services() {
+    auto& s = current();
+    if (!s) s = std::make_unique<RealServices>();
+    return *s;
+}
+
+void setServices(std::unique_ptr<Services> replacement) { current() = std::move(replacement); }
+
+QString programTitle() { return titleStore(); }
+void setProgramTitle(const QString& title) { titleStore() = title; }
+
+void endProgramNow() {
+    if (auto& h = endHandler()) h();
+    std::_Exit(0);
+}
+
+void setEndProgramHandler(std::function<void()> handler) { endHandler() = std::move(handler); }
+
+}  // namespace platform

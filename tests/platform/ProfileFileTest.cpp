@@ -1,0 +1,131 @@
+#include "profile/ProfileFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "support/Bytes.h"
+#include "support/ProgramFolderTest.h"
+
+using profile::ProfileFile;
+using testing_support::readBytes;
+using testing_support::writeBytes;
+
+namespace {
+
+class Profile : public testing_support::ProgramFolderTest {
+protected:
+    QString file() const { return data(QStringLiteral("ini.ini")); }
+    ProfileFile profile() const { return ProfileFile(file()); }
+    QString text(const char* section, const char* key, const QString& def = QString()) const {
+        return profile().readText(QString::fromLatin1(section), QString::fromLatin1(key), def);
+    }
+    int number(const char* section, const char* key, int def = 0) const {
+        return profile().readInt(QString::fromLatin1(section), QString::fromLatin1(key), def);
+    }
+};
+
+// Reading: one fixture file that holds every awkward shape at once.
+TEST_F(Profile, ReadsFollowTheProfileRules) {
+    QByteArray bytes;
+    bytes += "; comment line kept\r\n";
+    bytes += "[ExeIni]\r\n";
+    bytes += "NUMBER16=5 minutes\r\n";
+    bytes += "NUMBER7=abc\r\n";
+    bytes += "NUMBER9=\r\n";
+    bytes += "number10 = 42 \n";                   // LF line, blanks around
+    bytes += "NAME9=\x83\x5b\x83\x5d\x95\x5c]\r\n";  // trail bytes equal to [ ] and a bracket
+    bytes += "NAME8=first\r\n";
+    bytes += "NAME8=second\r\n";
+    bytes += "[\x83\x5d]\r\n";                     // section named by a character with trail ]
+    bytes += "KEY=in kana section\r\n";
+    bytes += "[EXEINI]\r\n";                       // a repeated section is not read
+    bytes += "NAME12=from repeated section\r\n";
+    bytes += "[Last]\r\n";
+    bytes += "LONG=" + QByteArray(300, 'x');       // no final line break
+    writeBytes(file(), bytes);
+
+    EXPECT_EQ(number("EXEINI", "NUMBER16"), 5);
+    EXPECT_EQ(number("EXEINI", "NUMBER7"), 0);
+    EXPECT_EQ(number("EXEINI", "NUMBER9", 7), 0);
+    EXPECT_EQ(number("exeini", "NUMBER10"), 42);
+    EXPECT_EQ(number("EXEINI", "NUMBER99", 3), 3);
+    EXPECT_EQ(number("NOSECTION", "NUMBER16", 3), 3);
+    EXPECT_EQ(text("EXEINI", "name9"), QStringLiteral("ゼゾ表]"));
+    EXPECT_EQ(text("EXEINI", "NAME8"), QStringLiteral("first"));
+    EXPECT_EQ(text("EXEINI", "NAME12", QStringLiteral("GetPPSErr")), QStringLiteral("GetPPSErr"));
+    EXPECT_EQ(text("EXEINI", "NUMBER9", QStringLiteral("GetPPSErr")), QString());
+    EXPECT_EQ(profile().readText(QStringLiteral("ゾ"), QStringLiteral("key")),
+              QStringLiteral("in kana section"));
+    EXPECT_EQ(text("Last", "LONG"), QString(255, u'x'));
+}
+
+TEST_F(Profile, TextReadsStopAt255BytesOnACharacterBoundary) {
+    // 127 double-byte characters are 254 bytes; the 128th would end at byte 256.
+    writeBytes(file(), "[EXEINI]\r\nA=" + QByteArray("\x95\x5c").repeated(200) + "\r\nB=x" +
+                           QByteArray("\x95\x5c").repeated(200) + "\r\n");
+    EXPECT_EQ(text("EXEINI", "A"), QString(127, QChar(u'表')));
+    EXPECT_EQ(text("EXEINI", "B"), u'x' + QString(127, QChar(u'表')));
+}
+
+TEST_F(Profile, MissingFileGivesDefaults) {
+    EXPECT_EQ(number("EXEINI", "NUMBER7", 0), 0);
+    EXPECT_EQ(text("EXEINI", "NAME8", QStringLiteral("GetPPSErr")), QStringLiteral("GetPPSErr"));
+    EXPECT_FALSE(QFile::exists(file()));
+}
+
+TEST_F(Profile, WritesChangeOneKeyAndKeepEveryOtherByte) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* key;
+        QString value;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"missing file is created", {}, "EXEINI", "NUMBER7", QStringLiteral("1"),
+         "[EXEINI]\r\nNUMBER7=1\r\n"},
+        {"value replaced, LF lines and unknown lines kept",
+         "junk line\n[EXEINI]\nnumber7=0\n; note\n", "EXEINI", "NUMBER7", QStringLiteral("1"),
+         "junk line\n[EXEINI]\nNUMBER7=1\n; note\n"},
+        {"key added at the end of its own section",
+         "[EXEINI]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n", "exeini", "C", QStringLiteral("3"),
+         "[EXEINI]\r\nA=1\r\nC=3\r\n\r\n[Other]\r\nB=2\r\n"},
+        {"section added after a last line without a break", "[Other]\r\nB=2", "EXEINI", "A",
+         QStringLiteral("x"), "[Other]\r\nB=2\r\n[EXEINI]\r\nA=x\r\n"},
+        {"first of repeated keys and sections written",
+         "[EXEINI]\r\nA=1\r\nA=2\r\n[EXEINI]\r\nA=3\r\n", "EXEINI", "A", QStringLiteral("9"),
+         "[EXEINI]\r\nA=9\r\nA=2\r\n[EXEINI]\r\nA=3\r\n"},
+        {"value stored in CP932 with trail bytes", "[EXEINI]\r\n", "EXEINI", "NAME9",
+         QStringLiteral("表ゾ"), "[EXEINI]\r\nNAME9=\x95\x5c\x83\x5d\r\n"},
+        {"empty value", "[EXEINI]\r\nNAME9=abc\r\n", "EXEINI", "NAME9", QString(),
+         "[EXEINI]\r\nNAME9=\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        if (!c.before.isNull()) writeBytes(file(), c.before);
+        ASSERT_TRUE(profile().writeText(QString::fromLatin1(c.section),
+                                        QString::fromLatin1(c.key), c.value));
+        EXPECT_EQ(readBytes(file()), c.after);
+    }
+}
+
+TEST_F(Profile, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
+    const QString path = data(QStringLiteral("NoSuchFolder/Vip.ini"));
+    const platform::Status s =
+        ProfileFile(path).writeText(QStringLiteral("EXEINI"), QStringLiteral("NAME"), QStringLiteral("1"));
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(s.message().isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(Profile, AWriteLeavesNoTemporaryFileBehind) {
+    ASSERT_TRUE(profile().writeText(QStringLiteral("EXEINI"), QStringLiteral("A"), QStringLiteral("1")));
+    QDir dir(data(QString()));
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ini.ini")});
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "support/ScriptedServices.h"
+
+#include <memory>
+
+namespace testing_support {
+
+void ScriptedServices::msgBox(const QString& text, const QString& title, platform::MsgIcon icon) {
+    messages.push_back({text, title.isEmpty() ? platform::programTitle() : title, icon, false});
+    if (duringMessage) duringMessage();
+}
+
+bool ScriptedServices::ask(const QString& text, const QString& title) {
+    messages.push_back(
+        {text, title.isEmpty() ? platform::programTitle() : title, platform::MsgIcon::Question, true});
+    if (duringMessage) duringMessage();
+    if (answers.empty()) return false;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+QString ScriptedServices::openFileName(QWidget*, const QString&, const QString&, const QString&) {
+    if (fileNames.empty()) return {};
+    QString f = fileNames.front();
+    fileNames.pop_front();
+    return f;
+}
+
+QString ScriptedServices::saveFileName(QWidget* w, const QString& c, const QString& d,
+                                       const QString& f) {
+    return openFileName(w, c, d, f);
+}
+
+bool ScriptedServices::startProcess(const QString& program, const QStringList& arguments) {
+    starts.push_back({program, arguments});
+    return processStartsSucceed;
+}
+
+double ScriptedServices::random() {
+    if (randoms.empty()) return 0.0;
+    const double r = randoms.front();
+    randoms.pop_front();
+    return r;
+}
+
+ScopedScriptedServices::ScopedScriptedServices() {
+    auto owned = std::make_unique<ScriptedServices>();
+    s_ = owned.get();
+    platform::setServices(std::move(owned));
+}
+
+ScopedScriptedServices::~ScopedScriptedServices() { platform::setServices(nullptr); }
+
+}  // namespace testing_support
