@@ -1,1 +1,222 @@
+#include "records/RecordFile.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <thread>
+
+#include "support/Bytes.h"
+#include "support/ProgramFolderTest.h"
+
+using records::RecordFile;
+using records::RecordLayout;
+using testing_support::readBytes;
+using testing_support::writeBytes;
+
+namespace {
+
+struct Kind {
+    const char* name;
+    RecordLayout layout;
+};
+
+// Every record file of the system: mail stores, nuisance keywords, address book,
+// Cc list, subject registry.
+const Kind kKinds[] = {
+    {"mail store", {32284, 32282}},
+    {"keywords", {204, 2}},
+    {"address book", {184, 92}},
+    {"cc list", {92, 0}},
+    {"subjects", {204, 2}},
+};
+
+// A record of one kind whose bytes all equal tag, except its live flag.
+QByteArray record(const RecordLayout& layout, char tag, std::int16_t flag = 1) {
+    QByteArray r(layout.length, tag);
+    records::setFlagOf(r.data(), layout, flag);
+    return r;
+}
+
+class RecordFiles : public testing_support::ProgramFolderTest {
+protected:
+    QString path() const { return data(QStringLiteral("kvldata2.data")); }
+    QString temp() const { return data(QStringLiteral("KVLDATA2.TMP")); }
+};
+
+TEST_F(RecordFiles, CompactionKeepsTheLiveRecordsInOrderForEveryRecordLength) {
+    struct Case {
+        const char* name;
+        std::vector<std::int16_t> flags;  // of records a, b, c, …
+        int pieceBytes;                   // a trailing piece after the whole records
+        QByteArray keptTags;
+    };
+    const Case cases[] = {
+        {"remove 3 of 5", {1, 1, 0, 1, 1}, 0, "abde"},
+        {"remove all", {0, 0, 0}, 0, ""},
+        {"a flag of 2 survives", {1, 2, 0, -1}, 0, "abd"},
+        {"a trailing piece is dropped", {1, 0, 1}, 17, "ac"},
+        {"nothing to remove", {1, 1}, 0, "ab"},
+    };
+    for (const Kind& kind : kKinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
+            QByteArray before;
+            for (size_t i = 0; i < c.flags.size(); ++i)
+                before += record(kind.layout, char('a' + i), c.flags[i]);
+            before += QByteArray(c.pieceBytes, 'z');
+            writeBytes(path(), before);
+            QByteArray expected;
+            for (char tag : c.keptTags) {
+                const size_t i = size_t(tag - 'a');
+                expected += record(kind.layout, tag, c.flags[i]);
+            }
+            const RecordFile file(path(), kind.layout);
+            ASSERT_TRUE(file.compact(temp()));
+            EXPECT_EQ(readBytes(path()), expected);
+            EXPECT_FALSE(QFile::exists(temp()));
+            EXPECT_EQ(file.count().value(), c.keptTags.size());
+        }
+    }
+}
+
+TEST_F(RecordFiles, FlaggingThenCompactingRemovesExactlyThatRecord) {
+    const RecordLayout layout{204, 2};
+    const RecordFile file(path(), layout);
+    for (char t : QByteArray("abcde")) ASSERT_TRUE(file.append(record(layout, t).constData()));
+    ASSERT_TRUE(file.setFlag(3, 0));
+    ASSERT_TRUE(file.compact(temp()));
+    QByteArray expected;
+    for (char t : QByteArray("abde")) expected += record(layout, t);
+    EXPECT_EQ(readBytes(path()), expected);
+    EXPECT_FALSE(file.setFlag(5, 0).ok()) << "record 5 no longer exists";
+}
+
+TEST_F(RecordFiles, AnExistingTemporaryFileIsOverwritten) {
+    const RecordLayout layout{92, 0};
+    writeBytes(temp(), QByteArray(5000, 'q'));
+    writeBytes(path(), record(layout, 'a') + record(layout, 'b', 0));
+    ASSERT_TRUE(RecordFile(path(), layout).compact(temp()));
+    EXPECT_EQ(readBytes(path()), record(layout, 'a'));
+    EXPECT_FALSE(QFile::exists(temp()));
+}
+
+TEST_F(RecordFiles, AppendWritesAfterTheLastWholeRecordAndDropsAPiece) {
+    const RecordLayout layout{184, 92};
+    const RecordFile file(path(), layout);
+    writeBytes(path(), record(layout, 'a') + QByteArray(100, 'z'));
+    const auto n = file.append(record(layout, 'b').constData());
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n.value(), 2);
+    EXPECT_EQ(readBytes(path()), record(layout, 'a') + record(layout, 'b'));
+}
+
+TEST_F(RecordFiles, CountReadAndPrefixesSeeOnlyWholeRecords) {
+    const RecordLayout layout{204, 2};
+    const RecordFile file(path(), layout);
+    ASSERT_FALSE(QFile::exists(path()));
+    EXPECT_EQ(file.count().value(), 0);
+    EXPECT_TRUE(QFile::exists(path())) << "counting creates an empty file";
+    QByteArray buf(layout.length, '\0');
+    EXPECT_FALSE(file.read(1, buf.data()).value());
+
+    writeBytes(path(), record(layout, 'a') + record(layout, 'b') + QByteArray(203, 'z'));
+    EXPECT_EQ(file.count().value(), 2);
+    ASSERT_TRUE(file.read(2, buf.data()).value());
+    EXPECT_EQ(buf, record(layout, 'b'));
+    EXPECT_FALSE(file.read(3, buf.data()).value());
+    EXPECT_FALSE(file.read(0, buf.data()).value());
+    EXPECT_EQ(file.readPrefixes(2).value(), QByteArray("aabb"));
+}
+
+TEST_F(RecordFiles, AFullFileTakesNoMoreRecords) {
+    const RecordLayout layout{92, 0};
+    const RecordFile file(path(), layout);
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(records::kMaxRecords) * layout.length));
+    }
+    const auto n = file.append(record(layout, 'a').constData());
+    EXPECT_FALSE(n.ok());
+    EXPECT_FALSE(n.status().message().isEmpty());
+    EXPECT_EQ(QFileInfo(path()).size(), qint64(records::kMaxRecords) * layout.length);
+    EXPECT_EQ(file.count().value(), records::kMaxRecords);
+}
+
+TEST_F(RecordFiles, EveryOperationReportsAMissingFolder) {
+    const RecordLayout layout{92, 0};
+    const RecordFile file(data(QStringLiteral("gone/kvldata100.data")), layout);
+    EXPECT_FALSE(file.count().ok());
+    EXPECT_FALSE(file.append(record(layout, 'a').constData()).ok());
+    EXPECT_FALSE(file.setFlag(1, 0).ok());
+    EXPECT_FALSE(file.compact(data(QStringLiteral("gone/KVLDATA100.TMP"))).ok());
+}
+
+TEST_F(RecordFiles, AFailedCompactionLeavesTheFileAsItWas) {
+    const RecordLayout layout{204, 2};
+    const QByteArray before = record(layout, 'a') + record(layout, 'b', 0);
+    writeBytes(path(), before);
+    const platform::Status s =
+        RecordFile(path(), layout).compact(data(QStringLiteral("gone/KVLDATA2.TMP")));
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(s.message().isEmpty());
+    EXPECT_EQ(readBytes(path()), before);
+}
+
+// A process killed at any moment of a compaction leaves the store whole: either every
+// old byte or every new byte.
+TEST_F(RecordFiles, AKilledCompactionLeavesTheStoreWhole) {
+    const RecordLayout layout{32284, 32282};
+    QByteArray before;
+    QByteArray after;
+    for (int i = 0; i < 300; ++i) {
+        const bool keep = i % 7 != 3;
+        const QByteArray r = record(layout, char('A' + i % 50), keep ? 1 : 0);
+        before += r;
+        if (keep) after += r;
+    }
+    writeBytes(path(), before);
+
+    // How long one compaction takes here, to spread the kills over it and past its end.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(RecordFile(path(), layout).compact(temp()));
+    const qint64 spanUs = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
+    ASSERT_EQ(readBytes(path()), after);
+
+    int oldSeen = 0;
+    int newSeen = 0;
+    constexpr int kRuns = 16;
+    for (int run = 0; run < kRuns; ++run) {
+        writeBytes(path(), before);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool ok = RecordFile(path(), layout).compact(temp()).ok();
+            ::_exit(ok ? 0 : 1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(spanUs * 3 * run / kRuns));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const QByteArray now = readBytes(path());
+        if (now == before) {
+            ++oldSeen;
+        } else {
+            ASSERT_EQ(now, after) << "run " << run << ": the store is neither old nor new";
+            ++newSeen;
+        }
+    }
+    // Both outcomes occurring shows the kills landed before and after the switch.
+    RecordProperty("old", oldSeen);
+    RecordProperty("new", newSeen);
+}
+
+}  // namespace
