@@ -1,1 +1,56 @@
+#include "wait/DelayMs.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(DelayMs, TimersFireDuringTheWaitWhichEndsAfterMoreThanTheTime) {
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = cpuSeconds();
+    DelayMs(450);
+    const qint64 elapsed = clock.elapsed();
+    const double cpu = cpuSeconds() - cpu0;
+    EXPECT_GT(elapsed, 450);
+    EXPECT_GE(fired, 3);
+    // The wait sleeps between events instead of spinning a core.
+    EXPECT_LT(cpu, 0.5 * double(elapsed) / 1000.0);
+}
+
+TEST(DelayMs, ZeroAndNegativeWaitsStillServeEvents) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    DelayMs(-5);
+    EXPECT_TRUE(ran);
+    QElapsedTimer clock;
+    clock.start();
+    DelayMs(0);
+    EXPECT_GE(clock.elapsed(), 1);
+}
+
+TEST(DelayMs, AHandlerMayStartAnotherWaitInside) {
+    bool innerDone = false;
+    QTimer::singleShot(10, [&] {
+        DelayMs(50);
+        innerDone = true;
+    });
+    DelayMs(200);
+    EXPECT_TRUE(innerDone);
+}
+
+}  // namespace

@@ -1,1 +1,126 @@
+#include "forms/Form.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "forms/Twips.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+// A window with the shapes the system's windows have: a load that reads its own
+// controls through its accessor, a handler run by setting a control from code, and an
+// unload that can be refused.
+class SampleForm : public forms::Form {
+public:
+    static inline int loads = 0;
+    static inline int unloads = 0;
+    static inline bool keepOpen = false;
+    static inline QString savedText;
+
+    SampleForm() {
+        Text1 = new QLineEdit(this);
+        Check1 = new QCheckBox(this);
+        connect(Check1, &QCheckBox::stateChanged, this, [this] { Check1_Click(); });
+    }
+    void load() override;
+    bool queryUnload() override { return !keepOpen; }
+    void unload() override {
+        ++unloads;
+        savedText = Text1->text();
+    }
+    void Check1_Click() { Text1->setText(Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0")); }
+
+    QLineEdit* Text1;
+    QCheckBox* Check1;
+};
+
+forms::FormSlot<SampleForm> sampleSlot;
+SampleForm* sampleForm() { return sampleSlot.get(); }
+
+void SampleForm::load() {
+    ++loads;
+    sampleForm()->Check1->setChecked(true);  // reaches itself while loading
+}
+
+class Forms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SampleForm::loads = SampleForm::unloads = 0;
+        SampleForm::keepOpen = false;
+        SampleForm::savedText.clear();
+    }
+    void TearDown() override {
+        if (sampleSlot.exists()) {
+            SampleForm::keepOpen = false;
+            sampleSlot.peek()->unloadForm();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(Forms, FirstUseCreatesAndLoadsTheWindowOnceAndHidden) {
+    EXPECT_FALSE(sampleSlot.exists());
+    SampleForm* f = sampleForm();
+    EXPECT_EQ(SampleForm::loads, 1);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(f->Text1->text(), QStringLiteral("1")) << "setting Check1 in load ran its handler";
+    EXPECT_EQ(sampleForm(), f);
+    EXPECT_EQ(SampleForm::loads, 1);
+}
+
+TEST_F(Forms, TheCloseBoxUnloadsAndTheNextUseCreatesAFreshWindow) {
+    SampleForm* f = sampleForm();
+    f->show();
+    f->Text1->setText(QStringLiteral("kept"));
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(SampleForm::unloads, 1);
+    EXPECT_EQ(SampleForm::savedText, QStringLiteral("kept"));
+    EXPECT_FALSE(sampleSlot.exists());
+    SampleForm* g = sampleForm();
+    EXPECT_EQ(SampleForm::loads, 2);
+    EXPECT_EQ(g->Text1->text(), QStringLiteral("1"));
+}
+
+TEST_F(Forms, ARefusedUnloadKeepsTheWindow) {
+    SampleForm* f = sampleForm();
+    f->show();
+    SampleForm::keepOpen = true;
+    EXPECT_FALSE(f->close());
+    EXPECT_FALSE(f->unloadForm());
+    EXPECT_TRUE(sampleSlot.exists());
+    EXPECT_EQ(SampleForm::unloads, 0);
+    EXPECT_TRUE(f->isVisible());
+}
+
+TEST_F(Forms, HidingKeepsTheWindowAndItsContents) {
+    SampleForm* f = sampleForm();
+    f->show();
+    f->Text1->setText(QStringLiteral("draft"));
+    f->hide();
+    EXPECT_EQ(sampleForm()->Text1->text(), QStringLiteral("draft"));
+    EXPECT_EQ(SampleForm::unloads, 0);
+}
+
+TEST_F(Forms, OuterSizeInTwipsDoesNotDriftUntilTheUserResizes) {
+    SampleForm* f = sampleForm();
+    // Applying what was read back, as each load applies what the last unload stored.
+    int w = 7883;
+    int h = 6121;
+    for (int round = 0; round < 3; ++round) {
+        f->setOuterSizeTwips(w, h);
+        w = f->outerWidthTwips();
+        h = f->outerHeightTwips();
+    }
+    EXPECT_EQ(w, 7883);
+    EXPECT_EQ(h, 6121);
+    EXPECT_EQ(f->width(), forms::twipsToPx(7883));
+    f->resize(400, 300);  // as a user's drag would
+    EXPECT_EQ(f->outerWidthTwips(), 400 * 15);
+    EXPECT_EQ(f->outerHeightTwips(), 300 * 15);
+}
+
+}  // namespace

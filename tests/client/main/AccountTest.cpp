@@ -1,1 +1,71 @@
+#include "Account.h"
+
 #include <gtest/gtest.h>
+
+#include "support/Bytes.h"
+#include "support/ProgramFolderTest.h"
+
+using account::AccountFileValues;
+using testing_support::readBytes;
+using testing_support::writeBytes;
+
+namespace {
+
+class AccountFile : public testing_support::ProgramFolderTest {};
+
+TEST_F(AccountFile, WrittenWithItsExactBytesAndReadBack) {
+    const QString path = account::accountFilePath();
+    EXPECT_EQ(path, at(QStringLiteral("korvel.ini")));
+    const AccountFileValues written{QStringLiteral("smtp.example.jp"),
+                                    QStringLiteral("pop.example.jp:1110"),
+                                    QStringLiteral("taro@example.jp"), 1};
+    ASSERT_TRUE(account::writeAccountFile(path, written));
+    EXPECT_EQ(readBytes(path), QByteArray("SMTP=smtp.example.jp\r\nPOP3=pop.example.jp:1110\r\n"
+                                          "MAIL=taro@example.jp\r\nAPOP= 1\r\n"));
+    AccountFileValues read;
+    ASSERT_TRUE(account::readAccountFile(path, read));
+    EXPECT_EQ(read.smtp, written.smtp);
+    EXPECT_EQ(read.pop3, written.pop3);
+    EXPECT_EQ(read.mail, written.mail);
+    EXPECT_EQ(read.apop, 1);
+
+    ASSERT_TRUE(account::writeAccountFile(path, {{}, {}, {}, 0}));
+    EXPECT_EQ(readBytes(path), QByteArray("SMTP=\r\nPOP3=\r\nMAIL=\r\nAPOP= 0\r\n"));
+}
+
+TEST_F(AccountFile, ReadingTakesExactPrefixesAndAtMost100Characters) {
+    const QByteArray longAddress = QByteArray(120, 'a') + "@example.jp";
+    const QByteArray bytes = "smtp=lower.case.ignored\r\n"
+                             "SMTP=first\r\n"
+                             " POP3=indented.ignored\n"
+                             "SMTP=second\r\n"
+                             "MAIL=" + longAddress + "\r\n"
+                             "# other lines are skipped\r\n"
+                             "POP3=\x95\x5c.example.jp";  // no final line break
+    writeBytes(at(QStringLiteral("korvel.ini")), bytes);
+    AccountFileValues v;
+    ASSERT_TRUE(account::readAccountFile(account::accountFilePath(), v));
+    EXPECT_EQ(v.smtp, QStringLiteral("second"));
+    EXPECT_EQ(v.mail, QString::fromLatin1(longAddress.left(100)));
+    EXPECT_EQ(v.pop3, QStringLiteral("表.example.jp"));
+    EXPECT_EQ(v.apop, 0);
+}
+
+TEST_F(AccountFile, AMissingFileLeavesTheValuesAlone) {
+    AccountFileValues v{QStringLiteral("s"), QStringLiteral("p"), QStringLiteral("m"), 1};
+    EXPECT_FALSE(account::readAccountFile(account::accountFilePath(), v));
+    EXPECT_EQ(v.smtp, QStringLiteral("s"));
+    EXPECT_EQ(v.apop, 1);
+}
+
+TEST(ApopValue, IsTheLeadingNumberRounded) {
+    const std::pair<const char*, int> cases[] = {
+        {" 1", 1},      {"1", 1},          {" 0", 0},       {"   2.5", 2},  {"3.5", 4},
+        {"-1", -1},     {"0.4", 0},        {"abc", 0},      {"", 0},        {"1x", 1},
+        {"99999", 1},   {"-70000", 1},     {"12345678901234567890", 1},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(account::apopValue(QString::fromLatin1(text)), value) << text;
+}
+
+}  // namespace
