@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <thread>
 
 #include "files/AtomicFile.h"
 
@@ -29,6 +30,11 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now and reports the close's failure (a delayed write error shows here).
     bool close() {
         const int fd = fd_;
@@ -210,7 +216,7 @@ Status RecordFile::compact(const QString& tempPath) const {
     };
     if (::fchmod(out.get(), st.st_mode & 07777) != 0)
         return fail(QStringLiteral("作れません"), errno);
-    (void)::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // (no read-ahead advice: the kernel copies whole runs by itself)
 
     // Copy each run of live records in one piece.
     const qint64 len = layout_.length;
@@ -226,7 +232,6 @@ Status RecordFile::compact(const QString& tempPath) const {
         runStart = -1;
         return true;
     };
-    constexpr qint64 kMaxRun = 2048;  // records per copy, to keep each call short
     for (qint64 i = 0; i < whole; ++i) {
         char flag[2];
         if (!preadAll(in.get(), flag, 2, off_t(i * len + layout_.flagOffset)))
@@ -234,8 +239,6 @@ Status RecordFile::compact(const QString& tempPath) const {
         const bool live = (flag[0] | flag[1]) != 0;
         if (live) {
             if (runStart < 0) runStart = i;
-            if (i + 1 - runStart >= kMaxRun && !flushRun(i + 1))
-                return fail(QStringLiteral("書き込めません"), errno);
         } else if (!flushRun(i)) {
             return fail(QStringLiteral("書き込めません"), errno);
         }
@@ -243,11 +246,13 @@ Status RecordFile::compact(const QString& tempPath) const {
     if (!flushRun(whole)) return fail(QStringLiteral("書き込めません"), errno);
     if (::fsync(out.get()) != 0) return fail(QStringLiteral("書き込めません"), errno);
     if (!out.close()) return fail(QStringLiteral("書き込めません"), errno);
-    in.close();
     if (::rename(tmpName.constData(), name.constData()) != 0)
         return fail(QStringLiteral("置き換えられません"), errno);
-    if (Status s = files::syncFolder(QFileInfo(path_).path()); !s)
-        return Status::failure(QFileInfo(path_).fileName() + u'\n' + s.message());
+    const Status synced = files::syncFolder(QFileInfo(path_).path());
+    // The old file is freed when its last descriptor closes; freeing a large file takes
+    // the file system a while, which the caller need not wait for.
+    std::thread([fd = in.release()] { ::close(fd); }).detach();
+    if (!synced) return Status::failure(QFileInfo(path_).fileName() + u'\n' + synced.message());
     return Status::success();
 }
 
