@@ -12,8 +12,13 @@ Form::~Form() = default;
 
 bool Form::unloadForm() {
     if (unloaded_ || unloading_) return true;
-    if (!queryUnload()) return false;
+    // A question inside queryUnload keeps events running: a second close arriving then
+    // finds the window busy and does nothing.
     unloading_ = true;
+    if (!queryUnload()) {
+        unloading_ = false;
+        return false;
+    }
     unload();
     unloaded_ = true;
     emit unloaded();
@@ -23,8 +28,12 @@ bool Form::unloadForm() {
 }
 
 void Form::closeEvent(QCloseEvent* event) {
-    if (unloaded_ || unloading_) {
+    if (unloaded_) {
         event->accept();
+        return;
+    }
+    if (unloading_) {  // an unload is already asking its question
+        event->ignore();
         return;
     }
     if (!unloadForm()) {

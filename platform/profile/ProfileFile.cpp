@@ -136,6 +136,19 @@ std::optional<QByteArray> readFile(const QString& path) {
     return f.readAll();
 }
 
+// The file's bytes for a rewrite: empty for a missing file, a failure for a file that
+// exists but cannot be read (rewriting it from nothing would lose its other keys).
+platform::Result<QByteArray> readForRewrite(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (!f.exists()) return QByteArray();
+        return Status::failure(path + u'\n' + f.errorString());
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return Status::failure(path + u'\n' + f.errorString());
+    return bytes;
+}
+
 std::optional<QByteArray> rawValue(const QString& path, const QString& section,
                                    const QString& key) {
     const auto bytes = readFile(path);
@@ -179,7 +192,9 @@ QString ProfileFile::readText(const QString& section, const QString& key,
 
 Status ProfileFile::writeText(const QString& section, const QString& key,
                               const QString& value) const {
-    QList<Line> lines = splitLines(readFile(path_).value_or(QByteArray()));
+    const auto before = readForRewrite(path_);
+    if (!before) return before.status();
+    QList<Line> lines = splitLines(before.value());
     const QByteArray s = text::encodeCp932(section);
     const QByteArray k = text::encodeCp932(key);
     const QByteArray keyText = k + '=' + text::encodeCp932(value);

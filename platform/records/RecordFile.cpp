@@ -248,11 +248,12 @@ Status RecordFile::compact(const QString& tempPath) const {
     if (!out.close()) return fail(QStringLiteral("書き込めません"), errno);
     if (::rename(tmpName.constData(), name.constData()) != 0)
         return fail(QStringLiteral("置き換えられません"), errno);
-    const Status synced = files::syncFolder(QFileInfo(path_).path());
+    // The store is replaced from here on: the result is success even where the file
+    // system cannot flush folders, so that the caller shows the new store.
+    (void)files::syncFolder(QFileInfo(path_).path());
     // The old file is freed when its last descriptor closes; freeing a large file takes
     // the file system a while, which the caller need not wait for.
     std::thread([fd = in.release()] { ::close(fd); }).detach();
-    if (!synced) return Status::failure(QFileInfo(path_).fileName() + u'\n' + synced.message());
     return Status::success();
 }
 

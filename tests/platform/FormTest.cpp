@@ -19,6 +19,7 @@ public:
     static inline int loads = 0;
     static inline int unloads = 0;
     static inline bool keepOpen = false;
+    static inline bool closeAgainWhileAsked = false;
     static inline QString savedText;
 
     SampleForm() {
@@ -27,7 +28,11 @@ public:
         connect(Check1, &QCheckBox::stateChanged, this, [this] { Check1_Click(); });
     }
     void load() override;
-    bool queryUnload() override { return !keepOpen; }
+    bool queryUnload() override {
+        // As a second click on the close box while a question is open would.
+        if (closeAgainWhileAsked) close();
+        return !keepOpen;
+    }
     void unload() override {
         ++unloads;
         savedText = Text1->text();
@@ -51,6 +56,7 @@ protected:
     void SetUp() override {
         SampleForm::loads = SampleForm::unloads = 0;
         SampleForm::keepOpen = false;
+        SampleForm::closeAgainWhileAsked = false;
         SampleForm::savedText.clear();
     }
     void TearDown() override {
@@ -94,6 +100,19 @@ TEST_F(Forms, ARefusedUnloadKeepsTheWindow) {
     EXPECT_TRUE(sampleSlot.exists());
     EXPECT_EQ(SampleForm::unloads, 0);
     EXPECT_TRUE(f->isVisible());
+}
+
+TEST_F(Forms, ASecondCloseDuringTheQuestionNeitherUnloadsTwiceNorHides) {
+    SampleForm* f = sampleForm();
+    f->show();
+    SampleForm::closeAgainWhileAsked = true;
+    SampleForm::keepOpen = true;
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(SampleForm::unloads, 0);
+    SampleForm::keepOpen = false;
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(SampleForm::unloads, 1);
 }
 
 TEST_F(Forms, HidingKeepsTheWindowAndItsContents) {
