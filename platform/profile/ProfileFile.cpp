@@ -130,15 +130,9 @@ Position locate(const QList<Line>& lines, QByteArrayView section, QByteArrayView
     return pos;
 }
 
-std::optional<QByteArray> readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-}
-
-// The file's bytes for a rewrite: empty for a missing file, a failure for a file that
-// exists but cannot be read (rewriting it from nothing would lose its other keys).
-platform::Result<QByteArray> readForRewrite(const QString& path) {
+// The file's bytes: empty for a missing file, a failure for a file that exists but
+// cannot be read (a rewrite from nothing would lose its other keys).
+platform::Result<QByteArray> readFileBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (!f.exists()) return QByteArray();
@@ -151,9 +145,9 @@ platform::Result<QByteArray> readForRewrite(const QString& path) {
 
 std::optional<QByteArray> rawValue(const QString& path, const QString& section,
                                    const QString& key) {
-    const auto bytes = readFile(path);
-    if (!bytes) return std::nullopt;
-    const QList<Line> lines = splitLines(*bytes);
+    const auto bytes = readFileBytes(path);
+    if (!bytes) return std::nullopt;  // an unreadable file reads as missing: the default
+    const QList<Line> lines = splitLines(bytes.value());
     const QByteArray s = text::encodeCp932(section);
     const QByteArray k = text::encodeCp932(key);
     const Position pos = locate(lines, s, k);
@@ -192,7 +186,7 @@ QString ProfileFile::readText(const QString& section, const QString& key,
 
 Status ProfileFile::writeText(const QString& section, const QString& key,
                               const QString& value) const {
-    const auto before = readForRewrite(path_);
+    const auto before = readFileBytes(path_);
     if (!before) return before.status();
     QList<Line> lines = splitLines(before.value());
     const QByteArray s = text::encodeCp932(section);

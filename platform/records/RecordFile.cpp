@@ -216,7 +216,6 @@ Status RecordFile::compact(const QString& tempPath) const {
     };
     if (::fchmod(out.get(), st.st_mode & 07777) != 0)
         return fail(QStringLiteral("作れません"), errno);
-    // (no read-ahead advice: the kernel copies whole runs by itself)
 
     // Copy each run of live records in one piece.
     const qint64 len = layout_.length;
