@@ -1,0 +1,73 @@
+#include "mail/MailServer.h"
+
+#include <QUrl>
+#include <atomic>
+
+namespace mail {
+namespace {
+
+std::atomic<long> gConnect{Timeouts{}.connectSeconds};
+std::atomic<long> gResponse{Timeouts{}.responseSeconds};
+std::atomic<long> gTotal{Timeouts{}.totalSeconds};
+
+bool isHostChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'-' || u == u'.' || u == u'_' || u > 0x7F;
+}
+
+}  // namespace
+
+Timeouts timeouts() { return {gConnect.load(), gResponse.load(), gTotal.load()}; }
+
+void setTimeouts(const Timeouts& t) {
+    gConnect = t.connectSeconds;
+    gResponse = t.responseSeconds;
+    gTotal = t.totalSeconds;
+}
+
+bool isSafeForWire(const QString& s) {
+    for (QChar c : s)
+        if (c == u'\r' || c == u'\n' || c.unicode() == 0) return false;
+    return true;
+}
+
+std::optional<QByteArray> serverAuthority(const QString& server, int defaultPort) {
+    const QString s = server.trimmed();
+    if (s.isEmpty()) return std::nullopt;
+    QString host;
+    QString port;
+    if (s.startsWith(u'[')) {
+        const qsizetype close = s.indexOf(u']');
+        if (close < 2) return std::nullopt;
+        host = s.left(close + 1);
+        for (QChar c : s.mid(1, close - 1))
+            if (!c.isDigit() && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F') && c != u':' &&
+                c != u'.')
+                return std::nullopt;
+        const QString rest = s.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(u':')) return std::nullopt;
+            port = rest.mid(1);
+        }
+    } else {
+        const qsizetype colon = s.indexOf(u':');
+        host = colon < 0 ? s : s.left(colon);
+        if (colon >= 0) port = s.mid(colon + 1);
+        if (host.isEmpty()) return std::nullopt;
+        for (QChar c : host)
+            if (!isHostChar(c)) return std::nullopt;
+    }
+    int portNumber = defaultPort;
+    if (!port.isNull()) {
+        bool ok = false;
+        portNumber = port.toInt(&ok);
+        if (!ok || port.isEmpty() || !port.front().isDigit() || portNumber < 1 || portNumber > 65535)
+            return std::nullopt;
+    }
+    QByteArray hostBytes = host.startsWith(u'[') ? host.toLatin1() : QUrl::toAce(host);
+    if (hostBytes.isEmpty()) return std::nullopt;
+    return hostBytes + ':' + QByteArray::number(portNumber);
+}
+
+}  // namespace mail

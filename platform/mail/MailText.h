@@ -1,0 +1,41 @@
+#pragma once
+// Texts of mail messages: charsets, encoded header words and parameters.
+// Japanese charsets go through CP932 so that the characters only Windows
+// senders use (circled digits, ㈱, the IBM extensions) decode as well.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace mail {
+
+// Bytes in the charset a MIME label names; an empty, ASCII or unknown label
+// falls back to decodeUnlabelled.
+QString decodeCharset(QByteArrayView bytes, QByteArrayView charset);
+
+// UTF-8 when the bytes are valid UTF-8, otherwise CP932.
+QString decodeUnlabelled(QByteArrayView bytes);
+
+QString decodeIso2022Jp(QByteArrayView bytes);
+QString decodeEucJp(QByteArrayView bytes);
+
+// A header value as it stands in the message (possibly folded): folding
+// undone, encoded words decoded, raw 8-bit text decoded by the unlabelled rule.
+QString decodeHeaderValue(QByteArrayView raw);
+
+// The value of one parameter of a structured header value such as
+// 'attachment; filename="a.txt"', in any of its forms: continued and
+// charset-labelled, quoted, bare, or holding encoded words.
+std::optional<QString> headerParameter(QByteArrayView rawValue, QByteArrayView name);
+
+// ISO-2022-JP with escapes back to ASCII before every line end and at the end,
+// only when every character is ASCII or has a JIS X 0208 form; else nothing.
+std::optional<QByteArray> encodeIso2022JpExact(const QString& s);
+
+// The text as ISO-2022-JP encoded words in base64 ("=?ISO-2022-JP?B?...?="),
+// each at most 66 characters and complete in itself, joined by "\n "; only
+// when encodeIso2022JpExact has a form for it.
+std::optional<QByteArray> encodeIso2022JpWords(const QString& s);
+
+}  // namespace mail

@@ -1,0 +1,174 @@
+#include "mail/NMail.h"
+
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "mail/CurlText.h"
+#include "mail/MimeMessage.h"
+#include "mail/Pop3Session.h"
+#include "mail/SmtpSend.h"
+
+namespace {
+
+struct Layer {
+    std::map<int, std::unique_ptr<mail::Pop3Session>> sessions;
+    int nextHandle = 1;
+    QString lastError;
+    // The raw bytes of the last fetched message, for its unpacking.
+    std::optional<std::pair<QString, QByteArray>> lastFetched;
+};
+
+Layer& layer() {
+    static Layer l;
+    return l;
+}
+
+int fail(const QString& why, int code = kNMailFailed) {
+    layer().lastError = why;
+    return code;
+}
+
+mail::Pop3Session* session(int h) {
+    auto it = layer().sessions.find(h);
+    return it == layer().sessions.end() ? nullptr : it->second.get();
+}
+
+QString noHandle() { return QStringLiteral("POP3 の接続がありません。"); }
+
+}  // namespace
+
+int NMailInitializeWinSock() {
+    mail::ensureCurlReady();
+    mail::ensureMimeReady();
+    return kNMailOk;
+}
+
+int NMailEndWinSock() {
+    for (auto& [h, s] : layer().sessions) (void)s->close();
+    layer().sessions.clear();
+    layer().lastFetched.reset();
+    return kNMailOk;
+}
+
+int NMailSetOption(int, int) { return kNMailOk; }
+
+int NMailPop3Connect(const QString& server) {
+    auto s = std::make_unique<mail::Pop3Session>(server);
+    if (platform::Status st = s->probe(); !st) return fail(st.message());
+    const int h = layer().nextHandle++;
+    layer().sessions[h] = std::move(s);
+    return h;
+}
+
+int NMailPop3Authenticate(int h, const QString& user, const QString& password, int apop) {
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    const platform::Result<int> n = s->login(user, password, apop != 0);
+    if (!n) return fail(n.status().message());
+    return n.value();
+}
+
+int NMailGetMessage(int, QString& message) {
+    message = layer().lastError;
+    return int(message.size());
+}
+
+int NMailPop3GetMailStatus(int h, int k, QString& subject, QString& date, QString& from, QString& header,
+                           int) {
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    const platform::Result<QByteArray> raw = s->header(k);
+    if (!raw) return fail(raw.status().message());
+    const mail::HeaderFields f = mail::headerFields(raw.value());
+    subject = f.subject;
+    date = f.date;
+    from = f.from;
+    header = f.header;
+    return kNMailOk;
+}
+
+long long NMailPop3GetMailSize(int h, int k) {
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    const platform::Result<qint64> n = s->size(k);
+    if (!n) return fail(n.status().message());
+    return n.value();
+}
+
+int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& from, QString& header,
+                     QString& body, int, int) {
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    layer().lastFetched.reset();
+    const platform::Result<QByteArray> raw = s->retrieve(k);
+    if (!raw) return fail(raw.status().message());
+    const mail::HeaderFields f = mail::headerFields(raw.value());
+    subject = f.subject;
+    date = f.date;
+    from = f.from;
+    header = f.header;
+    body = mail::fetchedBody(raw.value());
+    layer().lastFetched.emplace(f.header, raw.value());
+    return kNMailOk;
+}
+
+int NMailAttachmentFileFirst(int, QString& subject, QString& date, QString& from, QString& header,
+                             QString& body, const QString& folder, const QString&, const QString& text,
+                             int) {
+    (void)subject;
+    (void)date;
+    (void)from;
+    // The bytes as received decode exactly; the text is the fallback for a
+    // message that was not the last one fetched.
+    QByteArray raw;
+    const auto& last = layer().lastFetched;
+    if (last && last->first == header) {
+        raw = last->second;
+    } else {
+        QString t = text;
+        if (const qsizetype nul = t.indexOf(QChar(0)); nul >= 0) t.truncate(nul);
+        raw = t.toUtf8();
+    }
+    const mail::UnpackResult r = mail::unpackAttachments(raw, folder);
+    if (r.code != mail::kUnpackDone) return fail(r.error, r.code);
+    if (r.bodyChanged) body = r.body;
+    return kNMailOk;
+}
+
+int NMailAttachmentFileClose(int) { return kNMailOk; }
+
+int NMailPop3DeleteMail(int h, int k) {
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    if (platform::Status st = s->remove(k); !st) return fail(st.message());
+    return kNMailOk;
+}
+
+int NMailPop3Close(int h) {
+    auto it = layer().sessions.find(h);
+    if (it == layer().sessions.end()) return fail(noHandle(), kNMailNoSuchHandle);
+    const platform::Status st = it->second->close();
+    layer().sessions.erase(it);
+    layer().lastFetched.reset();
+    if (!st) return fail(st.message());
+    return kNMailOk;
+}
+
+int NMailSmtpSendMail(const QString& server, const QString& to, const QString& cc, const QString& bcc,
+                      const QString& from, const QString& subject, const QString& body, const QString&,
+                      const QString& attachments, int) {
+    mail::OutgoingMail m;
+    m.to = to;
+    m.cc = cc;
+    m.bcc = bcc;
+    m.from = from;
+    m.subject = subject;
+    m.body = body;
+    for (const QString& path : attachments.split(u',', Qt::SkipEmptyParts))
+        if (!path.trimmed().isEmpty()) m.attachments.append(path);
+    const platform::Status st = mail::sendMail(server, m);
+    if (!st) return fail(st.message());
+    return kNMailOk;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The mail routines the client calls, in the order a receive session calls
+// them. Texts cross as Unicode strings; a routine that fails answers a
+// negative number and leaves its reason for NMailGetMessage.
+//
+// Every call blocks until the server has answered or a time limit ran out
+// (see mail::setTimeouts).
+
+#include <QString>
+
+// Results.
+inline constexpr int kNMailOk = 1;
+inline constexpr int kNMailFailed = -1;
+inline constexpr int kNMailNoSuchHandle = -2;
+inline constexpr int kNMailAttachmentNotWritten = -5;
+inline constexpr int kNMailPartialMail = -6;
+
+int NMailInitializeWinSock();
+int NMailEndWinSock();  // closes every session still open
+// Accepted for every option the client sets; none changes anything here.
+int NMailSetOption(int option, int value);
+
+// A connection handle (1 or more), or -1 when the server cannot be reached.
+// server is a host name with an optional ":port" (110 when absent).
+int NMailPop3Connect(const QString& server);
+// The number of waiting messages, 0 for none, negative when the login failed.
+// apop: -1 logs in with APOP only, 0 with what the server offers.
+int NMailPop3Authenticate(int h, const QString& user, const QString& password, int apop);
+// The text of the last failure; the result is its length.
+int NMailGetMessage(int code, QString& message);
+
+// Subject, date, sender and header block of message k, without its body.
+int NMailPop3GetMailStatus(int h, int k, QString& subject, QString& date, QString& from, QString& header,
+                           int flag);
+// The size of message k in bytes, negative on failure.
+long long NMailPop3GetMailSize(int h, int k);
+// The four fields and the body of message k (see mail::fetchedBody).
+int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& from, QString& header,
+                     QString& body, int flag, int flag2);
+// Writes the attachments of the message last fetched (or, for another
+// message, of the message text given) into folder; body becomes the
+// readable text. 1 done, -5 a file could not be written, -6 a piece of a
+// split message.
+int NMailAttachmentFileFirst(int code, QString& subject, QString& date, QString& from, QString& header,
+                             QString& body, const QString& folder, const QString& scratch,
+                             const QString& text, int flag);
+int NMailAttachmentFileClose(int code);
+// Marks message k for deletion; it is gone once the session closes.
+int NMailPop3DeleteMail(int h, int k);
+// Ends the session, committing its deletions.
+int NMailPop3Close(int h);
+
+// Sends one mail. to, cc and bcc may list several addresses separated by
+// commas; attachments are full paths separated by commas. header is unused.
+int NMailSmtpSendMail(const QString& server, const QString& to, const QString& cc, const QString& bcc,
+                      const QString& from, const QString& subject, const QString& body,
+                      const QString& header, const QString& attachments, int flag);
