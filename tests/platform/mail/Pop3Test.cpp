@@ -1,0 +1,280 @@
+// POP3 against a real Dovecot server and against our scripted one for the
+// faults a real server will not show on demand.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "mail/MailServer.h"
+#include "mail/NMail.h"
+#include "support/QtPrinters.h"
+#include "support/mail/DovecotServer.h"
+#include "support/mail/ScriptedPop3Server.h"
+
+namespace {
+
+using testing_support::DovecotServer;
+using testing_support::ScriptedPop3Server;
+
+QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
+
+QByteArray simpleMail(const QByteArray& subject, const QByteArray& body = "body\n") {
+    return crlf("From: sender@example.jp\nTo: alice@example.jp\nSubject: " + subject +
+                "\nDate: Thu, 17 Dec 2026 15:20:46 +0900\n\n" + body);
+}
+
+QString lastError() {
+    QString text;
+    NMailGetMessage(0, text);
+    return text;
+}
+
+struct Fields {
+    QString subject, date, from, header, body;
+};
+
+Fields status(int h, int k, int* result) {
+    Fields f;
+    *result = NMailPop3GetMailStatus(h, k, f.subject, f.date, f.from, f.header, 0);
+    return f;
+}
+
+Fields fetch(int h, int k, int* result) {
+    Fields f;
+    *result = NMailPop3GetMail(h, k, f.subject, f.date, f.from, f.header, f.body, 0, 0);
+    return f;
+}
+
+TEST(Pop3DovecotTest, ApopAndPlainLoginSeeTheMailbox) {
+    DovecotServer server;
+    server.deliver(simpleMail("one"));
+    server.deliver(simpleMail("two"));
+    for (int apop : {-1, 0}) {
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0) << qPrintable(lastError());
+        EXPECT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), apop), 2)
+            << "apop " << apop << ": " << qPrintable(lastError());
+        EXPECT_EQ(NMailPop3Close(h), kNMailOk);
+    }
+    EXPECT_EQ(server.storedMessages().size(), 2);
+}
+
+TEST(Pop3DovecotTest, AWrongPasswordFailsWithAText) {
+    DovecotServer server;
+    for (int apop : {-1, 0}) {
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0);
+        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("wrong-secret"), apop), 0);
+        const QString text = lastError();
+        EXPECT_TRUE(text.contains(QStringLiteral("ログイン"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("wrong-secret")));
+        NMailPop3Close(h);
+    }
+}
+
+TEST(Pop3DovecotTest, AJapaneseMailDecodesThroughStatusSizeAndFetch) {
+    DovecotServer server;
+    const QByteArray raw = crlf(
+        "From: =?ISO-2022-JP?B?GyRCRnxLXDhsGyhC?= <taro@example.jp>\n"
+        "To: alice@example.jp\n"
+        "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROJCpDTiRpJDsbKEI=?=\n"
+        "Date: Thu, 17 Dec 2026 15:20:46 +0900\n"
+        "MIME-Version: 1.0\n"
+        "Content-Type: text/plain; charset=ISO-2022-JP\n"
+        "Content-Transfer-Encoding: 7bit\n"
+        "\n"
+        "\x1b$BK\\J8\x1b(B\n"
+        ".\n"
+        "..two dots\n"
+        ".one dot\n"
+        "\x1b$B-!-j\x1b(B\n");
+    server.deliver(raw);
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), -1), 1);
+
+    int result = 0;
+    const Fields head = status(h, 1, &result);
+    ASSERT_EQ(result, kNMailOk) << qPrintable(lastError());
+    EXPECT_EQ(head.subject, QStringLiteral("会議のお知らせ"));
+    EXPECT_EQ(head.from, QStringLiteral("日本語 <taro@example.jp>"));
+    EXPECT_TRUE(head.header.contains(QStringLiteral("Content-Transfer-Encoding: 7bit")));
+
+    EXPECT_EQ(NMailPop3GetMailSize(h, 1), raw.size());
+
+    const Fields mail = fetch(h, 1, &result);
+    ASSERT_EQ(result, kNMailOk) << qPrintable(lastError());
+    EXPECT_EQ(mail.subject, head.subject);
+    EXPECT_EQ(mail.date, head.date);
+    EXPECT_EQ(mail.body, QStringLiteral("本文\n.\n..two dots\n.one dot\n①㈱\n"));
+    EXPECT_EQ(NMailPop3Close(h), kNMailOk);
+}
+
+TEST(Pop3DovecotTest, DeletionsTakeEffectAtCloseAndNumbersStayUntilThen) {
+    DovecotServer server;
+    server.deliver(simpleMail("one"));
+    server.deliver(simpleMail("two"));
+    server.deliver(simpleMail("three"));
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 3);
+    ASSERT_EQ(NMailPop3DeleteMail(h, 1), kNMailOk) << qPrintable(lastError());
+    ASSERT_EQ(NMailPop3DeleteMail(h, 2), kNMailOk) << qPrintable(lastError());
+    int result = 0;
+    EXPECT_EQ(fetch(h, 3, &result).subject, QStringLiteral("three"));
+    EXPECT_EQ(result, kNMailOk);
+    EXPECT_EQ(server.storedMessages().size(), 3);
+
+    ASSERT_EQ(NMailPop3Close(h), kNMailOk) << qPrintable(lastError());
+    const QList<QByteArray> left = server.storedMessages();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left[0].contains("Subject: three"));
+}
+
+TEST(Pop3DovecotTest, AFetchedMailUnpacksIntoTheAttachmentFolder) {
+    DovecotServer server;
+    server.deliver(crlf("From: a@example.jp\nSubject: files\nMIME-Version: 1.0\n"
+                        "Content-Type: multipart/mixed; boundary=\"B\"\n\n"
+                        "--B\nContent-Type: text/plain; charset=ISO-2022-JP\n\n\x1b$BK\\J8\x1b(B\n"
+                        "--B\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+                        "Content-Disposition: attachment; filename=\"=?ISO-2022-JP?B?GyRCO3FOQRsoQg==?=.txt\"\n\n"
+                        "aGVsbG8=\n--B--\n"));
+    server.deliver(crlf("Subject: piece\nMIME-Version: 1.0\n"
+                        "Content-Type: message/partial; id=\"x@example.jp\"; number=2; total=2\n\nrest\n"));
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/添付フォルダ");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), -1), 2);
+    const int expected[] = {kNMailOk, kNMailPartialMail};
+    for (int k = 1; k <= 2; ++k) {
+        int result = 0;
+        Fields f = fetch(h, k, &result);
+        ASSERT_EQ(result, kNMailOk) << qPrintable(lastError());
+        const QString text = f.header + QStringLiteral("\r\n") + f.body + QStringLiteral("\r\n");
+        EXPECT_EQ(NMailAttachmentFileFirst(0, f.subject, f.date, f.from, f.header, f.body, folder + u'\\',
+                                           folder + QStringLiteral("/0.txt"), text, 0),
+                  expected[k - 1]);
+        NMailAttachmentFileClose(0);
+        if (k == 1) {
+            EXPECT_EQ(f.body, QStringLiteral("本文"));
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("資料.txt")});
+        } else {
+            EXPECT_FALSE(lastError().isEmpty());
+        }
+    }
+    NMailPop3Close(h);
+}
+
+TEST(Pop3DovecotTest, UnusableServersAndCredentialsSendNothing) {
+    DovecotServer server;
+    // Nothing listens on port 1; names that are no names.
+    for (const QString& name : {QStringLiteral("127.0.0.1:1"), QString(), QStringLiteral("host\r\nUSER x"),
+                                QStringLiteral("127.0.0.1:99999"), QStringLiteral("a/b")})
+        EXPECT_EQ(NMailPop3Connect(name), -1) << qPrintable(name);
+
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_GT(h, 0);
+    EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice\r\nDELE 1"), QStringLiteral("secret"), 0), 0);
+    EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("se\ncret"), 0), 0);
+    NMailPop3Close(h);
+    EXPECT_LT(NMailPop3GetMailSize(h, 1), 0);  // a closed handle
+}
+
+class ScriptedPop3Test : public ::testing::Test {
+protected:
+    void SetUp() override { mail::setTimeouts({5, 2, 20}); }
+    void TearDown() override { mail::setTimeouts({}); }
+
+    static QList<QByteArray> threeMails() {
+        return {simpleMail("one"), simpleMail("two"), simpleMail("three")};
+    }
+};
+
+// The receive loop as the client runs it: header, fetch, delete; stop at the first failure.
+int receiveAll(int h, int n) {
+    for (int k = 1; k <= n; ++k) {
+        int result = 0;
+        status(h, k, &result);
+        if (result < 0) return k;
+        fetch(h, k, &result);
+        if (result < 0) return k;
+        if (NMailPop3DeleteMail(h, k) < 0) return k;
+    }
+    return 0;
+}
+
+TEST_F(ScriptedPop3Test, AConnectionDroppedAfterAFetchCommitsNoDeletion) {
+    ScriptedPop3Server server(threeMails());
+    server.dropAfter("RETR 2");
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 3);
+    EXPECT_EQ(receiveAll(h, 3), 2);
+    EXPECT_FALSE(lastError().isEmpty());
+    // The session is over: nothing more is sent, not even on a new connection.
+    const int connections = server.connections();
+    EXPECT_LT(NMailPop3DeleteMail(h, 2), 0);
+    NMailPop3Close(h);
+    EXPECT_EQ(server.connections(), connections);
+    EXPECT_TRUE(server.committedDeletions().isEmpty());
+    const QList<QByteArray> commands = server.commands();
+    const qsizetype retr2 = commands.indexOf("RETR 2");
+    ASSERT_GE(retr2, 0);
+    for (qsizetype i = retr2 + 1; i < commands.size(); ++i)
+        EXPECT_FALSE(commands[i].startsWith("DELE")) << commands[i].constData();
+}
+
+TEST_F(ScriptedPop3Test, AStalledReplyEndsInAnError) {
+    ScriptedPop3Server server(threeMails());
+    server.stallOn("RETR 1");
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 3);
+    EXPECT_EQ(receiveAll(h, 3), 1);
+    EXPECT_TRUE(lastError().contains(QStringLiteral("応答しません"))) << qPrintable(lastError());
+    NMailPop3Close(h);
+    EXPECT_TRUE(server.committedDeletions().isEmpty());
+}
+
+TEST_F(ScriptedPop3Test, MalformedRepliesFailTheSession) {
+    {
+        ScriptedPop3Server server(threeMails());
+        server.replyWith("LIST", "+OK\r\n1 120\r\ngarbage\r\n.\r\n");
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0);
+        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 0);
+        NMailPop3Close(h);
+        EXPECT_TRUE(server.committedDeletions().isEmpty());
+    }
+    {
+        ScriptedPop3Server server(threeMails());
+        server.replyWith("RETR 2", "HELLO\r\n");
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0);
+        ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 3);
+        EXPECT_EQ(receiveAll(h, 3), 2);
+        const int connections = server.connections();
+        NMailPop3Close(h);
+        EXPECT_EQ(server.connections(), connections);
+        // Message 1 was fetched before the fault; nothing after it is deleted.
+        const QList<int> committed = server.committedDeletions();
+        EXPECT_TRUE(committed.isEmpty() || committed == QList<int>{1});
+    }
+}
+
+TEST_F(ScriptedPop3Test, AnApopLoginNeverSendsThePassword) {
+    ScriptedPop3Server server(threeMails());
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), -1), 3)
+        << qPrintable(lastError());
+    ASSERT_EQ(NMailPop3DeleteMail(h, 2), kNMailOk);
+    ASSERT_EQ(NMailPop3Close(h), kNMailOk);
+    for (const QByteArray& c : server.commands()) EXPECT_FALSE(c.contains("secret")) << c.constData();
+    EXPECT_EQ(server.committedDeletions(), QList<int>{2});
+}
+
+}  // namespace

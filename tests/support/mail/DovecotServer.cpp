@@ -1,0 +1,328 @@
+#include "support/mail/DovecotServer.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "support/Bytes.h"
+#include "support/mail/ChildProcess.h"
+#include "support/mail/LineClient.h"
+
+using namespace Qt::StringLiterals;
+
+namespace testing_support {
+
+namespace {
+
+constexpr char kMailUser[] = "tovaro-mail";
+constexpr int kStartTimeoutMs = 15000;
+constexpr int kStartAttempts = 8;
+
+// Runs a program to its end; returns its exit code.
+int run(const QStringList& argv, const QString& outputFile) {
+    ChildProcess p(argv, outputFile);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (p.running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    p.stop();
+    return p.exitCode();
+}
+
+// Serialises the creation of the mail user between test processes.
+class UserCreationLock {
+public:
+    UserCreationLock()
+        : fd_(::open("/tmp/tovaro-mail-user.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+            throw std::runtime_error("DovecotServer: cannot lock /tmp/tovaro-mail-user.lock");
+    }
+    ~UserCreationLock() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+// The owner of the mail files, created on first use. Test processes running side by
+// side must not create it at the same time: useradd does not keep them apart (each
+// then writes its own uid over the other's), hence the lock; a user made by someone
+// else in between makes useradd say it exists (9).
+std::pair<unsigned, unsigned> ensureMailUser(const QString& scratch) {
+    if (const passwd* pw = ::getpwnam(kMailUser)) return {pw->pw_uid, pw->pw_gid};
+    const UserCreationLock lock;
+    for (int attempt = 0;; ++attempt) {
+        if (const passwd* pw = ::getpwnam(kMailUser)) return {pw->pw_uid, pw->pw_gid};
+        if (attempt == 5)
+            throw std::runtime_error(
+                "DovecotServer: cannot create the user tovaro-mail (the tests must run as root): " +
+                readBytes(scratch).toStdString());
+        const int code = run({u"/usr/sbin/useradd"_s, u"--system"_s, u"--user-group"_s,
+                              u"--no-create-home"_s, u"--home-dir"_s, u"/nonexistent"_s,
+                              u"--shell"_s, u"/usr/sbin/nologin"_s, QString::fromLatin1(kMailUser)},
+                             scratch);
+        if (code != 0 && code != 9) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+void chownOrThrow(const QString& path, unsigned uid, unsigned gid) {
+    if (::chown(QFile::encodeName(path).constData(), uid, gid) != 0)
+        throw std::runtime_error("DovecotServer: cannot hand " + path.toStdString() +
+                                 " to tovaro-mail");
+}
+
+// Maildir file names start with a time; Dovecot numbers new mails in that order.
+qint64 stampOf(const QString& name) { return name.section(u'.', 0, 0).toLongLong(); }
+
+QString dovecotBinary() {
+    if (QFile::exists(u"/usr/sbin/dovecot"_s)) return u"/usr/sbin/dovecot"_s;
+    const QString found = QStandardPaths::findExecutable(u"dovecot"_s);
+    if (found.isEmpty()) throw std::runtime_error("DovecotServer: dovecot is not installed");
+    return found;
+}
+
+void checkName(const QString& name) {
+    static const QRegularExpression valid(u"^[A-Za-z0-9][A-Za-z0-9._-]*$"_s);
+    if (!valid.match(name).hasMatch())
+        throw std::invalid_argument("DovecotServer: unusable user name " + name.toStdString());
+}
+
+}  // namespace
+
+DovecotServer::DovecotServer() {
+    dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tovaro-dovecot-XXXXXX"_s);
+    if (!dir_->isValid()) throw std::runtime_error("DovecotServer: no temporary folder");
+    // Dovecot's login and mail processes run as other users and must reach their
+    // sockets and the mail under this folder.
+    QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+    const auto [uid, gid] = ensureMailUser(folder() + u"/useradd.out"_s);
+    uid_ = uid;
+    gid_ = gid;
+    if (!QDir(folder()).mkpath(u"mail"_s) || !QDir(folder()).mkpath(u"state"_s))
+        throw std::runtime_error("DovecotServer: cannot create its folders");
+    firstStamp_ = QDateTime::currentSecsSinceEpoch();
+    users_.append({u"alice"_s, u"secret"_s});
+    writePasswords();
+    makeMaildir(u"alice"_s);
+    start();
+}
+
+DovecotServer::~DovecotServer() {
+    if (process_) process_->stop();
+}
+
+QString DovecotServer::folder() const { return dir_->path(); }
+
+QString DovecotServer::server() const { return u"127.0.0.1:"_s + QString::number(port_); }
+
+void DovecotServer::start() {
+    const QString binary = dovecotBinary();
+    const QString out = folder() + u"/dovecot.out"_s;
+    const QString log = folder() + u"/dovecot.log"_s;
+    const QString conf = folder() + u"/dovecot.conf"_s;
+    const QString token =
+        u"tovaro-"_s + QString::number(QRandomGenerator::global()->generate64(), 16);
+
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+        port_ = pickFreePort();
+        const QString d = folder();
+        const QString config =
+            QStringList{
+                u"protocols = pop3"_s,
+                u"listen = 127.0.0.1"_s,
+                u"base_dir = %1/run%2"_s.arg(d).arg(attempt),
+                u"state_dir = %1/state"_s.arg(d),
+                u"log_path = %1"_s.arg(log),
+                u"ssl = no"_s,
+                u"disable_plaintext_auth = no"_s,
+                u"auth_mechanisms = plain apop"_s,
+                u"auth_verbose = yes"_s,
+                // A wrong password is answered at once (within half a second), not after
+                // the usual pause.
+                u"auth_failure_delay = 0"_s,
+                u"first_valid_uid = 1"_s,
+                u"mail_location = maildir:~/Maildir"_s,
+                u"pop3_uidl_format = %f"_s,
+                u"pop3_logout_format = top=%t/%p, retr=%r/%b, del=%d/%m, size=%s"_s,
+                // Tells our own server from anything else that took the port meanwhile.
+                u"login_greeting = Tovaro test POP3 %1"_s.arg(token),
+                u"mail_plugins = $mail_plugins notify mail_log"_s,
+                u"plugin {"_s,
+                u"  mail_log_events = expunge"_s,
+                u"  mail_log_fields = uid box msgid size"_s,
+                u"}"_s,
+                u"passdb {"_s,
+                u"  driver = passwd-file"_s,
+                u"  args = scheme=PLAIN username_format=%u %1/passwd"_s.arg(d),
+                u"}"_s,
+                u"userdb {"_s,
+                u"  driver = static"_s,
+                u"  args = uid=%1 gid=%1 home=%2/mail/%u"_s.arg(QString::fromLatin1(kMailUser), d),
+                u"}"_s,
+                // Nor after a penalty that grows with every failure from the same address
+                // (up to 15 s): without its socket the auth process keeps no penalties.
+                u"service anvil {"_s,
+                u"  unix_listener anvil-auth-penalty {"_s,
+                u"    mode = 0"_s,
+                u"  }"_s,
+                u"}"_s,
+                u"service pop3-login {"_s,
+                u"  inet_listener pop3 {"_s,
+                u"    address = 127.0.0.1"_s,
+                u"    port = %1"_s.arg(port_),
+                u"  }"_s,
+                u"}"_s,
+            }
+                .join(u'\n') +
+            u'\n';
+        writeBytes(conf, config.toUtf8());
+
+        process_ = std::make_unique<ChildProcess>(QStringList{binary, u"-F"_s, u"-c"_s, conf}, out);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+        bool collided = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!process_->running()) {
+                const QByteArray said = readBytes(out) + readBytes(log);
+                if (said.contains("Address already in use")) {
+                    collided = true;
+                    break;
+                }
+                throw std::runtime_error("DovecotServer: dovecot ended with code " +
+                                         std::to_string(process_->exitCode()) + ":\n" +
+                                         said.toStdString());
+            }
+            LineClient probe(port_, 500);
+            if (probe.connected()) {
+                const std::optional<QByteArray> greeting = probe.readLine(2000);
+                if (greeting && greeting->startsWith("+OK") && greeting->contains(token.toUtf8())) {
+                    probe.command("QUIT");
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        process_->stop();
+        process_.reset();
+        if (!collided)
+            throw std::runtime_error("DovecotServer: no POP3 greeting within 15 s:\n" +
+                                     (readBytes(out) + readBytes(log)).toStdString());
+    }
+    throw std::runtime_error("DovecotServer: every port tried was taken:\n" +
+                             (readBytes(out) + readBytes(log)).toStdString());
+}
+
+void DovecotServer::writePasswords() {
+    QByteArray text;
+    for (const auto& [name, password] : users_)
+        text += name.toUtf8() + ":{PLAIN}" + password.toUtf8() + '\n';
+    // Replaced whole, so Dovecot never reads half a file; it rereads it when it changes.
+    const QString path = folder() + u"/passwd"_s;
+    writeBytes(path + u".new"_s, text);
+    QFile::setPermissions(path + u".new"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (::rename(QFile::encodeName(path + u".new"_s).constData(),
+                 QFile::encodeName(path).constData()) != 0)
+        throw std::runtime_error("DovecotServer: cannot replace the password file");
+}
+
+void DovecotServer::addUser(const QString& name, const QString& password) {
+    checkName(name);
+    if (password.contains(u':') || password.contains(u'\n') || password.contains(u'\r'))
+        throw std::invalid_argument("DovecotServer: unusable password");
+    const auto same = [&](const auto& u) { return u.first == name; };
+    users_.erase(std::remove_if(users_.begin(), users_.end(), same), users_.end());
+    users_.append({name, password});
+    writePasswords();
+    makeMaildir(name);
+}
+
+QString DovecotServer::maildir(const QString& user) const {
+    checkName(user);
+    return folder() + u"/mail/"_s + user + u"/Maildir"_s;
+}
+
+void DovecotServer::makeMaildir(const QString& user) {
+    const QString home = folder() + u"/mail/"_s + user;
+    const QString md = maildir(user);
+    for (const QString& path : {home, md, md + u"/new"_s, md + u"/cur"_s, md + u"/tmp"_s}) {
+        if (!QDir().mkpath(path))
+            throw std::runtime_error("DovecotServer: cannot create " + path.toStdString());
+        chownOrThrow(path, uid_, gid_);
+    }
+}
+
+QByteArray DovecotServer::asStored(const QByteArray& rawMessage) {
+    return QByteArray(rawMessage).replace("\r\n", "\n");
+}
+
+QByteArray DovecotServer::deliver(const QByteArray& rawMessage, const QString& user) {
+    makeMaildir(user);
+    const int n = ++delivered_;
+    // One second apart, so the names sort (and Dovecot numbers them) in delivery order.
+    const QString name = u"%1.M%2P%3Q%4.tovaro-test"_s.arg(
+        QString::number(firstStamp_ + n), QString::number(n).rightJustified(6, u'0'),
+        QString::number(::getpid()), QString::number(n));
+    const QString tmp = maildir(user) + u"/tmp/"_s + name;
+    writeBytes(tmp, asStored(rawMessage));
+    chownOrThrow(tmp, uid_, gid_);
+    const QString target = maildir(user) + u"/new/"_s + name;
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
+        throw std::runtime_error("DovecotServer: cannot deliver into " + target.toStdString());
+    return name.toUtf8();
+}
+
+QList<DovecotServer::Stored> DovecotServer::stored(const QString& user) const {
+    QList<Stored> found;
+    for (const QString& sub : {u"new"_s, u"cur"_s}) {
+        const QDir d(maildir(user) + u'/' + sub);
+        for (const QString& file : d.entryList(QDir::Files))
+            found.append({file.section(u':', 0, 0), d.filePath(file)});
+    }
+    std::sort(found.begin(), found.end(), [](const Stored& a, const Stored& b) {
+        const qint64 sa = stampOf(a.name), sb = stampOf(b.name);
+        return sa != sb ? sa < sb : a.name < b.name;
+    });
+    return found;
+}
+
+QList<QByteArray> DovecotServer::storedMessages(const QString& user) const {
+    QList<QByteArray> messages;
+    for (const Stored& s : stored(user)) messages.append(readBytes(s.path));
+    return messages;
+}
+
+QList<QByteArray> DovecotServer::storedUidls(const QString& user) const {
+    QList<QByteArray> uidls;
+    for (const Stored& s : stored(user)) uidls.append(s.name.toUtf8());
+    return uidls;
+}
+
+QString DovecotServer::logText() const {
+    return QString::fromUtf8(readBytes(folder() + u"/dovecot.log"_s));
+}
+
+bool DovecotServer::waitForLog(const QString& fragment, int timeoutMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (logText().contains(fragment)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace testing_support

@@ -1,0 +1,139 @@
+#include "support/mail/SmtpSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include "support/Bytes.h"
+#include "support/mail/ChildProcess.h"
+#include "support/mail/LineClient.h"
+
+using namespace Qt::StringLiterals;
+
+namespace testing_support {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 15000;
+
+// Written whole under another name, then renamed: the server never reads half a file.
+void replaceFile(const QString& path, const QByteArray& bytes) {
+    const QString tmp = path + u".tmp"_s;
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("SmtpSink: cannot write " + tmp.toStdString());
+    f.close();
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
+        throw std::runtime_error("SmtpSink: cannot write " + path.toStdString());
+}
+
+QList<QByteArray> lines(const QByteArray& text) {
+    QList<QByteArray> out = text.split('\n');
+    if (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+    return out;
+}
+
+}  // namespace
+
+SmtpSink::SmtpSink() {
+    dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tovaro-smtp-XXXXXX"_s);
+    if (!dir_->isValid()) throw std::runtime_error("SmtpSink: no temporary folder");
+    const QString token =
+        u"tovaro-"_s + QString::number(QRandomGenerator::global()->generate64(), 16);
+    const QString out = path(u"smtp_sink.out"_s);
+    process_ = std::make_unique<ChildProcess>(
+        QStringList{u"/usr/bin/python3"_s, QString::fromUtf8(TOVARO_SMTP_SINK_SCRIPT), u"--dir"_s,
+                    dir_->path(), u"--ident"_s, token},
+        out);
+
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    const auto fail = [&](const std::string& why) {
+        process_->stop();
+        throw std::runtime_error("SmtpSink: " + why + ":\n" + readBytes(out).toStdString());
+    };
+    while (port_ == 0) {
+        if (!process_->running())
+            fail("the server ended with code " + std::to_string(process_->exitCode()));
+        if (std::chrono::steady_clock::now() >= deadline) fail("no port within 15 s");
+        port_ = readBytes(path(u"port"_s)).trimmed().toUShort();
+        if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    LineClient probe(port_, 5000);
+    const std::optional<QByteArray> greeting = probe.readLine(5000);
+    if (!greeting || !greeting->startsWith("220 ") || !greeting->contains(token.toUtf8()))
+        fail("no greeting at port " + std::to_string(port_) + ": " +
+             greeting.value_or("(none)").toStdString());
+    const std::optional<QByteArray> bye = probe.command("QUIT");
+    if (!bye || !bye->startsWith("221")) fail("no answer to QUIT");
+    // The server notes a command before it answers, so the check's share is all there.
+    eventsSeen_ = events().size();
+}
+
+SmtpSink::~SmtpSink() {
+    if (process_) process_->stop();
+}
+
+QString SmtpSink::path(const QString& name) const { return dir_->path() + u'/' + name; }
+
+QString SmtpSink::server() const { return u"127.0.0.1:"_s + QString::number(port_); }
+
+QList<QByteArray> SmtpSink::events() const {
+    return lines(readBytes(path(u"events"_s))).mid(eventsSeen_);
+}
+
+int SmtpSink::connections() const { return int(events().count("CONNECT")); }
+
+QList<QByteArray> SmtpSink::commands() const {
+    QList<QByteArray> out = events();
+    out.removeAll("CONNECT");
+    return out;
+}
+
+QList<SmtpSink::Message> SmtpSink::messages() const {
+    QList<Message> out;
+    const QDir folder(path(u"messages"_s));
+    for (const QString& name : folder.entryList({u"*.eml"_s}, QDir::Files, QDir::Name)) {
+        const QString base = folder.filePath(name.chopped(4));
+        const QList<QByteArray> envelope = lines(readBytes(base + u".env"_s));
+        Message m;
+        m.mailFrom = envelope.value(0);
+        m.rcptTos = envelope.mid(1);
+        m.data = readBytes(base + u".eml"_s);
+        out.append(m);
+    }
+    return out;
+}
+
+bool SmtpSink::waitForMessages(int n, int timeoutMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const QDir folder(path(u"messages"_s));
+        if (folder.entryList({u"*.eml"_s}, QDir::Files).size() >= n) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void SmtpSink::rejectRecipient(const QByteArray& address) {
+    rejected_.append(address);
+    replaceFile(path(u"reject-rcpt"_s), rejected_.join('\n') + '\n');
+}
+
+void SmtpSink::refuseMessages(const QByteArray& reply) {
+    replaceFile(path(u"reject-data"_s), reply + '\n');
+}
+
+void SmtpSink::acceptAll() {
+    rejected_.clear();
+    QFile::remove(path(u"reject-rcpt"_s));
+    QFile::remove(path(u"reject-data"_s));
+}
+
+QString SmtpSink::log() const { return QString::fromUtf8(readBytes(path(u"smtp_sink.out"_s))); }
+
+}  // namespace testing_support

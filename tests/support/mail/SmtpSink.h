@@ -1,0 +1,65 @@
+#pragma once
+// An SMTP server on 127.0.0.1 at a free port that keeps every message's DATA bytes
+// exactly as received, with its envelope (aiosmtpd, run from smtp_sink.py), and can
+// refuse recipients or messages on demand.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "support/QtPrinters.h"
+
+namespace testing_support {
+
+class ChildProcess;
+
+class SmtpSink {
+public:
+    struct Message {
+        QByteArray mailFrom;
+        QList<QByteArray> rcptTos;
+        QByteArray data;  // after the dot-unstuffing, with the final CR LF, without ".\r\n"
+    };
+
+    // Starts the server; throws std::runtime_error with its output when it does not come up.
+    SmtpSink();
+    ~SmtpSink();
+    SmtpSink(const SmtpSink&) = delete;
+    SmtpSink& operator=(const SmtpSink&) = delete;
+
+    quint16 port() const { return port_; }
+    QString server() const;  // "127.0.0.1:PORT"
+
+    // The messages accepted so far, in arrival order.
+    QList<Message> messages() const;
+    bool waitForMessages(int n, int timeoutMs = 10000) const;
+
+    // Connections made and commands answered since the server came up (its own
+    // readiness check not counted), for asserting that nothing was sent at all.
+    // Commands read "EHLO host", "MAIL FROM:<a>", "RCPT TO:<b>", "DATA" (once the
+    // message has arrived), "RSET", "NOOP", "QUIT".
+    int connections() const;
+    QList<QByteArray> commands() const;
+
+    // From now on, RCPT TO:<address> is answered 550 (address without the <>).
+    void rejectRecipient(const QByteArray& address);
+    // From now on, every message is answered with this reply after its data, and not kept.
+    void refuseMessages(const QByteArray& reply = "554 5.7.1 Message refused");
+    void acceptAll();  // undoes both
+
+    QString log() const;  // the server's own output
+
+private:
+    QList<QByteArray> events() const;
+    QString path(const QString& name) const;
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ChildProcess> process_;
+    QList<QByteArray> rejected_;
+    quint16 port_ = 0;
+    qsizetype eventsSeen_ = 0;  // the readiness check's share of the events file
+};
+
+}  // namespace testing_support

@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""The SMTP server behind the tests' SmtpSink fixture.
+
+Listens on 127.0.0.1 at a port of its own choosing and works in one folder:
+  port              the port, written once the server listens
+  events            one line per connection ("CONNECT") and per command it answered
+                    ("EHLO host", "MAIL FROM:<a>", "RCPT TO:<b>", "DATA", "RSET", "QUIT")
+  messages/N.eml    a message's DATA bytes exactly as received (dot-unstuffed only)
+  messages/N.env    its envelope: the MAIL FROM address, then one RCPT TO address a line
+  reject-rcpt       addresses refused with 550 at RCPT TO, one a line (read on every RCPT)
+  reject-data       if present, its first line is the reply to every message's DATA
+
+Files are written whole (temporary name, then renamed): the .env before the .eml.
+"""
+
+import argparse
+import asyncio
+import os
+
+from aiosmtpd.smtp import SMTP
+
+
+def write_atomically(path, data):
+    tmp = path + '.tmp'
+    with open(tmp, 'wb') as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def raw(text):
+    # aiosmtpd hands command arguments over as text decoded from ASCII.
+    return text.encode('utf-8', errors='surrogateescape')
+
+
+class Sink:
+    def __init__(self, folder):
+        self.folder = folder
+        self.messages = os.path.join(folder, 'messages')
+        os.makedirs(self.messages, exist_ok=True)
+        self.events = open(os.path.join(folder, 'events'), 'ab', buffering=0)
+        self.count = 0
+
+    def event(self, line):
+        self.events.write(line + b'\n')
+
+    def read_lines(self, name):
+        try:
+            with open(os.path.join(self.folder, name), 'rb') as f:
+                return [line.rstrip(b'\r\n') for line in f]
+        except FileNotFoundError:
+            return None
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        self.event(b'EHLO ' + raw(hostname))
+        session.host_name = hostname
+        return responses
+
+    async def handle_HELO(self, server, session, envelope, hostname):
+        self.event(b'HELO ' + raw(hostname))
+        session.host_name = hostname
+        return '250 {}'.format(server.hostname)
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        self.event(b' '.join([b'MAIL FROM:<' + raw(address) + b'>'] + [raw(o) for o in mail_options]))
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return '250 OK'
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        self.event(b' '.join([b'RCPT TO:<' + raw(address) + b'>'] + [raw(o) for o in rcpt_options]))
+        if raw(address) in (self.read_lines('reject-rcpt') or []):
+            return '550 5.1.1 <{}>: Recipient address rejected'.format(address)
+        envelope.rcpt_tos.append(address)
+        envelope.rcpt_options.extend(rcpt_options)
+        return '250 OK'
+
+    async def handle_DATA(self, server, session, envelope):
+        self.event(b'DATA')
+        refusal = self.read_lines('reject-data')
+        if refusal:
+            return refusal[0].decode('ascii', errors='replace')
+        self.count += 1
+        base = os.path.join(self.messages, '%06d' % self.count)
+        envelope_lines = [raw(envelope.mail_from)] + [raw(r) for r in envelope.rcpt_tos]
+        write_atomically(base + '.env', b''.join(line + b'\n' for line in envelope_lines))
+        write_atomically(base + '.eml', envelope.original_content)
+        return '250 OK: queued as %06d' % self.count
+
+    async def handle_RSET(self, server, session, envelope):
+        self.event(b'RSET')
+        return '250 OK'
+
+    async def handle_NOOP(self, server, session, envelope, arg):
+        self.event(b'NOOP')
+        return '250 OK'
+
+    async def handle_QUIT(self, server, session, envelope):
+        self.event(b'QUIT')
+        return '221 Bye'
+
+
+class CountingSMTP(SMTP):
+    def connection_made(self, transport):
+        if self.transport is None:  # not a STARTTLS upgrade of the same connection
+            self.event_handler.event(b'CONNECT')
+        super().connection_made(transport)
+
+
+async def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--dir', required=True)
+    parser.add_argument('--ident', required=True)
+    args = parser.parse_args()
+    sink = Sink(args.dir)
+    loop = asyncio.get_running_loop()
+    server = await loop.create_server(
+        lambda: CountingSMTP(sink, decode_data=False, hostname='127.0.0.1', ident=args.ident, loop=loop),
+        host='127.0.0.1', port=0)
+    port = server.sockets[0].getsockname()[1]
+    write_atomically(os.path.join(args.dir, 'port'), b'%d\n' % port)
+    await server.serve_forever()
+
+
+if __name__ == '__main__':
+    asyncio.run(main())
