@@ -80,6 +80,9 @@ Status Pop3Session::probe() {
     const QByteArray url = "pop3://" + curl_->authority + '/';
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+    // The probe only asks whether a POP3 server answers; a TLS failure is
+    // reported by the login, where the user sees it.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
     const CURLcode rc = curl_easy_perform(easy);
     curl_easy_cleanup(easy);
     if (rc != CURLE_OK) return failure(curlFailureText(rc, error, QStringLiteral("POP3")));

@@ -183,6 +183,20 @@ TEST(Pop3DovecotTest, UnusableServersAndCredentialsSendNothing) {
     EXPECT_LT(NMailPop3GetMailSize(h, 1), 0);  // a closed handle
 }
 
+TEST(Pop3DovecotTest, AnOfferedStartTlsIsUsedAndItsCertificateChecked) {
+    DovecotServer server{DovecotServer::WithTls{}};
+    server.deliver(simpleMail("one"));
+    // The self-signed certificate is not trusted: the login stops before any
+    // credentials are sent, with a text that says why.
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_GT(h, 0) << qPrintable(lastError());
+    EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 0);
+    EXPECT_TRUE(lastError().contains(QStringLiteral("暗号化"))) << qPrintable(lastError());
+    NMailPop3Close(h);
+    EXPECT_FALSE(server.logText().contains(QStringLiteral("user=<alice>")));
+    EXPECT_EQ(server.storedMessages().size(), 1);
+}
+
 class ScriptedPop3Test : public ::testing::Test {
 protected:
     void SetUp() override { mail::setTimeouts({5, 2, 20}); }

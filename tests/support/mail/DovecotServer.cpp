@@ -100,7 +100,11 @@ void checkName(const QString& name) {
 
 }  // namespace
 
-DovecotServer::DovecotServer() {
+DovecotServer::DovecotServer(WithTls) : tls_(true) { setUp(); }
+
+DovecotServer::DovecotServer() { setUp(); }
+
+void DovecotServer::setUp() {
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tovaro-dovecot-XXXXXX"_s);
     if (!dir_->isValid()) throw std::runtime_error("DovecotServer: no temporary folder");
     // Dovecot's login and mail processes run as other users and must reach their
@@ -118,7 +122,22 @@ DovecotServer::DovecotServer() {
     users_.append({u"alice"_s, u"secret"_s});
     writePasswords();
     makeMaildir(u"alice"_s);
+    if (tls_) makeCertificate();
     start();
+}
+
+void DovecotServer::makeCertificate() {
+    const QString cert = folder() + u"/cert.pem"_s;
+    const QString key = folder() + u"/key.pem"_s;
+    ChildProcess openssl({u"/usr/bin/openssl"_s, u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
+                          u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=127.0.0.1"_s, u"-keyout"_s, key, u"-out"_s, cert},
+                         folder() + u"/openssl.out"_s);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (openssl.running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (openssl.running() || openssl.exitCode() != 0 || !QFile::exists(cert))
+        throw std::runtime_error("DovecotServer: openssl could not make a certificate:\n" +
+                                 readBytes(folder() + u"/openssl.out"_s).toStdString());
 }
 
 DovecotServer::~DovecotServer() {
@@ -147,7 +166,7 @@ void DovecotServer::start() {
                 u"base_dir = %1/run%2"_s.arg(d).arg(attempt),
                 u"state_dir = %1/state"_s.arg(d),
                 u"log_path = %1"_s.arg(log),
-                u"ssl = no"_s,
+                tls_ ? u"ssl = yes\nssl_cert = <%1/cert.pem\nssl_key = <%1/key.pem"_s.arg(d) : u"ssl = no"_s,
                 u"disable_plaintext_auth = no"_s,
                 u"auth_mechanisms = plain apop"_s,
                 u"auth_verbose = yes"_s,

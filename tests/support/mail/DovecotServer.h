@@ -23,6 +23,9 @@ public:
     // Starts the server with the user alice (password secret). Throws std::runtime_error
     // with Dovecot's output when it does not come up.
     DovecotServer();
+    // With a self-signed certificate for 127.0.0.1 and STARTTLS offered.
+    struct WithTls {};
+    explicit DovecotServer(WithTls);
     ~DovecotServer();
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
@@ -65,6 +68,8 @@ private:
     QString maildir(const QString& user) const;
     void makeMaildir(const QString& user);
     void writePasswords();
+    void setUp();
+    void makeCertificate();
     void start();
 
     std::unique_ptr<QTemporaryDir> dir_;
@@ -75,6 +80,7 @@ private:
     unsigned gid_ = 0;
     qint64 firstStamp_ = 0;
     int delivered_ = 0;
+    bool tls_ = false;
 };
 
 }  // namespace testing_support
