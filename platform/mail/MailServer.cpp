@@ -1,6 +1,8 @@
 #include "mail/MailServer.h"
 
 #include <QUrl>
+
+#include "text/Strings.h"
 #include <atomic>
 
 namespace mail {
@@ -33,7 +35,7 @@ bool isSafeForWire(const QString& s) {
 }
 
 std::optional<QByteArray> serverAuthority(const QString& server, int defaultPort) {
-    const QString s = server.trimmed();
+    const QString s = text::trimBlanks(server);
     if (s.isEmpty()) return std::nullopt;
     QString host;
     QString port;

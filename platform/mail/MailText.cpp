@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <QByteArrayList>
+#include <algorithm>
 #include <QStringDecoder>
 #include <cerrno>
 #include <vector>
@@ -104,11 +105,13 @@ struct EncodedWord {
 std::optional<EncodedWord> readEncodedWord(QByteArrayView s, qsizetype at) {
     if (!s.sliced(at).startsWith("=?")) return std::nullopt;
     const qsizetype q1 = s.indexOf('?', at + 2);
-    if (q1 < 0) return std::nullopt;
+    if (q1 < 0 || q1 - at > 80) return std::nullopt;
     const qsizetype q2 = s.indexOf('?', q1 + 1);
     if (q2 != q1 + 2) return std::nullopt;
     const char enc = s[q1 + 1];
-    const qsizetype q3 = s.indexOf("?=", q2 + 1);
+    // A word is at most 75 characters; looking further would make a long
+    // hostile header slow.
+    const qsizetype q3 = s.sliced(0, std::min(s.size(), at + 200)).indexOf("?=", q2 + 1);
     if (q3 < 0) return std::nullopt;
     const QByteArrayView payload = s.sliced(q2 + 1, q3 - q2 - 1);
     for (char c : payload)
@@ -192,7 +195,13 @@ QString decodeIso2022Jp(QByteArrayView bytes) {
             sjis.append(char(b + 0x80));
             continue;
         }
-        if (b < 0x21 || b >= 0x7F) {  // controls, blanks, line ends and stray 8-bit bytes
+        if (b == '\r' || b == '\n') {  // a line ends in ASCII, whether the sender said so or not
+            mode = Mode::Ascii;
+            shiftOut = false;
+            sjis.append(char(b));
+            continue;
+        }
+        if (b < 0x21 || b >= 0x7F) {  // controls, blanks and stray 8-bit bytes
             sjis.append(char(b));
             continue;
         }
@@ -229,12 +238,13 @@ QString decodeEucJp(QByteArrayView bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             sjis.append(char(b));
-        } else if (b == 0x8E && i + 1 < n) {
+        } else if (b == 0x8E && i + 1 < n && static_cast<unsigned char>(bytes[i + 1]) >= 0xA1) {
             const auto k = static_cast<unsigned char>(bytes[i + 1]);
-            if (k >= 0xA1 && k <= 0xDF) sjis.append(char(k));
+            if (k <= 0xDF) sjis.append(char(k));
             else appendGeta(sjis);
             ++i;
-        } else if (b == 0x8F && i + 2 < n) {
+        } else if (b == 0x8F && i + 2 < n && static_cast<unsigned char>(bytes[i + 1]) >= 0xA1 &&
+                   static_cast<unsigned char>(bytes[i + 2]) >= 0xA1) {
             appendGeta(sjis);  // JIS X 0212 has no CP932 form
             i += 2;
         } else if (b >= 0xA1 && b <= 0xFE && i + 1 < n &&
@@ -399,6 +409,12 @@ std::optional<QString> headerParameter(QByteArrayView rawValue, QByteArrayView n
 }
 
 std::optional<QByteArray> encodeIso2022JpExact(const QString& s) {
+    // CP932 gives these the codes of other characters in JIS X 0208 (～ is
+    // read back as 〜): they have no exact form here.
+    for (QChar c : s)
+        if (c == u'\uFF5E' || c == u'\u2225' || c == u'\uFF0D' || c == u'\uFFE0' || c == u'\uFFE1' ||
+            c == u'\uFFE2')
+            return std::nullopt;
     const std::optional<QByteArray> sjis = text::encodeCp932Exact(s);
     if (!sjis) return std::nullopt;
     QByteArray out;

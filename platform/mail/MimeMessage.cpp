@@ -1,4 +1,4 @@
-#include <gmime/gmime.h>  // before Qt: GLib's headers use names that Qt defines as macros
+#include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
 
 #include "mail/MimeMessage.h"
 
@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <cerrno>
@@ -18,18 +19,6 @@
 namespace mail {
 namespace {
 
-template <typename T>
-struct GObjectPtr {
-    T* p = nullptr;
-    explicit GObjectPtr(T* x) : p(x) {}
-    ~GObjectPtr() {
-        if (p) g_object_unref(p);
-    }
-    GObjectPtr(const GObjectPtr&) = delete;
-    GObjectPtr& operator=(const GObjectPtr&) = delete;
-    T* get() const { return p; }
-};
-
 // The header block and the body of raw message bytes.
 struct Split {
     QByteArrayView header;
@@ -37,6 +26,8 @@ struct Split {
 };
 
 Split splitMessage(QByteArrayView raw) {
+    if (raw.startsWith("\r\n")) return {{}, raw.sliced(2)};
+    if (raw.startsWith("\n")) return {{}, raw.sliced(1)};
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] != '\n') continue;
         // A line break followed by an empty line ends the header.
@@ -45,8 +36,6 @@ Split splitMessage(QByteArrayView raw) {
         if (j < raw.size() && raw[j] == '\n') return {raw.first(i + 1), raw.sliced(j + 1)};
         if (j == raw.size()) return {raw.first(i + 1), {}};
     }
-    if (raw.startsWith("\r\n")) return {{}, raw.sliced(2)};
-    if (raw.startsWith("\n")) return {{}, raw.sliced(1)};
     return {raw, {}};
 }
 
@@ -102,7 +91,7 @@ QString formatDate(const QByteArray& raw) {
 
 // '"Name" <addr>' reads as 'Name <addr>'.
 QString tidySender(const QString& from) {
-    const QString s = from.trimmed();
+    const QString s = from;
     if (!s.startsWith(u'"')) return s;
     QString name;
     qsizetype i = 1;
@@ -115,7 +104,7 @@ QString tidySender(const QString& from) {
         name += s[i];
     }
     if (i >= s.size()) return s;
-    const QString rest = s.mid(i + 1).trimmed();
+    const QString rest = text::trimBlanks(s.mid(i + 1));
     return rest.isEmpty() ? name : name + u' ' + rest;
 }
 
@@ -128,16 +117,11 @@ QByteArray rawHeaderOf(GMimeObject* obj, const char* name) {
     return raw ? QByteArray(raw) : QByteArray();
 }
 
-QByteArray streamBytes(GMimeStream* stream) {
-    GByteArray* arr = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-    return arr ? QByteArray(reinterpret_cast<const char*>(arr->data), qsizetype(arr->len)) : QByteArray();
-}
-
 // The content of a part with its transfer encoding undone.
 QByteArray decodedContent(GMimePart* part) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content) return {};
-    GObjectPtr<GMimeStream> mem(g_mime_stream_mem_new());
+    GPtr<GMimeStream> mem(g_mime_stream_mem_new());
     g_mime_data_wrapper_write_to_stream(content, mem.get());
     return streamBytes(mem.get());
 }
@@ -166,10 +150,16 @@ bool isAttachmentDisposition(GMimeObject* obj) {
     return d.startsWith("attachment");
 }
 
+// A part that is text to read, not a file to keep.
+bool isReadableText(GMimeObject* obj) {
+    return GMIME_IS_PART(obj) && (isType(obj, "text", "plain") || isType(obj, "text", "html")) &&
+           !isAttachmentDisposition(obj) && partFileName(obj).isEmpty();
+}
+
 GMimeMessage* parseMessage(QByteArrayView raw) {
     ensureMimeReady();
-    GObjectPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), size_t(raw.size())));
-    GObjectPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), size_t(raw.size())));
+    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     return g_mime_parser_construct_message(parser.get(), nullptr);
 }
@@ -179,7 +169,6 @@ public:
     Unpacker(const QString& folder) : folder_(folder) {}
 
     void visit(GMimeObject* obj) {
-        if (result.code != kUnpackDone) return;
         if (GMIME_IS_MULTIPART(obj)) {
             GMimeMultipart* mp = GMIME_MULTIPART(obj);
             const int count = g_mime_multipart_get_count(mp);
@@ -203,7 +192,7 @@ public:
             GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(obj));
             QByteArray bytes;
             if (inner) {
-                GObjectPtr<GMimeStream> mem(g_mime_stream_mem_new());
+                GPtr<GMimeStream> mem(g_mime_stream_mem_new());
                 g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, mem.get());
                 bytes = streamBytes(mem.get());
             }
@@ -216,13 +205,11 @@ public:
         }
         if (!GMIME_IS_PART(obj)) return;
         GMimePart* part = GMIME_PART(obj);
-        const QString name = partFileName(obj);
-        const bool plain = isType(obj, "text", "plain");
-        const bool html = isType(obj, "text", "html");
-        if (!isAttachmentDisposition(obj) && name.isEmpty() && (plain || html)) {
-            (plain ? plainTexts_ : htmlTexts_).append(partText(part));
+        if (isReadableText(obj)) {
+            (isType(obj, "text", "plain") ? plainTexts_ : htmlTexts_).append(partText(part));
             return;
         }
+        const QString name = partFileName(obj);
         write(name.isEmpty() ? unnamed(obj) : name, decodedContent(part));
     }
 
@@ -239,14 +226,17 @@ private:
         QString name = QStringLiteral("添付ファイル");
         GMimeContentType* ct = g_mime_object_get_content_type(obj);
         if (ct) {
-            const QMimeType type = QMimeDatabase().mimeTypeForName(
-                QString::fromLatin1(g_mime_content_type_get_mime_type(ct)).toLower());
+            char* mimeType = g_mime_content_type_get_mime_type(ct);
+            const QMimeType type = QMimeDatabase().mimeTypeForName(QString::fromLatin1(mimeType).toLower());
+            g_free(mimeType);
             if (type.isValid() && !type.preferredSuffix().isEmpty()) return name + u'.' + type.preferredSuffix();
         }
         return name;
     }
 
+    // After a failed write the texts are still collected, the files no longer.
     void write(const QString& suggested, const QByteArray& bytes) {
+        if (result.code != kUnpackDone) return;
         QString name = safeAttachmentName(suggested);
         if (name.isEmpty()) name = QStringLiteral("添付ファイル");
         const QFileInfo info(name);
@@ -258,7 +248,7 @@ private:
             const QString candidate =
                 n == 1 ? name : base + QStringLiteral(" (") + QString::number(n) + u')' + suffix;
             const QString path = folder_ + u'/' + candidate;
-            const QByteArray native = path.toUtf8();
+            const QByteArray native = QFile::encodeName(path);
             const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd < 0) {
                 if (errno == EEXIST) continue;
@@ -311,8 +301,8 @@ void ensureMimeReady() {
 HeaderFields headerFields(QByteArrayView rawMessage) {
     const QByteArrayView header = splitMessage(rawMessage).header;
     HeaderFields f;
-    f.subject = decodeHeaderValue(rawField(header, "Subject")).trimmed();
-    f.from = tidySender(decodeHeaderValue(rawField(header, "From")));
+    f.subject = decodeHeaderValue(rawField(header, "Subject").trimmed());
+    f.from = tidySender(decodeHeaderValue(rawField(header, "From").trimmed()));
     f.date = formatDate(rawField(header, "Date"));
     QByteArray block = header.toByteArray();
     while (block.endsWith('\n') || block.endsWith('\r')) block.chop(1);
@@ -323,11 +313,9 @@ HeaderFields headerFields(QByteArrayView rawMessage) {
 QString fetchedBody(QByteArrayView rawMessage) {
     GMimeMessage* msg = parseMessage(rawMessage);
     if (msg) {
-        GObjectPtr<GMimeMessage> owner(msg);
+        GPtr<GMimeMessage> owner(msg);
         GMimeObject* top = g_mime_message_get_mime_part(msg);
-        if (top && GMIME_IS_PART(top) && (isType(top, "text", "plain") || isType(top, "text", "html")) &&
-            !isAttachmentDisposition(top) && partFileName(top).isEmpty())
-            return partText(GMIME_PART(top));
+        if (top && isReadableText(top)) return partText(GMIME_PART(top));
     }
     return normaliseLines(decodeUnlabelled(splitMessage(rawMessage).body));
 }
@@ -338,11 +326,11 @@ UnpackResult unpackAttachments(QByteArrayView rawMessage, const QString& folder)
     Unpacker unpacker(dir);
     GMimeMessage* msg = parseMessage(rawMessage);
     if (!msg) return unpacker.result;
-    GObjectPtr<GMimeMessage> owner(msg);
+    GPtr<GMimeMessage> owner(msg);
     GMimeObject* top = g_mime_message_get_mime_part(msg);
     if (!top) return unpacker.result;
 
-    std::optional<GObjectPtr<GMimeMessage>> whole;
+    std::optional<GPtr<GMimeMessage>> whole;
     if (GMIME_IS_MESSAGE_PARTIAL(top)) {
         GMimeMessagePartial* partial = GMIME_MESSAGE_PARTIAL(top);
         if (g_mime_message_partial_get_total(partial) != 1) {
@@ -359,16 +347,12 @@ UnpackResult unpackAttachments(QByteArrayView rawMessage, const QString& folder)
         }
     }
     // A message that is one text part has nothing to unpack.
-    if (GMIME_IS_PART(top) && (isType(top, "text", "plain") || isType(top, "text", "html")) &&
-        !isAttachmentDisposition(top) && partFileName(top).isEmpty())
-        return unpacker.result;
+    if (isReadableText(top)) return unpacker.result;
 
     unpacker.visit(top);
     UnpackResult r = unpacker.result;
-    if (r.code == kUnpackDone) {
-        r.bodyChanged = true;
-        r.body = unpacker.bodyText();
-    }
+    r.bodyChanged = true;
+    r.body = unpacker.bodyText();
     return r;
 }
 

@@ -5,10 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "mail/CurlText.h"
+#include "mail/CurlSupport.h"
 #include "mail/MimeMessage.h"
 #include "mail/Pop3Session.h"
 #include "mail/SmtpSend.h"
+#include "text/Strings.h"
 
 namespace {
 
@@ -36,6 +37,20 @@ mail::Pop3Session* session(int h) {
 }
 
 QString noHandle() { return QStringLiteral("POP3 の接続がありません。"); }
+
+// The client cuts every text at its first NUL; a NUL inside a mail must not
+// cut off the rest.
+QString withoutNul(QString s) {
+    s.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    return s;
+}
+
+void copyFields(const mail::HeaderFields& f, QString& subject, QString& date, QString& from, QString& header) {
+    subject = withoutNul(f.subject);
+    date = withoutNul(f.date);
+    from = withoutNul(f.from);
+    header = withoutNul(f.header);
+}
 
 }  // namespace
 
@@ -77,15 +92,13 @@ int NMailGetMessage(int, QString& message) {
 
 int NMailPop3GetMailStatus(int h, int k, QString& subject, QString& date, QString& from, QString& header,
                            int) {
+    // A failed call leaves no text of an earlier message behind.
+    copyFields({}, subject, date, from, header);
     mail::Pop3Session* s = session(h);
     if (!s) return fail(noHandle(), kNMailNoSuchHandle);
     const platform::Result<QByteArray> raw = s->header(k);
     if (!raw) return fail(raw.status().message());
-    const mail::HeaderFields f = mail::headerFields(raw.value());
-    subject = f.subject;
-    date = f.date;
-    from = f.from;
-    header = f.header;
+    copyFields(mail::headerFields(raw.value()), subject, date, from, header);
     return kNMailOk;
 }
 
@@ -99,41 +112,33 @@ long long NMailPop3GetMailSize(int h, int k) {
 
 int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& from, QString& header,
                      QString& body, int, int) {
+    copyFields({}, subject, date, from, header);
+    body.clear();
+    layer().lastFetched.reset();
     mail::Pop3Session* s = session(h);
     if (!s) return fail(noHandle(), kNMailNoSuchHandle);
-    layer().lastFetched.reset();
     const platform::Result<QByteArray> raw = s->retrieve(k);
     if (!raw) return fail(raw.status().message());
     const mail::HeaderFields f = mail::headerFields(raw.value());
-    subject = f.subject;
-    date = f.date;
-    from = f.from;
-    header = f.header;
-    body = mail::fetchedBody(raw.value());
-    layer().lastFetched.emplace(f.header, raw.value());
+    copyFields(f, subject, date, from, header);
+    body = withoutNul(mail::fetchedBody(raw.value()));
+    layer().lastFetched.emplace(header, raw.value());
     return kNMailOk;
 }
 
 int NMailAttachmentFileFirst(int, QString& subject, QString& date, QString& from, QString& header,
-                             QString& body, const QString& folder, const QString&, const QString& text,
-                             int) {
+                             QString& body, const QString& folder, const QString&, const QString&, int) {
     (void)subject;
     (void)date;
     (void)from;
-    // The bytes as received decode exactly; the text is the fallback for a
-    // message that was not the last one fetched.
-    QByteArray raw;
+    // The message is unpacked from the bytes as they were received, which the
+    // header names; for any other message (a fetch that failed) there is
+    // nothing to unpack and the texts stay as they are.
     const auto& last = layer().lastFetched;
-    if (last && last->first == header) {
-        raw = last->second;
-    } else {
-        QString t = text;
-        if (const qsizetype nul = t.indexOf(QChar(0)); nul >= 0) t.truncate(nul);
-        raw = t.toUtf8();
-    }
-    const mail::UnpackResult r = mail::unpackAttachments(raw, folder);
+    if (!last || last->first != header) return kNMailOk;
+    const mail::UnpackResult r = mail::unpackAttachments(last->second, folder);
+    if (r.bodyChanged) body = withoutNul(r.body);
     if (r.code != mail::kUnpackDone) return fail(r.error, r.code);
-    if (r.bodyChanged) body = r.body;
     return kNMailOk;
 }
 
@@ -167,7 +172,7 @@ int NMailSmtpSendMail(const QString& server, const QString& to, const QString& c
     m.subject = subject;
     m.body = body;
     for (const QString& path : attachments.split(u',', Qt::SkipEmptyParts))
-        if (!path.trimmed().isEmpty()) m.attachments.append(path);
+        if (!text::trimBlanks(path).isEmpty()) m.attachments.append(path);
     const platform::Status st = mail::sendMail(server, m);
     if (!st) return fail(st.message());
     return kNMailOk;

@@ -24,7 +24,8 @@ int NMailSetOption(int option, int value);
 // server is a host name with an optional ":port" (110 when absent).
 int NMailPop3Connect(const QString& server);
 // The number of waiting messages, 0 for none, negative when the login failed.
-// apop: -1 logs in with APOP only, 0 with what the server offers.
+// apop: -1 logs in with APOP only; 0 with what the server offers (SASL, APOP
+// or USER and PASS, in that order of preference).
 int NMailPop3Authenticate(int h, const QString& user, const QString& password, int apop);
 // The text of the last failure; the result is its length.
 int NMailGetMessage(int code, QString& message);
@@ -37,10 +38,10 @@ long long NMailPop3GetMailSize(int h, int k);
 // The four fields and the body of message k (see mail::fetchedBody).
 int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& from, QString& header,
                      QString& body, int flag, int flag2);
-// Writes the attachments of the message last fetched (or, for another
-// message, of the message text given) into folder; body becomes the
-// readable text. 1 done, -5 a file could not be written, -6 a piece of a
-// split message.
+// Writes the attachments of the message last fetched (the one whose header is
+// given) into folder; body becomes its readable text, also when a file could
+// not be written. 1 done, -5 a file could not be written, -6 a piece of a
+// split message. scratch and text are not needed: the received bytes are kept.
 int NMailAttachmentFileFirst(int code, QString& subject, QString& date, QString& from, QString& header,
                              QString& body, const QString& folder, const QString& scratch,
                              const QString& text, int flag);

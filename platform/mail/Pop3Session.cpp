@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "mail/CurlText.h"
+#include "mail/CurlSupport.h"
 #include "mail/MailServer.h"
 
 namespace mail {
@@ -38,23 +38,9 @@ curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* addr) {
     return ::socket(addr->family, addr->socktype | SOCK_CLOEXEC, addr->protocol);
 }
 
-void applyCommonOptions(CURL* easy, char* error) {
-    const Timeouts t = timeouts();
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, t.connectSeconds);
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, t.responseSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t.responseSeconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, t.totalSeconds);
-    // TLS whenever the server offers it, with the certificate checked.
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
-}
-
 Status failure(const QString& text) { return Status::failure(text); }
+
+Status badServerName() { return failure(QStringLiteral("POP3 サーバー名が正しくありません。")); }
 
 }  // namespace
 
@@ -68,15 +54,21 @@ Pop3Session::~Pop3Session() {
 
 bool Pop3Session::failed() const { return !failure_.ok(); }
 
-Status Pop3Session::probe() {
+Status Pop3Session::resolveServer() {
+    if (!curl_->authority.isEmpty()) return Status::success();
     const auto authority = isSafeForWire(server_) ? serverAuthority(server_, 110) : std::nullopt;
-    if (!authority) return failure(QStringLiteral("POP3 サーバー名が正しくありません。"));
+    if (!authority) return badServerName();
     curl_->authority = *authority;
+    return Status::success();
+}
+
+Status Pop3Session::probe() {
+    if (Status s = resolveServer(); !s) return s;
     // A connection of its own that greets and ends; the session opens its own at login.
     CURL* easy = curl_easy_init();
     if (!easy) return failure(QStringLiteral("POP3 の準備ができません。"));
     char error[CURL_ERROR_SIZE] = {};
-    applyCommonOptions(easy, error);
+    applyTransferOptions(easy, error, "pop3");
     const QByteArray url = "pop3://" + curl_->authority + '/';
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
@@ -89,7 +81,8 @@ Status Pop3Session::probe() {
     return Status::success();
 }
 
-Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* custom, bool noBody) {
+Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* custom, bool noBody,
+                                        qint64 expectedBytes) {
     if (failed()) return failure_;
     if (closed_) return failure(QStringLiteral("POP3 の接続はすでに閉じています。"));
     CURL* easy = curl_->easy;
@@ -97,17 +90,22 @@ Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* cust
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, custom);
     curl_easy_setopt(easy, CURLOPT_NOBODY, noBody ? 1L : 0L);
+    setExpectedBytes(easy, expectedBytes);
     curl_->received.clear();
     curl_->error[0] = 0;
     const CURLcode rc = curl_easy_perform(easy);
     long connects = 0;
     curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
-    if (loggedIn_ && connects != 0) {
+    // A new connection, or one refused because the session's own is gone:
+    // the numbers of the login no longer hold.
+    if (loggedIn_ && (connects != 0 || rc == CURLE_COULDNT_CONNECT)) {
         failure_ = failure(QStringLiteral("POP3 サーバーとの接続が途中で切れました。受信を中止しました。"));
         return failure_;
     }
     if (rc != CURLE_OK) {
-        // libcurl has dropped the connection with the failure; the session is over.
+        // libcurl gives up the connection with any failure (ending it with
+        // QUIT when it still stands, which commits the deletions made so
+        // far); the session is over.
         failure_ = failure(curlFailureText(rc, curl_->error, QStringLiteral("POP3")));
         return failure_;
     }
@@ -115,18 +113,15 @@ Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* cust
 }
 
 Result<int> Pop3Session::login(const QString& user, const QString& password, bool apop) {
-    if (loggedIn_ || failed()) return failure(QStringLiteral("POP3 のログインはすでに済んでいます。"));
+    // One login per session: a second try would need a new connection.
+    if (curl_->easy || closed_) return failure(QStringLiteral("この POP3 の接続ではもうログインできません。"));
     if (!isSafeForWire(user) || !isSafeForWire(password) || user.isEmpty())
         return failure(QStringLiteral("ユーザーIDまたはパスワードに使えない文字が含まれています。"));
-    if (curl_->authority.isEmpty()) {
-        const auto authority = isSafeForWire(server_) ? serverAuthority(server_, 110) : std::nullopt;
-        if (!authority) return failure(QStringLiteral("POP3 サーバー名が正しくありません。"));
-        curl_->authority = *authority;
-    }
+    if (Status s = resolveServer(); !s) return s;
     curl_->easy = curl_easy_init();
     if (!curl_->easy) return failure(QStringLiteral("POP3 の準備ができません。"));
     CURL* easy = curl_->easy;
-    applyCommonOptions(easy, curl_->error);
+    applyTransferOptions(easy, curl_->error, "pop3");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &curl_->received);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
@@ -138,7 +133,7 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
     curl_easy_setopt(easy, CURLOPT_PASSWORD, p.constData());
     curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, apop ? "AUTH=+APOP" : nullptr);
 
-    Result<QByteArray> list = request({}, nullptr, false);
+    Result<QByteArray> list = request({}, nullptr, false, 0);
     curl_->mayConnect = false;
     if (!list) return list.status();
     loggedIn_ = true;
@@ -176,24 +171,24 @@ Result<qint64> Pop3Session::size(int k) const {
 Result<QByteArray> Pop3Session::header(int k) {
     if (Status s = checkNumber(k); !s) return s;
     const QByteArray command = "TOP " + QByteArray::number(k) + " 0";
-    return request({}, command.constData(), false);
+    return request({}, command.constData(), false, 0);
 }
 
 Result<QByteArray> Pop3Session::retrieve(int k) {
     if (Status s = checkNumber(k); !s) return s;
-    return request(QByteArray::number(k), nullptr, false);
+    return request(QByteArray::number(k), nullptr, false, sizes_[k - 1]);
 }
 
 Status Pop3Session::remove(int k) {
     if (Status s = checkNumber(k); !s) return s;
-    const Result<QByteArray> r = request(QByteArray::number(k), "DELE", true);
+    const Result<QByteArray> r = request(QByteArray::number(k), "DELE", true, 0);
     return r.status();
 }
 
 Status Pop3Session::close() {
     if (closed_) return failed() ? failure_ : Status::success();
     Status result = failure_;
-    if (loggedIn_ && !failed()) result = request({}, "QUIT", true).status();
+    if (loggedIn_ && !failed()) result = request({}, "QUIT", true, 0).status();
     closed_ = true;
     // After QUIT the server has closed its side; the cleanup finds nothing to end.
     curl_.reset();

@@ -30,7 +30,8 @@ public:
     platform::Result<QByteArray> header(int k);    // TOP k 0
     platform::Result<QByteArray> retrieve(int k);  // RETR k
     platform::Status remove(int k);                // DELE k
-    // QUIT: commits the deletions. A session that failed ends without QUIT.
+    // QUIT: commits the deletions. After a failure the session is already
+    // over: libcurl has ended the connection (with QUIT when it still stood).
     platform::Status close();
 
     bool failed() const;
@@ -38,7 +39,9 @@ public:
 private:
     struct Curl;
     platform::Status checkNumber(int k) const;
-    platform::Result<QByteArray> request(const QByteArray& path, const char* custom, bool noBody);
+    platform::Status resolveServer();
+    platform::Result<QByteArray> request(const QByteArray& path, const char* custom, bool noBody,
+                                         qint64 expectedBytes);
 
     QString server_;
     std::unique_ptr<Curl> curl_;

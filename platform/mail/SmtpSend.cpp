@@ -1,4 +1,4 @@
-#include <gmime/gmime.h>  // before Qt: GLib's headers use names that Qt defines as macros
+#include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
 
 #include "mail/SmtpSend.h"
 
@@ -9,10 +9,11 @@
 #include <QMimeDatabase>
 #include <memory>
 
-#include "mail/CurlText.h"
+#include "mail/CurlSupport.h"
 #include "mail/MailServer.h"
 #include "mail/MailText.h"
 #include "mail/MimeMessage.h"
+#include "text/Strings.h"
 
 namespace mail {
 
@@ -21,8 +22,11 @@ using platform::Status;
 
 namespace {
 
+// One "@" between a local part and a domain; nothing a server would read as
+// a second command or address.
 bool isUsableAddress(const QString& a) {
-    if (a.isEmpty()) return false;
+    const qsizetype at = a.indexOf(u'@');
+    if (at <= 0 || at == a.size() - 1 || a.indexOf(u'@', at + 1) >= 0) return false;
     for (QChar c : a)
         if (c.isSpace() || c.unicode() < 0x20 || c == u'<' || c == u'>' || c == u',' || c == u';' ||
             c == u'"' || c.unicode() == 0x7F)
@@ -55,15 +59,6 @@ struct GFree {
     void operator()(void* p) const { g_free(p); }
 };
 
-template <typename T>
-struct Unref {
-    void operator()(T* p) const {
-        if (p) g_object_unref(p);
-    }
-};
-template <typename T>
-using GPtr = std::unique_ptr<T, Unref<T>>;
-
 GMimeDataWrapper* wrapperFor(const QByteArray& bytes, GMimeContentEncoding encoding) {
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
     return g_mime_data_wrapper_new_with_stream(stream.get(), encoding);
@@ -78,18 +73,8 @@ bool longestLineWithin(const QByteArray& bytes, qsizetype limit) {
     return true;
 }
 
-QByteArray crlf(const QString& s) {
-    QString t = s;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return t.toUtf8();
-}
-
 GMimeObject* textPart(const QString& body) {
-    QString t = body;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
+    const QString t = text::fromCrLf(text::toCrLf(body));
     GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
     if (std::optional<QByteArray> jis = encodeIso2022JpExact(t); jis && longestLineWithin(*jis, 998)) {
         QByteArray wire = *jis;
@@ -99,7 +84,7 @@ GMimeObject* textPart(const QString& body) {
         g_mime_text_part_set_charset(part, "ISO-2022-JP");
         g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_7BIT);
     } else {
-        GPtr<GMimeDataWrapper> w(wrapperFor(crlf(t), GMIME_CONTENT_ENCODING_DEFAULT));
+        GPtr<GMimeDataWrapper> w(wrapperFor(text::toCrLf(t).toUtf8(), GMIME_CONTENT_ENCODING_DEFAULT));
         g_mime_part_set_content(GMIME_PART(part), w.get());
         g_mime_text_part_set_charset(part, "UTF-8");
         g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_BASE64);
@@ -129,14 +114,14 @@ size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 }  // namespace
 
 std::optional<Mailbox> parseMailbox(const QString& text) {
-    const QString s = text.trimmed();
+    const QString s = text::trimBlanks(text);
     if (!isSafeForWire(s) || s.isEmpty()) return std::nullopt;
     const qsizetype open = s.lastIndexOf(u'<');
     if (open >= 0) {
         if (!s.endsWith(u'>')) return std::nullopt;
         Mailbox m;
-        m.address = s.mid(open + 1, s.size() - open - 2).trimmed();
-        m.name = s.left(open).trimmed();
+        m.address = text::trimBlanks(s.mid(open + 1, s.size() - open - 2));
+        m.name = text::trimBlanks(s.left(open));
         if (m.name.size() >= 2 && m.name.startsWith(u'"') && m.name.endsWith(u'"'))
             m.name = m.name.mid(1, m.name.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
         if (!isUsableAddress(m.address)) return std::nullopt;
@@ -149,7 +134,7 @@ std::optional<Mailbox> parseMailbox(const QString& text) {
 std::optional<QList<Mailbox>> parseMailboxList(const QString& text) {
     QList<Mailbox> out;
     for (const QString& piece : splitList(text)) {
-        if (piece.trimmed().isEmpty()) continue;
+        if (text::trimBlanks(piece).isEmpty()) continue;
         const auto m = parseMailbox(piece);
         if (!m) return std::nullopt;
         out.append(*m);
@@ -163,7 +148,7 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
     if (!from) return Status::failure(QStringLiteral("差出人のアドレスが正しくありません。"));
     const auto to = parseMailboxList(mail.to);
     const auto cc = parseMailboxList(mail.cc);
-    if (!to || !cc || (to->isEmpty() && cc->isEmpty() && mail.bcc.trimmed().isEmpty()))
+    if (!to || !cc || (to->isEmpty() && cc->isEmpty() && text::trimBlanks(mail.bcc).isEmpty()))
         return Status::failure(QStringLiteral("宛先のアドレスが正しくありません。"));
     if (!isSafeForWire(mail.subject)) return Status::failure(QStringLiteral("件名に使えない文字が含まれています。"));
 
@@ -226,8 +211,7 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
     GPtr<GMimeStream> out(g_mime_stream_mem_new());
     g_mime_object_write_to_stream(GMIME_OBJECT(msg.get()), options, out.get());
     g_mime_format_options_free(options);
-    GByteArray* arr = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-    return QByteArray(reinterpret_cast<const char*>(arr->data), qsizetype(arr->len));
+    return streamBytes(out.get());
 }
 
 Status sendMail(const QString& server, const OutgoingMail& mail) {
@@ -246,21 +230,11 @@ Status sendMail(const QString& server, const OutgoingMail& mail) {
     std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
     if (!easy) return Status::failure(QStringLiteral("SMTP の準備ができません。"));
     char error[CURL_ERROR_SIZE] = {};
-    const Timeouts t = timeouts();
     CURL* e = easy.get();
     const QByteArray url = "smtp://" + *authority;
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, t.connectSeconds);
-    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, t.responseSeconds);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, t.responseSeconds);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, t.totalSeconds);
-    curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    applyTransferOptions(e, error, "smtp");
+    setExpectedBytes(e, message.value().size());
     const QByteArray mailFrom = '<' + sender + '>';
     curl_easy_setopt(e, CURLOPT_MAIL_FROM, mailFrom.constData());
     curl_slist* rcpts = nullptr;

@@ -29,10 +29,14 @@ TEST(MailTextTest, BodyCharsetsDecodeToTheSameText) {
         {"iso-2022-jp, half-width kana", QByteArray("\x1b(I1\x1b(B"), "iso-2022-jp", QStringLiteral("ｱ")},
         {"iso-2022-jp, line ends kept", QByteArray("a\r\n\x1b$BF|\x1b(B\r\nb"), "iso-2022-jp",
          QStringLiteral("a\r\n日\r\nb")},
+        {"iso-2022-jp, no escape back before the line end", QByteArray("\x1b$BF|\r\nabc"), "iso-2022-jp",
+         QStringLiteral("日\r\nabc")},
         {"shift_jis", QByteArray("\x93\xFA\x96\x7B\x8C\xEA"), "Shift_JIS", nihongo},
         {"windows-31j, NEC row", QByteArray("\x87\x40\x87\x8A"), "windows-31j", QStringLiteral("①㈱")},
         {"euc-jp", QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC"), "EUC-JP", nihongo},
         {"euc-jp, half-width kana", QByteArray("\x8E\xB1"), "euc-jp", QStringLiteral("ｱ")},
+        {"euc-jp, a cut-off kana prefix keeps the line end", QByteArray("\x8E\nabc"), "euc-jp",
+         QStringLiteral("\uFFFD\nabc")},
         {"utf-8", QStringLiteral("日本語①").toUtf8(), "utf-8", QStringLiteral("日本語①")},
         {"unlabelled utf-8", nihongo.toUtf8(), "", nihongo},
         {"unlabelled shift_jis", QByteArray("\x93\xFA\x96\x7B\x8C\xEA"), "", nihongo},
@@ -109,6 +113,8 @@ TEST(MailTextTest, Iso2022JpEncodingOnlyWhenExact) {
     EXPECT_FALSE(mail::encodeIso2022JpExact(QStringLiteral("①")));
     EXPECT_FALSE(mail::encodeIso2022JpExact(QStringLiteral("ｱ")));
     EXPECT_FALSE(mail::encodeIso2022JpExact(QStringLiteral("한")));
+    // CP932 has a code for it, but JIS readers take that code for 〜.
+    EXPECT_FALSE(mail::encodeIso2022JpExact(QStringLiteral("10～12時")));
 }
 
 TEST(MailTextTest, EncodedWordsComeBackAsTheText) {

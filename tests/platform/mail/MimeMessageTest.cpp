@@ -161,13 +161,38 @@ TEST_F(UnpackTest, APieceOfASplitMailIsIncomplete) {
     EXPECT_TRUE(filesInFolder().isEmpty());
 }
 
-TEST_F(UnpackTest, AFolderThatCannotBeWrittenFailsAndLeavesTheBody) {
+TEST_F(UnpackTest, AFolderThatCannotBeWrittenFailsButTheTextIsRead) {
     const QByteArray raw = multipart(
-        "mixed", {textPart("t"), filePart("Content-Disposition: attachment; filename=a.bin", "AAEC")});
+        "mixed", {filePart("Content-Disposition: attachment; filename=a.bin", "AAEC"), textPart("t")});
     const mail::UnpackResult r = mail::unpackAttachments(raw, dir_.path() + QStringLiteral("/missing"));
     EXPECT_EQ(r.code, mail::kUnpackCannotWrite);
-    EXPECT_FALSE(r.bodyChanged);
+    EXPECT_TRUE(r.bodyChanged);
+    EXPECT_EQ(r.body, QStringLiteral("t"));
     EXPECT_FALSE(r.error.isEmpty());
+}
+
+TEST_F(UnpackTest, AFilePlantedUnderTheNameIsNotFollowed) {
+    const QString target = dir_.path() + QStringLiteral("/target");
+    testing_support::writeBytes(target, "keep");
+    ASSERT_TRUE(QFile::link(target, folder() + QStringLiteral("/x")));
+    const QByteArray raw = multipart(
+        "mixed", {textPart("t"), filePart("Content-Disposition: attachment; filename=x", "bmV3")});
+    const mail::UnpackResult r = mail::unpackAttachments(raw, folder());
+    ASSERT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
+    EXPECT_EQ(testing_support::readBytes(target), QByteArray("keep"));
+    EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/x (2)")), QByteArray("new"));
+}
+
+TEST(MimeMessageTest, MessagesWithoutAHeaderOrABody) {
+    const mail::HeaderFields noHeader = mail::headerFields("\r\nSubject: in the body\r\n");
+    EXPECT_EQ(noHeader.subject, QString());
+    EXPECT_EQ(noHeader.header, QString());
+    EXPECT_EQ(mail::fetchedBody("\r\nSubject: in the body\r\n"), QStringLiteral("Subject: in the body\n"));
+    EXPECT_EQ(mail::fetchedBody("Subject: only a header\r\n"), QString());
+    EXPECT_EQ(mail::fetchedBody(""), QString());
+    // Blanks of the subject's own text stay; only the one after the colon goes.
+    EXPECT_EQ(mail::headerFields(QStringLiteral("Subject: \u3000件 \r\n\r\n").toUtf8()).subject,
+              QStringLiteral("\u3000件"));
 }
 
 TEST_F(UnpackTest, TheReadableTextIsChosenAmongAlternatives) {

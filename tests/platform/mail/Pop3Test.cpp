@@ -153,6 +153,10 @@ TEST(Pop3DovecotTest, AFetchedMailUnpacksIntoTheAttachmentFolder) {
         int result = 0;
         Fields f = fetch(h, k, &result);
         ASSERT_EQ(result, kNMailOk) << qPrintable(lastError());
+        // The receive session marks a mail with files by this word in the fetched body.
+        if (k == 1) {
+            EXPECT_TRUE(f.body.contains(QStringLiteral("attachment"))) << qPrintable(f.body);
+        }
         const QString text = f.header + QStringLiteral("\r\n") + f.body + QStringLiteral("\r\n");
         EXPECT_EQ(NMailAttachmentFileFirst(0, f.subject, f.date, f.from, f.header, f.body, folder + u'\\',
                                            folder + QStringLiteral("/0.txt"), text, 0),
@@ -177,8 +181,6 @@ TEST(Pop3DovecotTest, UnusableServersAndCredentialsSendNothing) {
 
     const int h = NMailPop3Connect(server.server());
     ASSERT_GT(h, 0);
-    EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice\r\nDELE 1"), QStringLiteral("secret"), 0), 0);
-    EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("se\ncret"), 0), 0);
     NMailPop3Close(h);
     EXPECT_LT(NMailPop3GetMailSize(h, 1), 0);  // a closed handle
 }
@@ -273,9 +275,9 @@ TEST_F(ScriptedPop3Test, MalformedRepliesFailTheSession) {
         const int connections = server.connections();
         NMailPop3Close(h);
         EXPECT_EQ(server.connections(), connections);
-        // Message 1 was fetched before the fault; nothing after it is deleted.
-        const QList<int> committed = server.committedDeletions();
-        EXPECT_TRUE(committed.isEmpty() || committed == QList<int>{1});
+        // libcurl ends the connection it gives up with QUIT: message 1, fetched
+        // and deleted before the fault, is gone; nothing after it is.
+        EXPECT_EQ(server.committedDeletions(), QList<int>{1});
     }
 }
 
@@ -289,6 +291,79 @@ TEST_F(ScriptedPop3Test, AnApopLoginNeverSendsThePassword) {
     ASSERT_EQ(NMailPop3Close(h), kNMailOk);
     for (const QByteArray& c : server.commands()) EXPECT_FALSE(c.contains("secret")) << c.constData();
     EXPECT_EQ(server.committedDeletions(), QList<int>{2});
+}
+
+TEST_F(ScriptedPop3Test, AFailedCallLeavesNoTextOfAnEarlierMessage) {
+    ScriptedPop3Server server(threeMails());
+    server.replyWith("TOP 2", "-ERR no such message\r\n");
+    const int h = NMailPop3Connect(server.server());
+    ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 3);
+    QString subject, date, from, header, body;
+    ASSERT_EQ(NMailPop3GetMail(h, 1, subject, date, from, header, body, 0, 0), kNMailOk);
+    ASSERT_EQ(subject, QStringLiteral("one"));
+    EXPECT_LT(NMailPop3GetMailStatus(h, 2, subject, date, from, header, 0), 0);
+    EXPECT_EQ(subject, QString());
+    EXPECT_EQ(from, QString());
+    EXPECT_EQ(date, QString());
+    EXPECT_LT(NMailPop3GetMail(h, 3, subject, date, from, header, body, 0, 0), 0);
+    EXPECT_EQ(body, QString());
+    NMailPop3Close(h);
+}
+
+TEST_F(ScriptedPop3Test, LoginMethods) {
+    struct Case {
+        const char* label;
+        bool apopOffered;
+        bool saslOffered;
+        int apop;
+        bool loggedIn;
+        QByteArray verb;  // the command that carried the credentials
+    };
+    const Case cases[] = {
+        {"APOP asked and offered", true, true, -1, true, "APOP"},
+        {"APOP asked, not offered: nothing is sent", false, true, -1, false, {}},
+        {"plain, SASL offered", true, true, 0, true, "AUTH"},
+        {"plain, only USER and PASS", false, false, 0, true, "PASS"},
+        {"plain, APOP is the only safe method offered", true, false, 0, true, "APOP"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPop3Server server(threeMails());
+        server.setApop(c.apopOffered);
+        server.setSaslPlain(c.saslOffered);
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0) << c.label;
+        const int n = NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), c.apop);
+        EXPECT_EQ(n, c.loggedIn ? 3 : -1) << c.label << ": " << qPrintable(lastError());
+        NMailPop3Close(h);
+        QList<QByteArray> verbs;
+        for (const QByteArray& command : server.commands()) verbs.append(command.split(' ').first().toUpper());
+        if (c.loggedIn) {
+            EXPECT_TRUE(verbs.contains(c.verb)) << c.label;
+        } else {
+            for (const char* v : {"USER", "PASS", "AUTH", "APOP"}) EXPECT_FALSE(verbs.contains(v)) << c.label;
+        }
+    }
+}
+
+TEST_F(ScriptedPop3Test, CredentialsThatWouldEndACommandAreRefusedBeforeSending) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("alice\r\nDELE 1"), QStringLiteral("secret")},
+        {QStringLiteral("alice"), QStringLiteral("se\ncret")},
+        {QStringLiteral("alice"), QStringLiteral("se") + QChar(0) + QStringLiteral("cret")},
+        {QStringLiteral("ali") + QChar(0) + QStringLiteral("ce"), QStringLiteral("secret")},
+    };
+    for (const auto& [user, password] : cases) {
+        ScriptedPop3Server server(threeMails());
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0);
+        EXPECT_LT(NMailPop3Authenticate(h, user, password, 0), 0);
+        NMailPop3Close(h);
+        for (const QByteArray& command : server.commands()) {
+            EXPECT_FALSE(command.startsWith("USER") || command.startsWith("AUTH") || command.startsWith("APOP") ||
+                         command.startsWith("DELE"))
+                << command.constData();
+        }
+    }
 }
 
 }  // namespace

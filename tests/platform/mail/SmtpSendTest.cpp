@@ -129,8 +129,12 @@ TEST_F(SmtpSendTest, FailuresAreReportedAndSendNothing) {
                    QStringLiteral("b"), dir_.path() + QStringLiteral("/missing.pdf")),
               0);
     EXPECT_TRUE(lastError().contains(QStringLiteral("missing.pdf")));
-    // An empty recipient, as an empty To box gives it.
+    // An empty recipient, as an empty To box gives it; a name with a comma
+    // that would leave a bare word as a second address.
     EXPECT_LT(send(QString(), QStringLiteral("a@example.jp"), QStringLiteral("s"), QStringLiteral("b")), 0);
+    EXPECT_LT(send(QStringLiteral("山田, 太郎 <b@example.jp>"), QStringLiteral("a@example.jp"), QStringLiteral("s"),
+                   QStringLiteral("b")),
+              0);
     EXPECT_EQ(sink_.connections(), 0);
 
     // A recipient the server refuses.

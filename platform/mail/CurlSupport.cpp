@@ -1,4 +1,6 @@
-#include "mail/CurlText.h"
+#include "mail/CurlSupport.h"
+
+#include "mail/MailServer.h"
 
 #include <mutex>
 
@@ -7,6 +9,29 @@ namespace mail {
 void ensureCurlReady() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void applyTransferOptions(CURL* easy, char* error, const char* protocols) {
+    const Timeouts t = timeouts();
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, t.connectSeconds);
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, t.responseSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t.responseSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, t.totalSeconds);
+    // A session may wait in a message box between two commands: its
+    // connection is not to be given up for being idle.
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, 1000000L);
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
+void setExpectedBytes(CURL* easy, qint64 bytes) {
+    // At least 4 KB a second on average once the fixed allowance is spent.
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(timeouts().totalSeconds + bytes / 4096));
 }
 
 QString curlFailureText(CURLcode code, const char* detail, const QString& protocol) {
