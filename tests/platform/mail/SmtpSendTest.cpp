@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "mail/MimeMessage.h"
@@ -14,6 +15,26 @@
 namespace {
 
 using testing_support::SmtpSink;
+
+// Subject, sender, body text and file names of a message as Python's own
+// mail package decodes them, one per line ("\n" inside texts written as \n).
+QStringList decodedByPython(const QByteArray& message) {
+    static const char* script = R"(
+import sys, email, email.policy
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+out = [str(m['subject']), str(m['from'])]
+body = m.get_body(preferencelist=('plain',))
+out.append(body.get_content().replace('\r\n', '\n'))
+out += [p.get_filename() for p in m.iter_attachments()]
+sys.stdout.buffer.write('\x1e'.join(out).encode('utf-8'))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script)});
+    python.write(message);
+    python.closeWriteChannel();
+    if (!python.waitForFinished(30000)) return {};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QChar(0x1e));
+}
 
 class SmtpSendTest : public ::testing::Test {
 protected:
@@ -42,7 +63,7 @@ TEST_F(SmtpSendTest, AJapaneseMailWithTwoAttachmentsArrivesAsSent) {
     for (int i = 0; i < 3000; ++i) binary.append(char(i * 7));
     const QString pdf = file(QStringLiteral("資料①.pdf"), binary);
     const QString memo = file(QStringLiteral("メモ.txt"), "line 1\r\n.line 2\r\n");
-    const QString subject = QStringLiteral("見積書の送付（①号案件）");
+    const QString subject = QStringLiteral("見積書の送付（①号案件）10～12日");
     const QString body = QStringLiteral("山田様\n\nお世話になります。\n.先頭が点の行\n①②③\n");
 
     ASSERT_EQ(send(QStringLiteral("花子 <hanako@example.jp>"), QStringLiteral("山田太郎<taro@example.jp>"), subject,
@@ -61,6 +82,15 @@ TEST_F(SmtpSendTest, AJapaneseMailWithTwoAttachmentsArrivesAsSent) {
     EXPECT_EQ(f.from, QStringLiteral("山田太郎 <taro@example.jp>"));
     EXPECT_TRUE(f.header.contains(QStringLiteral("Message-Id: <"), Qt::CaseInsensitive));
     EXPECT_TRUE(f.header.startsWith(QStringLiteral("Date: ")) || f.header.contains(QStringLiteral("\nDate: ")));
+
+    // A reader that is not ours sees the same texts and names.
+    const QStringList seen = decodedByPython(m.data);
+    ASSERT_EQ(seen.size(), 5) << qPrintable(seen.join(u'|'));
+    EXPECT_EQ(seen[0], subject);
+    EXPECT_EQ(seen[1], QStringLiteral("山田太郎 <taro@example.jp>"));
+    EXPECT_EQ(seen[2], body);
+    EXPECT_EQ(seen[3], QStringLiteral("資料①.pdf"));
+    EXPECT_EQ(seen[4], QStringLiteral("メモ.txt"));
 
     const QString unpacked = dir_.path() + QStringLiteral("/unpacked");
     ASSERT_TRUE(QDir().mkpath(unpacked));
