@@ -1,16 +1,77 @@
 #include "MainForm.h"
 
-#include "services.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "BrowserView.h"
+#include "Placement.h"
+#include "forms/Twips.h"
+#include "paths/ProgramFolder.h"
 
 namespace {
-
-// Outer size of the window as designed, in twips.
-constexpr int kDesignWidthTwips = 7875;
-constexpr int kDesignHeightTwips = 6120;
 
 forms::FormSlot<MainForm>& slot() {
     static forms::FormSlot<MainForm> s;
     return s;
+}
+
+void paint(QWidget* w, const QColor& background) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    w->setPalette(p);
+}
+
+QLabel* label(QWidget* parent, const QString& text, const QColor& colour, int left, int top, int width,
+              int height) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    forms::placeTwips(l, left, top, width, height);
+    return l;
+}
+
+QLineEdit* countBox(QWidget* parent, int left, int top, int width = 375, int height = 270) {
+    auto* t = new QLineEdit(parent);
+    t->setAlignment(Qt::AlignRight);
+    t->setReadOnly(true);
+    t->setFrame(true);
+    forms::placeTwips(t, left, top, width, height);
+    return t;
+}
+
+// A control other windows read and write but the user never sees.
+QLineEdit* hiddenText(QWidget* parent, const QString& name) {
+    auto* t = new QLineEdit(parent);
+    t->setObjectName(name);
+    t->hide();
+    return t;
+}
+
+QPushButton* hiddenButton(QWidget* parent, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->hide();
+    return b;
+}
+
+QIcon toolbarIcon(const QString& key) {
+    return QIcon(paths::programDir() + QStringLiteral("/icons/") + key + QStringLiteral(".png"));
 }
 
 }  // namespace
@@ -23,11 +84,306 @@ bool mainFormExists() { return slot().exists(); }
 MainForm::MainForm() {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tovaro　Ver 1.30"));
+    setWindowIcon(QIcon(paths::programDir() + QStringLiteral("/icons/app.png")));
+    // A fixed window without a maximise button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setFixedSize(forms::twipsToPx(7755), forms::twipsToPx(5475));
+    paint(client_, QColor(0, 64, 0));
+    layout->addWidget(client_);
+
+    buildClientArea();
+    buildToolbars();
+    buildMenus();
+    connectCommands();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &MainForm::Timer2_Timer);
+    connect(Check2, &QCheckBox::toggled, this, &MainForm::Check2_Click);
+    connect(Text5, &QLineEdit::textChanged, this, &MainForm::Text5_Change);
+    connect(Command7, &QPushButton::clicked, this, &MainForm::Command7_Click);
+    connect(Command5, &QPushButton::clicked, this, &MainForm::openHomePage);
 }
 
-void MainForm::load() { setOuterSizeTwips(kDesignWidthTwips, kDesignHeightTwips); }
+void MainForm::buildClientArea() {
+    QWidget* c = client_;
+    const QColor grey(192, 192, 192);
+    const QColor white(255, 255, 255);
 
-void MainForm::unload() {
-    // The process ends with the main window; no other window's unload runs.
-    platform::endProgramNow();
+    // Top strip with the main toolbar, the memory list and the home-page button.
+    Picture1 = new QWidget(c);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    forms::placeTwips(Picture1, 0, 0, 7785, 930);
+    paint(Picture1, grey);
+    List1 = new QListWidget(Picture1);
+    forms::placeTwips(List1, 4080, 0, 3375, 960);
+    {
+        QPalette p = List1->palette();
+        p.setColor(QPalette::Text, QColor(0, 0, 255));
+        p.setColor(QPalette::Base, QColor(255, 224, 192));
+        List1->setPalette(p);
+    }
+    Command5 = new QPushButton(QStringLiteral("H P"), Picture1);
+    forms::placeTwips(Command5, 7440, 0, 255, 855);
+    {
+        QFont f(QStringLiteral("Book Antiqua"));
+        f.setPointSizeF(11.25);
+        f.setBold(true);
+        Command5->setFont(f);
+    }
+
+    // Left panel: the store counters, the second toolbar and the hover-help switch.
+    Picture3 = new QWidget(c);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    forms::placeTwips(Picture3, 0, 960, 1815, 3585);
+    paint(Picture3, grey);
+    label(Picture3, QStringLiteral("着信件数"), QColor(0, 0, 255), 120, 150, 1080, 240);
+    label(Picture3, QStringLiteral("送信件数"), QColor(0, 64, 0), 120, 570, 1080, 240);
+    label(Picture3, QStringLiteral("VIP件数"), QColor(64, 0, 0), 120, 990, 1080, 240);
+    Text3 = countBox(Picture3, 1230, 120);
+    Text4 = countBox(Picture3, 1230, 540);
+    Text15 = countBox(Picture3, 1230, 960);
+    label(Picture3, QStringLiteral("累"), QColor(255, 0, 0), 1620, 330, 180, 240);
+    label(Picture3, QStringLiteral("積"), QColor(255, 0, 0), 1620, 750, 180, 240);
+    Check1 = new QCheckBox(Picture3);
+    forms::placeTwips(Check1, 120, 2040, 255, 255);
+    label(Picture3, QStringLiteral("説明表示"), white, 420, 2040, 1200, 255);
+    Command6 = new QPushButton(QStringLiteral("VIP受信用フラッシュ"), Picture3);
+    forms::placeTwips(Command6, 0, 3275, 1815, 255);
+    paint(Command6, grey);
+
+    // The picture area: the still picture, or the browser with its own count bar.
+    Image1 = new QLabel(c);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    forms::placeTwips(Image1, 1800, 960, 6015, 4500);
+    Image1->installEventFilter(this);
+    Picture5 = new QWidget(c);
+    Picture5->setObjectName(QStringLiteral("Picture5"));
+    forms::placeTwips(Picture5, 1650, 930, 6375, 4560);
+    WebBrowser1 = new BrowserView(Picture5);
+    forms::placeTwips(WebBrowser1, 0, 0, 6375, 4815);
+    Picture2 = new QWidget(Picture5);
+    forms::placeTwips(Picture2, 0, 0, 4215, 375);
+    paint(Picture2, grey);
+
+    // The counts of the last receive session, over each view.
+    Picture4 = new QWidget(c);
+    forms::placeTwips(Picture4, 1680, 960, 4215, 375);
+    paint(Picture4, grey);
+    for (QWidget* bar : {Picture4, Picture2}) {
+        label(bar, QStringLiteral("新着内訳"), QColor(0, 0, 255), 60, 75, 900, 240);
+        label(bar, QStringLiteral("新着"), QColor(0, 0, 0), 1000, 75, 480, 240);
+        label(bar, QStringLiteral("ＶＩＰ"), QColor(0, 0, 0), 2040, 75, 480, 240);
+        label(bar, QStringLiteral("迷惑"), QColor(0, 0, 0), 3080, 75, 480, 240);
+    }
+    Text22 = countBox(Picture4, 1500, 45, 495, 285);
+    Text21 = countBox(Picture4, 2540, 45, 495, 285);
+    Text20 = countBox(Picture4, 3580, 45, 495, 285);
+    Text6 = countBox(Picture2, 1500, 45, 495, 285);
+    Text16 = countBox(Picture2, 2540, 45, 495, 285);
+    Text17 = countBox(Picture2, 3580, 45, 495, 285);
+
+    // Bottom left: the two switches of what follows new mail.
+    Label2 = label(c, QStringLiteral("　VIP新着有りで　　　　メールを開く"), white, 0, 4560, 1470, 420);
+    Label2->setWordWrap(true);
+    Check5 = new QCheckBox(c);
+    forms::placeTwips(Check5, 1470, 4665, 255, 255);
+    Label3 = label(c, QStringLiteral("　新着有りで画面　　　　の切り替え有り"), white, 0, 5010, 1470, 420);
+    Label3->setWordWrap(true);
+    Check6 = new QCheckBox(c);
+    forms::placeTwips(Check6, 1470, 5100, 255, 255);
+    auto* line = new QFrame(c);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: white; background: white;"));
+    forms::placeTwips(line, 0, 4980, 1800, 15);
+
+    // Hidden state.
+    Text1 = hiddenText(c, QStringLiteral("Text1"));
+    Text2 = hiddenText(c, QStringLiteral("Text2"));
+    Text5 = hiddenText(c, QStringLiteral("Text5"));
+    Text7 = hiddenText(c, QStringLiteral("Text7"));
+    Text8 = hiddenText(c, QStringLiteral("Text8"));
+    Text9 = hiddenText(c, QStringLiteral("Text9"));
+    Text10 = hiddenText(c, QStringLiteral("Text10"));
+    Text11 = hiddenText(c, QStringLiteral("Text11"));
+    Text12 = hiddenText(c, QStringLiteral("Text12"));
+    Text13 = hiddenText(c, QStringLiteral("Text13"));
+    Text14 = hiddenText(c, QStringLiteral("Text14"));
+    Text18 = hiddenText(c, QStringLiteral("Text18"));
+    Text19 = hiddenText(c, QStringLiteral("Text19"));
+    Check2 = new QCheckBox(c);
+    Check2->hide();
+    Check3 = new QCheckBox(c);
+    Check3->hide();
+    Command2 = hiddenButton(c, QStringLiteral("切断"));
+    Command3 = hiddenButton(c, QStringLiteral("Start"));
+    Command4 = hiddenButton(c, QStringLiteral("待機"));
+    Command7 = hiddenButton(c, QStringLiteral("設定"));
+    Command8 = hiddenButton(c, QStringLiteral("vip"));
+    Command9 = hiddenButton(c, QStringLiteral("画像切り替え"));
+    timeLabel1 = new QLabel(QStringLiteral("時計"), c);
+    timeLabel1->hide();
+}
+
+void MainForm::buildToolbars() {
+    struct Button {
+        const char16_t* key;
+        const char16_t* caption;
+        const char16_t* tip;
+    };
+    // The main toolbar; the keys are what a click compares.
+    tbToolBar = new QToolBar(Picture1);
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbToolBar->setIconSize(QSize(24, 24));
+    forms::placeTwips(tbToolBar, 0, 0, 4080, 930);
+    const Button top[] = {
+        {u"New", u"新規作成", u""},          {u"Jyushin", u"受信", u""},
+        {u"Tyakushin", u"着信履歴", u""},    {u"Soushin", u"メール送信履歴", u""},
+        {u"Vip", u"VipRoom", u""},           {u"Address", u"アドレス帳", u""},
+        {u"Fold", u"添付フォルダ", u""},     {u"FLASH", u"新着イベントの設定", u""},
+        {u"Help", u"ヘルプ", u""},
+    };
+    for (const Button& b : top) {
+        const QString key = QString::fromUtf16(b.key);
+        QAction* a = tbToolBar->addAction(toolbarIcon(key), QString::fromUtf16(b.caption));
+        a->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
+    }
+
+    Toolbar1 = new QToolBar(Picture3);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    Toolbar1->setIconSize(QSize(16, 16));
+    forms::placeTwips(Toolbar1, 0, 1335, 1740, 525);
+    const Button left[] = {
+        {u"Set", u"設定", u"設定"},
+        {u"MojiColor", u"画面切替", u"待ち受けでの、通常画面、フラッシュ画面の切り替え"},
+        {u"Taiki", u"待機", u"待機画面の呼出"},
+        {u"Pass", u"パーソナル", u"個人用パスワードの設定"},
+        {u"BackPicture", u"背景画", u"メイン画面の背景画"},
+        {u"Stay", u"待ち受け", u"待ち受け画面のフラッシュの選択"},
+    };
+    for (const Button& b : left) {
+        const QString key = QString::fromUtf16(b.key);
+        QAction* a = Toolbar1->addAction(toolbarIcon(key), QString::fromUtf16(b.caption));
+        a->setObjectName(key);
+        a->setToolTip(QString::fromUtf16(b.tip));
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+}
+
+QAction* MainForm::addEntry(QMenu* menu, const QString& name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    actions_.insert(name, a);
+    return a;
+}
+
+void MainForm::buildMenus() {
+    QMenu* mfile = menuBar_->addMenu(QStringLiteral("ファイル(&F)"));
+    mfile->setObjectName(QStringLiteral("mfile"));
+    addEntry(mfile, QStringLiteral("mdesk"), QStringLiteral("デスクトップにショートカット"));
+    mfile->addSeparator();
+    QMenu* mshinkida = mfile->addMenu(QStringLiteral("新規作成"));
+    mshinkida->setObjectName(QStringLiteral("mshinkida"));
+    addEntry(mshinkida, QStringLiteral("mshinki"), QStringLiteral("新規作成（アドレス帳閉）"));
+    addEntry(mshinkida, QStringLiteral("mnushikiadores2"), QStringLiteral("新規作成（アドレス帳開）"));
+    mfile->addSeparator();
+    addEntry(mfile, QStringLiteral("mjyushin"), QStringLiteral("受信"));
+    mfile->addSeparator();
+    addEntry(mfile, QStringLiteral("mtyakushin"), QStringLiteral("着信履歴"));
+    QMenu* mkinkoda = mfile->addMenu(QStringLiteral("金庫"));
+    mkinkoda->setObjectName(QStringLiteral("mkinkoda"));
+    addEntry(mkinkoda, QStringLiteral("mnukin"), QStringLiteral("金の金庫（開く）"));
+    addEntry(mkinkoda, QStringLiteral("mnugin"), QStringLiteral("銀の金庫（開く）"));
+    addEntry(mkinkoda, QStringLiteral("mnudou"), QStringLiteral("銅の金庫（開く）"));
+    mfile->addSeparator();
+    addEntry(mfile, QStringLiteral("msouhin"), QStringLiteral("送信履歴"));
+    mfile->addSeparator();
+    addEntry(mfile, QStringLiteral("mnutenpfold"), QStringLiteral("添付フォルダ操作"));
+    addEntry(mfile, QStringLiteral("maddress"), QStringLiteral("アドレス帳"));
+    mfile->addSeparator();
+    addEntry(mfile, QStringLiteral("mend"), QStringLiteral("終了"));
+
+    QMenu* msettei = menuBar_->addMenu(QStringLiteral("設定(&T)"));
+    msettei->setObjectName(QStringLiteral("msettei"));
+    addEntry(msettei, QStringLiteral("mset"), QStringLiteral("各種設定"));
+    addEntry(msettei, QStringLiteral("mnuspam"), QStringLiteral("Spam/迷惑メール撃退"));
+    addEntry(msettei, QStringLiteral("mnukojin"), QStringLiteral("個人用パスワード"));
+    msettei->addSeparator();
+    addEntry(msettei, QStringLiteral("mtime"), QStringLiteral("アナログ時計"));
+    addEntry(msettei, QStringLiteral("mdovrin"), QStringLiteral("Dovrin"));
+    addEntry(msettei, QStringLiteral("mnuair"), QStringLiteral("Glidor"));
+    addEntry(msettei, QStringLiteral("mkarenda"), QStringLiteral("カレンダー"));
+    msettei->addSeparator();
+    addEntry(msettei, QStringLiteral("mdizizod"), QStringLiteral("dizizod成育状態を見る"));
+    addEntry(msettei, QStringLiteral("mdizizodresset"), QStringLiteral("dizizod成育のリセット"));
+    msettei->addSeparator();
+    addEntry(msettei, QStringLiteral("mnutask"), QStringLiteral("タスクトレイに常駐"));
+    msettei->addSeparator();
+    addEntry(msettei, QStringLiteral("msmall"), QStringLiteral("Small"));
+
+    QMenu* mhelo = menuBar_->addMenu(QStringLiteral("HELP(&H)"));
+    mhelo->setObjectName(QStringLiteral("mhelo"));
+    addEntry(mhelo, QStringLiteral("mtorisetu"), QStringLiteral("取り扱い（HELP）"));
+
+    QMenu* mmrmoly = menuBar_->addMenu(QStringLiteral("メモリ(&M)"));
+    mmrmoly->setObjectName(QStringLiteral("mmrmoly"));
+    addEntry(mmrmoly, QStringLiteral("mmemoset"), QStringLiteral("設定"));
+    mmrmoly->addSeparator();
+    QMenu* mjyouhou = mmrmoly->addMenu(QStringLiteral("メモリ情報"));
+    mjyouhou->setObjectName(QStringLiteral("mjyouhou"));
+    addEntry(mjyouhou, QStringLiteral("mclean"), QStringLiteral("メモリの掃除を今実行"));
+    mjyouhou->addSeparator();
+    addEntry(mjyouhou, QStringLiteral("mshow"), QStringLiteral("メモリ情報を見る"));
+    addEntry(mjyouhou, QStringLiteral("mclose"), QStringLiteral("メモリ情報を閉じる"));
+
+    // The picture area's popup, never shown in the menu bar.
+    mpopup_ = new QMenu(QStringLiteral("Popup"), this);
+    mpopup_->setObjectName(QStringLiteral("mpopup"));
+    QMenu* mshinki2 = mpopup_->addMenu(QStringLiteral("新規作成"));
+    mshinki2->setObjectName(QStringLiteral("mshinki2"));
+    addEntry(mshinki2, QStringLiteral("mpopupshinki"), QStringLiteral("新規作成（アドレス帳閉）"));
+    addEntry(mshinki2, QStringLiteral("mpopupshinkiadrress"), QStringLiteral("新規作成（アドレス帳開）"));
+    mpopup_->addSeparator();
+    addEntry(mpopup_, QStringLiteral("mpopupjyushin"), QStringLiteral("受信"));
+    mpopup_->addSeparator();
+    addEntry(mpopup_, QStringLiteral("mpopuptyakushin"), QStringLiteral("着信履歴"));
+    QMenu* mkinko = mpopup_->addMenu(QStringLiteral("金庫"));
+    mkinko->setObjectName(QStringLiteral("mkinko"));
+    addEntry(mkinko, QStringLiteral("mnukin2"), QStringLiteral("金の金庫（開く）"));
+    addEntry(mkinko, QStringLiteral("mnugin2"), QStringLiteral("銀の金庫（開く）"));
+    addEntry(mkinko, QStringLiteral("mnudou2"), QStringLiteral("銅の金庫（開く）"));
+    mpopup_->addSeparator();
+    addEntry(mpopup_, QStringLiteral("mpopupsoushin"), QStringLiteral("送信履歴"));
+    mpopup_->addSeparator();
+    addEntry(mpopup_, QStringLiteral("mtenpfold"), QStringLiteral("添付フォルダ操作"));
+    addEntry(mpopup_, QStringLiteral("mpopset"), QStringLiteral("設定"));
+    mpopup_->addSeparator();
+    addEntry(mpopup_, QStringLiteral("mtask2"), QStringLiteral("タスクトレイに常駐"));
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    // A right-button release on the still picture pops up the picture menu.
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::RightButton) {
+            mpopup_->popup(e->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return forms::Form::eventFilter(watched, event);
 }

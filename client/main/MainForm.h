@@ -1,8 +1,24 @@
 #pragma once
-// The client's main window. Loading it is the client's start-up; unloading it ends the
-// process.
+// The client's main window: the counters, the picture area and every command.
+// Loading it is the client's start-up (MainFormStartup.cpp); unloading it ends
+// the process. Its controls keep the names other windows know them by, and the
+// hidden ones stay real widgets because other windows read them.
+
+#include <QHash>
 
 #include "forms/Form.h"
+
+class BrowserView;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class QToolBar;
 
 class MainForm : public forms::Form {
     Q_OBJECT
@@ -10,7 +26,98 @@ public:
     MainForm();
 
     void load() override;
+    bool queryUnload() override;
     void unload() override;
+
+    // Top strip.
+    QWidget* Picture1 = nullptr;
+    QToolBar* tbToolBar = nullptr;
+    QListWidget* List1 = nullptr;  // memory figures
+    QPushButton* Command5 = nullptr;  // "H P"
+    // Left panel.
+    QWidget* Picture3 = nullptr;
+    QLineEdit* Text3 = nullptr;   // received count
+    QLineEdit* Text4 = nullptr;   // sent count
+    QLineEdit* Text15 = nullptr;  // VIP count
+    QToolBar* Toolbar1 = nullptr;
+    QCheckBox* Check1 = nullptr;  // show hover help in the other windows
+    QPushButton* Command6 = nullptr;  // "VIP受信用フラッシュ"
+    // New-mail counts over the still picture and over the browser.
+    QWidget* Picture4 = nullptr;
+    QLineEdit* Text22 = nullptr;
+    QLineEdit* Text21 = nullptr;
+    QLineEdit* Text20 = nullptr;
+    QWidget* Picture2 = nullptr;
+    QLineEdit* Text6 = nullptr;
+    QLineEdit* Text16 = nullptr;
+    QLineEdit* Text17 = nullptr;
+    // Picture area.
+    QLabel* Image1 = nullptr;
+    QWidget* Picture5 = nullptr;
+    BrowserView* WebBrowser1 = nullptr;
+    // Bottom left.
+    QCheckBox* Check5 = nullptr;  // open the VIP room on VIP mail
+    QCheckBox* Check6 = nullptr;  // switch to the new-mail page on new mail
+    QLabel* Label2 = nullptr;     // beside Check5; also the receive status
+    QLabel* Label3 = nullptr;     // beside Check6
+
+    // Hidden state, read and written by other windows.
+    QLineEdit* Text1 = nullptr;   // kept text (NAME8)
+    QLineEdit* Text2 = nullptr;   // date and time, the date of a sent mail
+    QLineEdit* Text5 = nullptr;   // mirror of Check2 (NUMBER13)
+    QLineEdit* Text7 = nullptr;   // sender display name
+    QLineEdit* Text8 = nullptr;   // own address
+    QLineEdit* Text9 = nullptr;   // receive scratch: keyword
+    QLineEdit* Text10 = nullptr;  // receive scratch: subject
+    QLineEdit* Text11 = nullptr;  // receive scratch: sender
+    QLineEdit* Text12 = nullptr;
+    QLineEdit* Text13 = nullptr;  // stored start-up password
+    QLineEdit* Text14 = nullptr;  // growth count read at start
+    QLineEdit* Text18 = nullptr;  // background picture of this run
+    QLineEdit* Text19 = nullptr;  // standby view at start
+    QCheckBox* Check2 = nullptr;  // a kept switch
+    QCheckBox* Check3 = nullptr;
+    QPushButton* Command2 = nullptr;  // "切断"
+    QPushButton* Command3 = nullptr;  // "Start"
+    QPushButton* Command4 = nullptr;  // "待機"
+    QPushButton* Command7 = nullptr;  // "設定"
+    QPushButton* Command8 = nullptr;  // "vip"
+    QPushButton* Command9 = nullptr;  // "画像切り替え"
+    QLabel* timeLabel1 = nullptr;
+    QTimer* Timer1 = nullptr;  // automatic check
+    QTimer* Timer2 = nullptr;  // memory watch and date-time text
+    int AutoCheckSeconds = 0;
+
+    // Menus, by the names of their entries.
+    QMenuBar* menuBar() const { return menuBar_; }
+    QAction* menuAction(const QString& name) const { return actions_.value(name); }
+    QMenu* pictureMenu() const { return mpopup_; }
+
+    // Command procedures other windows call.
+    void Command7_Click();  // open the settings window
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildClientArea();
+    void buildToolbars();
+    void connectCommands();
+    QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
+
+    void Check2_Click();
+    void Text5_Change();
+    void Timer2_Timer();
+    void tbToolBar_ButtonClick(const QString& key);
+    void Toolbar1_ButtonClick(const QString& key);
+    void makeDesktopShortcut();
+    void openHomePage();
+
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* client_ = nullptr;
+    QMenu* mpopup_ = nullptr;
+    QHash<QString, QAction*> actions_;
 };
 
 namespace forms {

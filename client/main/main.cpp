@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
     platform::prepareApplication();
     QApplication app(argc, argv);
     platform::setUpApplication(app);
-    forms::mainForm()->show();
+    // Loading the main window is the start-up; it shows the window itself, or
+    // the password prompt first.
+    forms::mainForm();
     return app.exec();
 }

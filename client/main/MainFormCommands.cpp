@@ -1,0 +1,111 @@
+// The main window's commands: menus, toolbars and buttons. Commands whose
+// windows are not built yet stay disabled rather than pretend to work.
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QWidget>
+
+#include "KojinForm.h"
+#include "MainForm.h"
+#include "MemoryForm.h"
+#include "SetForm.h"
+#include "StayForm.h"
+#include "files/AtomicFile.h"
+#include "paths/ProgramFolder.h"
+#include "services.h"
+
+#ifndef TOVARO_HOMEPAGE
+#define TOVARO_HOMEPAGE "https://tovaro.example.jp/"
+#endif
+
+namespace {
+
+void showWindow(QWidget* w) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+// A path inside a desktop entry's Exec line, quoted as that format wants.
+QString quotedForExec(const QString& path) {
+    QString out = QStringLiteral("\"");
+    for (QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') out += u'\\';
+        out += c;
+    }
+    return out + u'"';
+}
+
+}  // namespace
+
+void MainForm::connectCommands() {
+    auto on = [this](const char16_t* name, auto handler) {
+        QAction* a = actions_.value(QString::fromUtf16(name));
+        connect(a, &QAction::triggered, this, handler);
+    };
+    on(u"mdesk", [this] { makeDesktopShortcut(); });
+    on(u"mend", [] { platform::endProgramNow(); });
+    on(u"msmall", [this] { setWindowState(windowState() | Qt::WindowMinimized); });
+    on(u"mset", [this] { Command7_Click(); });
+    on(u"mpopset", [this] { Command7_Click(); });
+    on(u"mnukojin", [] { showWindow(forms::kojinForm()); });
+    on(u"mmemoset", [] { showWindow(forms::memoryForm()); });
+
+    // Built with the windows and routines they open.
+    for (const char16_t* later :
+         {u"mshinki", u"mnushikiadores2", u"mjyushin", u"mtyakushin", u"mnukin", u"mnugin", u"mnudou",
+          u"msouhin", u"mnutenpfold", u"maddress", u"mnuspam", u"mtime", u"mdovrin", u"mnuair", u"mkarenda",
+          u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean", u"mshow", u"mclose",
+          u"mpopupshinki", u"mpopupshinkiadrress", u"mpopupjyushin", u"mpopuptyakushin", u"mnukin2",
+          u"mnugin2", u"mnudou2", u"mpopupsoushin", u"mtenpfold", u"mtask2"})
+        actions_.value(QString::fromUtf16(later))->setEnabled(false);
+    for (QAction* a : tbToolBar->actions()) a->setEnabled(false);
+    for (const char16_t* key : {u"MojiColor", u"Taiki", u"BackPicture"})
+        Toolbar1->findChild<QAction*>(QString::fromUtf16(key))->setEnabled(false);
+    Command6->setEnabled(false);
+}
+
+void MainForm::tbToolBar_ButtonClick(const QString& key) {
+    // Every key of the main toolbar opens a window built later; see connectCommands.
+    (void)key;
+}
+
+void MainForm::Toolbar1_ButtonClick(const QString& key) {
+    if (key == u"Set") Command7_Click();
+    else if (key == u"Pass") showWindow(forms::kojinForm());
+    else if (key == u"Stay") showWindow(forms::stayForm());
+}
+
+void MainForm::Command7_Click() { showWindow(forms::setForm()); }
+
+void MainForm::makeDesktopShortcut() {
+    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty()) desktop = QDir::homePath() + QStringLiteral("/Desktop");
+    const QString program = paths::programDir() + QStringLiteral("/Tovaro");
+    const QString entry = QStringLiteral(
+                              "[Desktop Entry]\nType=Application\nName=Tovaro\nComment=メールソフト\n"
+                              "Exec=%1\nIcon=%2\nTerminal=false\nCategories=Network;Email;\n")
+                              .arg(quotedForExec(program), paths::programDir() + QStringLiteral("/icons/app.png"));
+    const QString path = desktop + QStringLiteral("/Tovaro.desktop");
+    const platform::Status written =
+        QDir().mkpath(desktop) ? files::writeAtomically(path, entry.toUtf8())
+                               : platform::Status::failure(QStringLiteral("デスクトップのフォルダがありません。"));
+    if (!written) {
+        platform::services().msgBox(QStringLiteral("ショートカットを作成できませんでした。\n") + written.message());
+        return;
+    }
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    platform::services().msgBox(QStringLiteral("Tovaroを\nデスクトップに作成しました"));
+}
+
+void MainForm::openHomePage() {
+    if (!platform::services().startProcess(QStringLiteral("xdg-open"), {QStringLiteral(TOVARO_HOMEPAGE)}))
+        platform::services().msgBox(QStringLiteral("ホームページを開くブラウザを起動できませんでした。"));
+}

@@ -1,0 +1,204 @@
+// The main window's load (the client's start-up) and unload (its shutdown).
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "Account.h"
+#include "BrowserView.h"
+#include "KidouForm.h"
+#include "MainForm.h"
+#include "MemoryForm.h"
+#include "SetForm.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+#include "StayForm.h"
+#include "MailStore.h"
+#include "mail/NMail.h"
+#include "paths/ProgramFolder.h"
+#include "services.h"
+
+namespace {
+
+namespace keys = settings::keys;
+
+// Outer size of the window as designed, in twips.
+constexpr int kDesignWidthTwips = 7875;
+constexpr int kDesignHeightTwips = 6120;
+
+void tickBy(QCheckBox* box, int value) {
+    if (value == 1) box->setChecked(true);
+    else if (value == 0) box->setChecked(false);
+}
+
+// The number a text starts with, as the integer reads of the settings take it.
+int leadingNumber(const QString& s) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ') ++i;
+    const qsizetype start = i;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) ++i;
+    while (i < s.size() && s[i].isDigit()) ++i;
+    bool ok = false;
+    const int n = s.mid(start, i - start).toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool isPageNumber(const QString& s) {
+    return s.size() == 1 && s[0] >= u'1' && s[0] <= u'5';
+}
+
+QUrl pageAddress(const QString& folder, const QString& page) {
+    return QUrl::fromLocalFile(paths::programDir() + u'/' + folder + u'/' + page + QStringLiteral(".html"));
+}
+
+}  // namespace
+
+void MainForm::load() {
+    // Without its data folder the client can keep nothing: say so and stop.
+    if (!QDir().mkpath(paths::dataDir())) {
+        platform::services().msgBox(
+            QStringLiteral("データフォルダ「%1」を作成できません。\nフォルダの場所と書き込みの権限を確かめてください。")
+                .arg(QDir::toNativeSeparators(paths::dataDir())),
+            QString(), platform::MsgIcon::Critical);
+        platform::endProgramNow();
+    }
+
+    // 1-4. Memory switches and the memory cleaner's hand-over.
+    List1->hide();
+    MemoryForm* memory = forms::memoryForm();
+    if (settings::readInt(keys::NUMBER32) == 1) memory->Check1->setChecked(true);
+    if (settings::readInt(keys::NUMBER33) == 1) memory->Check2->setChecked(true);
+    if (settings::readInt(keys::NUMBER34) == 1) memory->Check3->setChecked(true);
+    if (memory->Check1->isChecked())
+        platform::services().startProcess(paths::dataPath(QStringLiteral("DATA/Fdata/Sivrak")), {});
+    if (settings::readInt(keys::DlgVisble) == 1) memory->Check4->setChecked(true);
+    const int clearMemory = settings::readInt(keys::ClearMemory);
+    memory->HScroll1->setValue(clearMemory);
+    memory->Text1->setText(QString::number(memory->HScroll1->value()));
+
+    // 5-6. The count bars wait for a receive session; the picture area shows the standby view.
+    Picture2->hide();
+    Picture4->hide();
+    const int standby = settings::readInt(keys::StandbyView);
+    Text19->setText(QString::number(standby));
+    if (standby == 1) {
+        Picture5->show();
+        WebBrowser1->show();
+        Image1->hide();
+        const QString page = forms::stayForm()->Text1->text();
+        if (isPageNumber(page)) WebBrowser1->navigate(pageAddress(QStringLiteral("Flash"), page));
+    } else if (standby == 0) {
+        Picture5->hide();
+        WebBrowser1->hide();
+        Image1->show();
+    }
+
+    // 7-8. The growth count, and the pet fish's copy of the settings.
+    Text14->setText(QString::number(settings::readInt(keys::NUMBER28)));
+    const QString petCopy = paths::dataPath(QStringLiteral("DATA/Ddata/DATA/ini.ini"));
+    QFile::remove(petCopy);
+    QFile::copy(settings::filePath(settings::File::Ini), petCopy);
+
+    // 9. One client per program folder.
+    if (!instance::acquire(paths::dataPath(QStringLiteral("Tovaro.lock")))) platform::endProgramNow();
+
+    // 10-13. The automatic check's counter and the kept switches.
+    AutoCheckSeconds = 0;
+    timeLabel1->setText(QStringLiteral("0"));
+    Command3->hide();
+    Text5->setText(QString::number(settings::readInt(keys::NUMBER13)));
+    tickBy(Check2, leadingNumber(Text5->text()));
+    Text1->setText(settings::readText(keys::NAME8));
+    tickBy(Check1, settings::readInt(keys::NUMBER7));
+
+    // 14. The counts of the received, sent and VIP stores; missing stores are created empty.
+    const std::pair<stores::Store, QLineEdit*> counts[] = {
+        {stores::Store::Received, Text3}, {stores::Store::Sent, Text4}, {stores::Store::Vip, Text15}};
+    for (const auto& [store, box] : counts) {
+        const QString path = stores::storePath(store);
+        if (!QFile::exists(path)) {
+            QFile f(path);
+            (void)f.open(QIODevice::WriteOnly);
+        }
+        const platform::Result<int> n = stores::CountRecords(path);
+        box->setText(QString::number(n ? n.value() : 0));
+    }
+
+    // 15-16. The settings window, created hidden; the window at the top-left corner.
+    SetForm* set = forms::setForm();
+    set->Text3->setText(settings::readText(keys::NAME12));
+    move(0, 0);
+
+    // 18-21. The account, the mail library, and the account in the settings window.
+    account::AccountFileValues values;
+    if (account::readAccountFile(account::accountFilePath(), values)) {
+        account::SmtpServer = values.smtp;
+        account::Pop3Server = values.pop3;
+        account::OwnAddress = values.mail;
+        account::ApopFlag = values.apop;
+        Text8->setText(values.mail);
+    }
+    NMailInitializeWinSock();
+    NMailSetOption(1, 8192);
+    Text7->setText(set->Text2->text());
+    set->SmtpText->setText(account::SmtpServer);
+    set->Pop3Text->setText(account::Pop3Server);
+    set->MailText->setText(account::OwnAddress);
+    set->ApopCheck->setChecked(account::ApopFlag != 0);
+
+    // 22. The start-up password keeps the window hidden until it is given.
+    Text13->setText(settings::readText(keys::NAME10));
+    const bool locked = !Text13->text().isEmpty();
+    if (locked) forms::kidouForm()->show();
+
+    // 24-25. What follows new mail, and the still picture.
+    tickBy(Check5, settings::readInt(keys::NUMBER30));
+    tickBy(Check6, settings::readInt(keys::NUMBER31));
+    const QString background = settings::readText(keys::NAME22);
+    QPixmap picture;
+    if (background.isEmpty() || !picture.load(background))
+        picture.load(paths::programDir() + QStringLiteral("/pictures/standby.png"));
+    Image1->setPixmap(picture);
+    setOuterSizeTwips(kDesignWidthTwips, kDesignHeightTwips);
+    setFixedSize(size());
+
+    Timer2_Timer();
+    Timer1->start();
+    Timer2->start();
+    if (!locked) show();
+}
+
+bool MainForm::queryUnload() {
+    // Qt draws every list and toolbar itself: there are no drawing hooks to
+    // remove, and no window needs creating for it.
+    return true;
+}
+
+void MainForm::unload() {
+    (void)settings::write(keys::NAME8, Text1->text());
+    (void)settings::write(keys::NUMBER7, Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    (void)settings::write(keys::NUMBER30, Check5->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    (void)settings::write(keys::NUMBER31, Check6->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    NMailEndWinSock();
+    // The process ends with the main window; no other window's unload runs.
+    platform::endProgramNow();
+}
+
+void MainForm::Check2_Click() { Text5->setText(Check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0")); }
+
+void MainForm::Text5_Change() {
+    (void)settings::write(keys::NUMBER13, QString::number(leadingNumber(Text5->text())));
+}
+
+void MainForm::Timer2_Timer() {
+    const QDateTime now = platform::services().now();
+    Text2->setText(now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("  ") +
+                   now.toString(QStringLiteral("HH:mm:ss")));
+}

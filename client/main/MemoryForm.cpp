@@ -1,0 +1,122 @@
+#include "MemoryForm.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include "Placement.h"
+#include "Settings.h"
+#include "services.h"
+
+namespace keys = settings::keys;
+
+namespace {
+
+// Client area as designed, in twips.
+constexpr int kClientWidthTwips = 4905;
+constexpr int kClientHeightTwips = 4005;
+
+forms::FormSlot<MemoryForm>& slot() {
+    static forms::FormSlot<MemoryForm> s;
+    return s;
+}
+
+QString onOrEmpty(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("1") : QString();
+}
+
+}  // namespace
+
+namespace forms {
+MemoryForm* memoryForm() { return slot().get(); }
+bool memoryFormExists() { return slot().exists(); }
+}  // namespace forms
+
+MemoryForm::MemoryForm() {
+    setObjectName(QStringLiteral("MemoryForm"));
+    setWindowTitle(QStringLiteral("Memory"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    forms::fixClientSizeTwips(this, kClientWidthTwips, kClientHeightTwips);
+
+    Frame1 = new QGroupBox(QStringLiteral("メモリの掃除"), this);
+    forms::placeTwips(Frame1, 120, 60, 4665, 1815);
+    Check1 = new QCheckBox(QStringLiteral("起動時にメモリを掃除する"), Frame1);
+    forms::placeTwips(Check1, 180, 300, 4365, 255);
+
+    Frame2 = new QGroupBox(Frame1);
+    forms::placeTwips(Frame2, 60, 660, 4545, 555);
+    Check2 = new QCheckBox(QStringLiteral("新着メールチェック時にメモリを掃除する"), Frame2);
+    forms::placeTwips(Check2, 120, 150, 3705, 255);
+    Label1 = new QLabel(QStringLiteral("（推奨）"), Frame2);
+    forms::placeTwips(Label1, 3825, 150, 660, 255);
+    QPalette blue = Label1->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label1->setPalette(blue);
+
+    Check3 =
+        new QCheckBox(QStringLiteral("空きメモリが１．０ＭＢ以下で自動的に掃除する。"), Frame1);
+    forms::placeTwips(Check3, 180, 1380, 4365, 255);
+
+    Line1 = new QFrame(this);
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    forms::placeTwips(Line1, 120, 2040, 4665, 30);
+    Label2 =
+        new QLabel(QStringLiteral("これより以下は、分からない方は設定せずにご使用下さい"), this);
+    forms::placeTwips(Label2, 120, 2160, 4665, 255);
+
+    Check4 = new QCheckBox(QStringLiteral("メモリ掃除の進捗状態を表示する"), this);
+    forms::placeTwips(Check4, 120, 2640, 4665, 255);
+
+    Label3 = new QLabel(QStringLiteral("メモリ最適化割合"), this);
+    forms::placeTwips(Label3, 120, 3240, 2400, 255);
+    Text1 = new QLineEdit(this);
+    Text1->setReadOnly(true);
+    Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    forms::placeTwips(Text1, 3735, 3180, 720, 345);
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setRange(0, 100);
+    forms::placeTwips(HScroll1, 120, 3600, 4335, 255);
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+}
+
+void MemoryForm::load() {
+    forms::centreOnScreen(this);
+    Check1->setChecked(settings::readInt(keys::NUMBER32) == 1);
+    Check2->setChecked(settings::readInt(keys::NUMBER33) == 1);
+    Check3->setChecked(settings::readInt(keys::NUMBER34) == 1);
+    Check4->setChecked(settings::readInt(keys::DlgVisble) == 1);
+    // The bar keeps to its range: a stored value beyond 100 shows (and is saved) as 100.
+    HScroll1->setValue(settings::readInt(keys::ClearMemory));
+    // Set here too: at 0 the bar does not move, so its handler does not run.
+    Text1->setText(QString::number(HScroll1->value()));
+}
+
+void MemoryForm::HScroll1_Change() { Text1->setText(QString::number(HScroll1->value())); }
+
+void MemoryForm::unload() {
+    // One line per file that could not be written, with the reason.
+    QList<settings::File> failedFiles;
+    QStringList failed;
+    auto save = [&](const settings::Key& key, const QString& value) {
+        const platform::Status s = settings::write(key, value);
+        if (s.ok() || failedFiles.contains(key.file)) return;
+        failedFiles << key.file;
+        failed << settings::filePath(key.file) + u'\n' + s.message();
+    };
+    save(keys::NUMBER32, onOrEmpty(Check1));
+    save(keys::NUMBER33, onOrEmpty(Check2));
+    save(keys::NUMBER34, onOrEmpty(Check3));
+    save(keys::DlgVisble, Check4->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    save(keys::ClearMemory, QString::number(HScroll1->value()));
+    // The window closes all the same; the user learns that the options were not kept.
+    if (!failed.isEmpty()) {
+        platform::services().msgBox(
+            QStringLiteral("メモリの設定を保存できませんでした。\n") + failed.join(u'\n'),
+            QString(), platform::MsgIcon::Exclamation);
+    }
+}

@@ -1,0 +1,142 @@
+// The start-up password: KojinForm sets it, KidouForm asks for it at start-up.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "KidouForm.h"
+#include "KojinForm.h"
+#include "MainForm.h"
+#include "Settings.h"
+#include "Placement.h"
+#include "forms/Twips.h"
+#include "secrets/Secrets.h"
+#include "services.h"
+
+namespace {
+
+namespace keys = settings::keys;
+
+forms::FormSlot<KojinForm>& kojinSlot() {
+    static forms::FormSlot<KojinForm> s;
+    return s;
+}
+
+forms::FormSlot<KidouForm>& kidouSlot() {
+    static forms::FormSlot<KidouForm> s;
+    return s;
+}
+
+void fixedDialog(forms::Form* f, const QString& caption, int widthTwips, int heightTwips) {
+    f->setWindowTitle(caption);
+    f->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                      Qt::MSWindowsFixedSizeDialogHint);
+    f->setFixedSize(forms::twipsToPx(widthTwips), forms::twipsToPx(heightTwips));
+}
+
+QLineEdit* passwordBox(QWidget* parent, int left, int top) {
+    auto* t = new QLineEdit(parent);
+    t->setEchoMode(QLineEdit::Password);
+    forms::placeTwips(t, left, top, 2895, 270);
+    return t;
+}
+
+QLabel* label(QWidget* parent, const QString& text, int left, int top, int width) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    forms::placeTwips(l, left, top, width, 270);
+    return l;
+}
+
+}  // namespace
+
+namespace forms {
+KojinForm* kojinForm() { return kojinSlot().get(); }
+bool kojinFormExists() { return kojinSlot().exists(); }
+KidouForm* kidouForm() { return kidouSlot().get(); }
+bool kidouFormExists() { return kidouSlot().exists(); }
+}  // namespace forms
+
+KojinForm::KojinForm() {
+    setObjectName(QStringLiteral("KojinForm"));
+    fixedDialog(this, QStringLiteral("個人用パスワード"), 4680, 1380);
+    label(this, QStringLiteral("パスワード設定"), 120, 120, 1335);
+    Text1 = passwordBox(this, 1560, 120);
+    label(this, QStringLiteral("確認用"), 720, 480, 800);
+    Text2 = passwordBox(this, 1560, 480);
+    Command1 = new QPushButton(QStringLiteral("OK"), this);
+    forms::placeTwips(Command1, 120, 960, 1095, 300);
+    Command2 = new QPushButton(QStringLiteral("Cansel"), this);
+    forms::placeTwips(Command2, 1320, 960, 1095, 300);
+    connect(Command1, &QPushButton::clicked, this, &KojinForm::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &KojinForm::Command2_Click);
+}
+
+void KojinForm::load() { forms::centreOnScreen(this); }
+
+void KojinForm::Command1_Click() {
+    if (Text1->text() != Text2->text()) {
+        platform::services().msgBox(QStringLiteral("入力間違いです。同じパスワードが入らなければいけません。\n"
+                                                   "確認をしてもう一度入力し直して下さい。"));
+        Text2->clear();
+        Text2->setFocus();
+        return;
+    }
+    if (!platform::services().ask(
+            QStringLiteral("設定をしてよろしいですか？　この設定をすると、次回より正しいパスワードが入力されなければ起動"
+                           "しなくなります。パスワードは絶対に忘れないようにどこかに保存しておくようにして下さい。"),
+            QStringLiteral("確認"))) {
+        Text1->clear();
+        Text2->clear();
+        return;
+    }
+    // Only a hash is kept; the confirmation is the same password, kept the same way.
+    const platform::Result<QString> stored = secrets::hashStartupPassword(Text1->text());
+    platform::Status saved = stored.status();
+    if (saved) saved = settings::write(keys::NAME10, stored.value());
+    if (saved) saved = settings::write(keys::NAME11, stored.value());
+    if (!saved) {
+        platform::services().msgBox(QStringLiteral("パスワードを保存できませんでした。\n") + saved.message());
+        return;
+    }
+    unloadForm();
+}
+
+void KojinForm::Command2_Click() {
+    Text1->clear();
+    Text2->clear();
+    unloadForm();
+}
+
+KidouForm::KidouForm() {
+    setObjectName(QStringLiteral("KidouForm"));
+    fixedDialog(this, QStringLiteral("個人用パスワード（起動用）"), 4575, 975);
+    label(this, QStringLiteral("パスワード"), 120, 120, 1335);
+    Text1 = passwordBox(this, 1560, 120);
+    Command1 = new QPushButton(QStringLiteral("OK"), this);
+    forms::placeTwips(Command1, 2160, 600, 1095, 300);
+    Command2 = new QPushButton(QStringLiteral("Cansel"), this);
+    forms::placeTwips(Command2, 3360, 600, 1095, 300);
+    Command1->setDefault(true);
+    connect(Command1, &QPushButton::clicked, this, &KidouForm::Command1_Click);
+    connect(Text1, &QLineEdit::returnPressed, this, &KidouForm::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, [this] { unloadForm(); });
+}
+
+void KidouForm::load() { forms::centreOnScreen(this); }
+
+void KidouForm::unload() {
+    // Without the password the program ends; the main window is never shown.
+    platform::endProgramNow();
+}
+
+void KidouForm::Command1_Click() {
+    if (secrets::checkStartupPassword(Text1->text(), forms::mainForm()->Text13->text())) {
+        hide();
+        forms::mainForm()->show();
+        return;
+    }
+    platform::services().msgBox(QStringLiteral("パスワードが違います。"));
+    Text1->clear();
+    Text1->setFocus();
+}

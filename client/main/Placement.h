@@ -1,0 +1,32 @@
+#pragma once
+// Putting windows and controls where their design says, in twips.
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "forms/Twips.h"
+
+namespace forms {
+
+// A control's design rectangle, relative to the control that holds it.
+inline void placeTwips(QWidget* control, int left, int top, int width, int height) {
+    control->setGeometry(twipsToPx(left), twipsToPx(top), twipsToPx(width), twipsToPx(height));
+}
+
+// A window whose client area keeps its design size: the user cannot resize it.
+inline void fixClientSizeTwips(QWidget* window, int width, int height) {
+    window->setFixedSize(twipsToPx(width), twipsToPx(height));
+}
+
+// Centres a window on its screen (the primary one before it is shown).
+inline void centreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(area.center());
+    window->move(frame.topLeft());
+}
+
+}  // namespace forms

@@ -1,0 +1,243 @@
+#include "SetForm.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "Account.h"
+#include "MainForm.h"
+#include "Settings.h"
+#include "Placement.h"
+#include "forms/Twips.h"
+#include "secrets/Secrets.h"
+#include "services.h"
+
+namespace {
+
+namespace keys = settings::keys;
+
+forms::FormSlot<SetForm>& slot() {
+    static forms::FormSlot<SetForm> s;
+    return s;
+}
+
+QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    forms::placeTwips(l, left, top, width, height);
+    return l;
+}
+
+// A check box whose text stands in a label beside it.
+QCheckBox* checkWithLabel(QWidget* parent, const QString& text, int left, int top, int labelWidth,
+                          int labelHeight) {
+    auto* c = new QCheckBox(parent);
+    forms::placeTwips(c, left, top, 255, 255);
+    QLabel* l = label(parent, text, left + 300, top + 15, labelWidth, labelHeight);
+    l->setBuddy(c);
+    return c;
+}
+
+QLineEdit* textBox(QWidget* parent, int left, int top, int width, int height = 300) {
+    auto* t = new QLineEdit(parent);
+    forms::placeTwips(t, left, top, width, height);
+    return t;
+}
+
+QPushButton* button(QWidget* parent, const QString& caption, int left, int top, int width = 975,
+                    int height = 375) {
+    auto* b = new QPushButton(caption, parent);
+    forms::placeTwips(b, left, top, width, height);
+    return b;
+}
+
+QFrame* frameOn(QTabWidget* tabs, const QString& caption, const QString& name) {
+    auto* page = new QWidget;
+    auto* frame = new QFrame(page);
+    frame->setObjectName(name);
+    forms::placeTwips(frame, 60, 60, 4000, 4800);
+    tabs->addTab(page, caption);
+    return frame;
+}
+
+QString switchText(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// The number a text starts with; nothing when it starts with none.
+std::optional<int> leadingNumber(const QString& s) {
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ') ++i;
+    const qsizetype start = i;
+    if (i < s.size() && s[i] == u'-') ++i;
+    while (i < s.size() && s[i].isDigit()) ++i;
+    bool ok = false;
+    const int n = s.mid(start, i - start).toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+namespace forms {
+SetForm* setForm() { return slot().get(); }
+bool setFormExists() { return slot().exists(); }
+}  // namespace forms
+
+SetForm::SetForm() {
+    setObjectName(QStringLiteral("SetForm"));
+    setWindowTitle(QStringLiteral("設定"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(forms::twipsToPx(4215), forms::twipsToPx(5400));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setGeometry(rect());
+
+    QFrame* f1 = frameOn(SSTab1, QStringLiteral("迷惑、その他"), QStringLiteral("Frame1"));
+    Command4 = button(f1, QStringLiteral("Spam/迷惑メール撃退"), 840, 480, 2415, 495);
+    Check1 = checkWithLabel(f1, QStringLiteral("送信履歴を残さない"), 480, 1200, 3000, 300);
+    Check2 = checkWithLabel(f1, QStringLiteral("受信（新着メールのチェック）の後、自動で電話回線の切断を行う）"), 480,
+                            1600, 3100, 480);
+    Text6 = textBox(f1, 120, 2160, 615);
+    Text6->setAlignment(Qt::AlignRight);
+    label(f1, QStringLiteral("分間隔でメールチェックを行う。"), 780, 2200, 3100, 300);
+    label(f1,
+          QStringLiteral("１以上の数値を入力すると自動的にその数値間隔でメールチェックを開始します。（分単位）"),
+          120, 2520, 3800, 600);
+    Check4 = checkWithLabel(f1,
+                            QStringLiteral("タスクトレイに常駐させてメールの自動チェックをさせている場合、新着メールがあればメイン"
+                                           "画面表示を行う。             （HELP参照）。"),
+                            480, 3160, 3100, 1000);
+
+    QFrame* f2 = frameOn(SSTab1, QStringLiteral("サーバー設定"), QStringLiteral("Frame2"));
+    SmtpText = textBox(f2, 240, 600, 3495);
+    label(f2, QStringLiteral("SMTPサーバー名(&S)"), 240, 300, 3000, 270)->setBuddy(SmtpText);
+    Pop3Text = textBox(f2, 240, 1680, 3495);
+    label(f2, QStringLiteral("POP3サーバー名(&P)"), 240, 1380, 3000, 270)->setBuddy(Pop3Text);
+    MailText = textBox(f2, 240, 2640, 3495);
+    label(f2, QStringLiteral("メールアドレス(&M)"), 240, 2340, 3000, 270)->setBuddy(MailText);
+    ApopCheck = new QCheckBox(QStringLiteral("ユーザー認証でAPOP を使用する(&A)"), f2);
+    forms::placeTwips(ApopCheck, 240, 3480, 3495, 300);
+    OkCommand = button(f2, QStringLiteral("設定"), 720, 4080);
+    CancelCommand = button(f2, QStringLiteral("中止"), 1800, 4080);
+
+    QFrame* f3 = frameOn(SSTab1, QStringLiteral("ID,PASS"), QStringLiteral("Frame3"));
+    label(f3, QStringLiteral("ID"), 480, 270, 600, 270);
+    IdText = textBox(f3, 1200, 240, 2415);
+    label(f3, QStringLiteral("Password"), 240, 750, 900, 270);
+    PassText = textBox(f3, 1200, 720, 2415);
+    PassText->setEchoMode(QLineEdit::Password);
+    Check3 = checkWithLabel(f3, QStringLiteral("IDパスワードを保存する"), 660, 1200, 2700, 300);
+    Command6 = button(f3, QStringLiteral("OK"), 1140, 1680, 855);
+    Command5 = button(f3, QStringLiteral("Cansel"), 2100, 1680, 855);
+    label(f3,
+          QStringLiteral("この空白に任意の文字を入力しますと、相手のFrom欄に表示されます。必要ない場合は入力しなくても結構です。"),
+          120, 2160, 3800, 690);
+    Text2 = textBox(f3, 600, 2880, 3015);
+    label(f3, QStringLiteral("例）taro@example.jp　→　山田太郎<taro@example.jp>"), 120, 3240, 3800, 270);
+    label(f3, QStringLiteral("VIP設定（メールアドレス）"), 600, 4020, 3000, 270);
+    Text3 = textBox(f3, 600, 4320, 3015);
+
+    connect(Check2, &QCheckBox::toggled, this, &SetForm::Check2_Click);
+    connect(Text6, &QLineEdit::textChanged, this, &SetForm::Text6_Change);
+    connect(Text2, &QLineEdit::textChanged, this, &SetForm::Text2_Change);
+    connect(OkCommand, &QPushButton::clicked, this, &SetForm::OkCommand_Click);
+    connect(Command6, &QPushButton::clicked, this, &SetForm::Command6_Click);
+    connect(CancelCommand, &QPushButton::clicked, this, [this] { unloadForm(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { unloadForm(); });
+    // The nuisance keyword window comes with receiving.
+    Command4->setEnabled(false);
+}
+
+void SetForm::load() {
+    SSTab1->setCurrentIndex(2);
+    forms::centreOnScreen(this);
+
+    IdText->setText(settings::readText(keys::PopUserIdKey));
+    // A password that can no longer be recovered counts as none: the user is asked again.
+    PassText->setText(secrets::recoverPopPassword(settings::readText(keys::PopPasswordKey)).value_or(QString()));
+    Text2->setText(settings::readText(keys::NAME9));
+    SmtpText->setText(account::SmtpServer);
+    Pop3Text->setText(account::Pop3Server);
+    MailText->setText(account::OwnAddress);
+    ApopCheck->setChecked(account::ApopFlag != 0);
+    Text3->setText(settings::readText(keys::NAME12));
+    const int keepNoHistory = settings::readInt(keys::NUMBER14);
+    if (keepNoHistory == 1) Check1->setChecked(true);
+    else if (keepNoHistory == 0) Check1->setChecked(false);
+    const int hangUp = settings::readInt(keys::NUMBER15);
+    if (hangUp == 1) Check2->setChecked(true);
+    else if (hangUp == 0) Check2->setChecked(false);
+    Text6->setText(QString::number(settings::readInt(keys::NUMBER16)));
+    if (leadingNumber(Text6->text()).value_or(0) > 0) Check2->setEnabled(false);
+    if (Check2->isChecked()) Text6->setEnabled(false);
+    const int showOnNewMail = settings::readInt(keys::NUMBER18);
+    if (showOnNewMail == 0) Check4->setChecked(false);
+    else if (showOnNewMail == 1) Check4->setChecked(true);
+}
+
+void SetForm::unload() {
+    // Every closing stores the options, "中止" and "Cansel" too.
+    const std::pair<settings::Key, QString> values[] = {
+        {keys::NAME9, Text2->text()},          {keys::NUMBER14, switchText(Check1)},
+        {keys::NUMBER15, switchText(Check2)},  {keys::NUMBER16, Text6->text()},
+        {keys::NUMBER18, switchText(Check4)},  {keys::NAME12, Text3->text()},
+    };
+    for (const auto& [key, value] : values) {
+        if (platform::Status s = settings::write(key, value); !s) {
+            platform::services().msgBox(QStringLiteral("設定を保存できませんでした。\n") + s.message());
+            return;
+        }
+    }
+}
+
+void SetForm::OkCommand_Click() {
+    account::SmtpServer = SmtpText->text();
+    account::Pop3Server = Pop3Text->text();
+    account::OwnAddress = MailText->text();
+    account::ApopFlag = ApopCheck->isChecked() ? 1 : 0;
+    const account::AccountFileValues values{account::SmtpServer, account::Pop3Server, account::OwnAddress,
+                                            account::ApopFlag};
+    if (platform::Status s = account::writeAccountFile(account::accountFilePath(), values); !s)
+        platform::services().msgBox(
+            QStringLiteral("アカウントの設定をファイルに保存できませんでした。この設定は今回だけ使われます。\n") +
+            s.message());
+}
+
+void SetForm::Command6_Click() {
+    account::PopUserId = IdText->text();
+    account::PopPassword = PassText->text();
+    platform::Status saved;
+    if (Check3->isChecked()) {
+        const platform::Result<QString> stored = secrets::protectPopPassword(PassText->text());
+        saved = stored.status();
+        if (saved) saved = settings::write(keys::PopUserIdKey, IdText->text());
+        if (saved) saved = settings::write(keys::PopPasswordKey, stored.value());
+        if (saved) saved = settings::write(keys::PopLoginSavedKey, QStringLiteral("1"));
+    } else {
+        saved = settings::write(keys::PopLoginSavedKey, QStringLiteral("0"));
+    }
+    if (!saved)
+        platform::services().msgBox(QStringLiteral("IDとパスワードを保存できませんでした。\n") + saved.message());
+}
+
+void SetForm::Check2_Click() { Text6->setEnabled(!Check2->isChecked()); }
+
+void SetForm::Text6_Change() {
+    // An automatic check every N minutes and hanging up after each receive exclude each other.
+    if (Text6->text().isEmpty()) {
+        Text6->setText(QStringLiteral("0"));
+        return;
+    }
+    const std::optional<int> minutes = leadingNumber(Text6->text());
+    if (!minutes) return;
+    if (*minutes > 0) Check2->setEnabled(false);
+    else if (*minutes == 0) Check2->setEnabled(true);
+}
+
+void SetForm::Text2_Change() {
+    if (forms::mainFormExists()) forms::mainForm()->Text7->setText(Text2->text());
+}

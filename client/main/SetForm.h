@@ -1,0 +1,56 @@
+#pragma once
+// The settings window: the account, the login and the receiving and sending
+// options. While it exists its controls are the live settings that receiving,
+// the automatic check and sending read.
+
+#include "forms/Form.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+class SetForm : public forms::Form {
+    Q_OBJECT
+public:
+    SetForm();
+
+    void load() override;
+    void unload() override;
+
+    QTabWidget* SSTab1 = nullptr;
+    // "迷惑、その他"
+    QPushButton* Command4 = nullptr;  // nuisance keywords
+    QCheckBox* Check1 = nullptr;      // keep no sent history
+    QCheckBox* Check2 = nullptr;      // hang up after receiving
+    QLineEdit* Text6 = nullptr;       // check interval, minutes
+    QCheckBox* Check4 = nullptr;      // show the main window on new mail
+    // "サーバー設定"
+    QLineEdit* SmtpText = nullptr;
+    QLineEdit* Pop3Text = nullptr;
+    QLineEdit* MailText = nullptr;
+    QCheckBox* ApopCheck = nullptr;
+    QPushButton* OkCommand = nullptr;      // "設定"
+    QPushButton* CancelCommand = nullptr;  // "中止"
+    // "ID,PASS"
+    QLineEdit* IdText = nullptr;
+    QLineEdit* PassText = nullptr;
+    QCheckBox* Check3 = nullptr;  // save the login
+    QPushButton* Command6 = nullptr;  // "OK"
+    QPushButton* Command5 = nullptr;  // "Cansel"
+    QLineEdit* Text2 = nullptr;  // sender display name
+    QLineEdit* Text3 = nullptr;  // VIP sender address
+
+    void OkCommand_Click();
+    void Command6_Click();
+
+private:
+    void Check2_Click();
+    void Text6_Change();
+    void Text2_Change();
+};
+
+namespace forms {
+SetForm* setForm();
+bool setFormExists();
+}  // namespace forms

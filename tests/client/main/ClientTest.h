@@ -1,0 +1,48 @@
+#pragma once
+// A fresh program folder and scripted services for each test of the client's
+// windows; every window is gone again when the test ends, so the next test
+// creates its windows anew, as a new start of the client would.
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include "Account.h"
+#include "forms/Form.h"
+#include "support/ProgramFolderTest.h"
+#include "support/ScriptedServices.h"
+
+namespace testing_support {
+
+class ClientTest : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        // Protected passwords use a key file of this test's own.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(at(QStringLiteral("config"))));
+        qputenv("TOVARO_SECRET_STORE", "file");
+        resetAccount();
+    }
+    void TearDown() override {
+        // Deleting one window may delete others (its popups): hold them weakly.
+        QList<QPointer<forms::Form>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<forms::Form*>(w)) windows.append(f);
+        for (const QPointer<forms::Form>& f : windows) delete f.data();
+        resetAccount();
+        qunsetenv("XDG_CONFIG_HOME");
+        ProgramFolderTest::TearDown();
+    }
+    static void resetAccount() {
+        account::SmtpServer.clear();
+        account::Pop3Server.clear();
+        account::OwnAddress.clear();
+        account::ApopFlag = 0;
+        account::PopUserId.clear();
+        account::PopPassword.clear();
+    }
+
+    ScopedScriptedServices services;
+};
+
+}  // namespace testing_support
