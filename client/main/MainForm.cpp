@@ -134,7 +134,8 @@ void MainForm::buildClientArea() {
         p.setColor(QPalette::Base, QColor(255, 224, 192));
         List1->setPalette(p);
     }
-    Command5 = new QPushButton(QStringLiteral("H P"), Picture1);
+    // The button is narrow: its caption stands on two lines, as designed.
+    Command5 = new QPushButton(QStringLiteral("H\nP"), Picture1);
     forms::placeTwips(Command5, 7440, 0, 255, 855);
     {
         QFont f(QStringLiteral("Book Antiqua"));
@@ -248,7 +249,14 @@ void MainForm::buildToolbars() {
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tbToolBar->setIconSize(QSize(24, 24));
-    forms::placeTwips(tbToolBar, 0, 0, 4080, 930);
+    {
+        QFont f = tbToolBar->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        tbToolBar->setFont(f);
+    }
+    tbToolBar->setStyleSheet(QStringLiteral("QToolButton { padding: 1px; margin: 0px; }"));
+    // The strip's full width; the memory list, when shown, lies over its right part.
+    forms::placeTwips(tbToolBar, 0, 0, 7440, 930);
     const Button top[] = {
         {u"New", u"新規作成", u""},          {u"Jyushin", u"受信", u""},
         {u"Tyakushin", u"着信履歴", u""},    {u"Soushin", u"メール送信履歴", u""},
@@ -263,10 +271,15 @@ void MainForm::buildToolbars() {
         connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
     }
 
+    // The memory list, when shown, lies over the toolbar's right part.
+    List1->raise();
+    Command5->raise();
+
     Toolbar1 = new QToolBar(Picture3);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     Toolbar1->setIconSize(QSize(16, 16));
+    Toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
     forms::placeTwips(Toolbar1, 0, 1335, 1740, 525);
     const Button left[] = {
         {u"Set", u"設定", u"設定"},

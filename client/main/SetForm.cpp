@@ -110,7 +110,7 @@ SetForm::SetForm() {
     Check4 = checkWithLabel(f1,
                             QStringLiteral("タスクトレイに常駐させてメールの自動チェックをさせている場合、新着メールがあればメイン"
                                            "画面表示を行う。             （HELP参照）。"),
-                            480, 3160, 3100, 1000);
+                            480, 3160, 3100, 1560);
 
     QFrame* f2 = frameOn(SSTab1, QStringLiteral("サーバー設定"), QStringLiteral("Frame2"));
     SmtpText = textBox(f2, 240, 600, 3495);
@@ -133,11 +133,14 @@ SetForm::SetForm() {
     Check3 = checkWithLabel(f3, QStringLiteral("IDパスワードを保存する"), 660, 1200, 2700, 300);
     Command6 = button(f3, QStringLiteral("OK"), 1140, 1680, 855);
     Command5 = button(f3, QStringLiteral("Cansel"), 2100, 1680, 855);
-    label(f3,
-          QStringLiteral("この空白に任意の文字を入力しますと、相手のFrom欄に表示されます。必要ない場合は入力しなくても結構です。"),
-          120, 2160, 3800, 690);
+    QLabel* explanation = label(
+        f3, QStringLiteral("この空白に任意の文字を入力しますと、相手のFrom欄に表示されます。必要ない場合は入力しなくても結構です。"),
+        120, 2100, 3800, 780);
+    QFont small = explanation->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    explanation->setFont(small);
     Text2 = textBox(f3, 600, 2880, 3015);
-    label(f3, QStringLiteral("例）taro@example.jp　→　山田太郎<taro@example.jp>"), 120, 3240, 3800, 270);
+    label(f3, QStringLiteral("例）taro@example.jp　→　山田太郎<taro@example.jp>"), 120, 3240, 3800, 540)->setFont(small);
     label(f3, QStringLiteral("VIP設定（メールアドレス）"), 600, 4020, 3000, 270);
     Text3 = textBox(f3, 600, 4320, 3015);
 

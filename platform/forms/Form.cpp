@@ -1,5 +1,9 @@
 #include "forms/Form.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <climits>
+
 #include <QCloseEvent>
 
 #include "forms/Twips.h"
@@ -69,6 +73,15 @@ int Form::outerWidthTwips() const {
 int Form::outerHeightTwips() const {
     if (givenHeightTwips_ >= 0 && size() == givenPixels_) return givenHeightTwips_;
     return pxToTwips(height() + frameExtra().height());
+}
+
+void Form::setStoredOuterSizeTwips(int widthTwips, int heightTwips, int designWidthTwips, int designHeightTwips) {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize room = s ? s->availableGeometry().size() : QSize(INT_MAX / kTwipsPerPixel, INT_MAX / kTwipsPerPixel);
+    const bool usable = widthTwips > 0 && heightTwips > 0 && twipsToPx(widthTwips) <= room.width() &&
+                        twipsToPx(heightTwips) <= room.height();
+    if (usable) setOuterSizeTwips(widthTwips, heightTwips);
+    else setOuterSizeTwips(designWidthTwips, designHeightTwips);
 }
 
 void Form::moveTwips(int leftTwips, int topTwips) {

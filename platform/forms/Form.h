@@ -37,6 +37,10 @@ public:
     int outerWidthTwips() const;
     int outerHeightTwips() const;
     void moveTwips(int leftTwips, int topTwips);
+    // A size read from the settings: one that is 0, negative or larger than the
+    // screen would leave the window invisible or out of reach, so the design
+    // size stands in for it.
+    void setStoredOuterSizeTwips(int widthTwips, int heightTwips, int designWidthTwips, int designHeightTwips);
 
 signals:
     // Emitted when the unload has run, before the window is destroyed.

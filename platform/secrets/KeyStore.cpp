@@ -44,17 +44,15 @@ QString configFolder() {
 
 QString keyFolderPath() { return configFolder() + u"/tovaro"_s; }
 
-QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
-
 Status unreadableKeyFile(const QString& path, int err) {
-    return Status::failure(u"鍵ファイル %1 を読み込めません: %2"_s.arg(nativePath(path),
-                                                                          files::systemError(err)));
+    return Status::failure(
+        u"鍵ファイル %1 を読み込めません: %2"_s.arg(path, files::systemError(err)));
 }
 
 Status damagedKeyFile(const QString& path) {
     return Status::failure(
         u"鍵ファイル %1 が壊れています。このファイルを削除してから保存し直してください "
-        u"(保存済みの POP パスワードは入力し直しになります)。"_s.arg(nativePath(path)));
+        u"(保存済みの POP パスワードは入力し直しになります)。"_s.arg(path));
 }
 
 void keepFolderPrivate(const QString& folder) {
@@ -85,8 +83,7 @@ Result<std::optional<Key>> readKeyFile(const QString& path) {
     }
     if (st.st_uid != ::geteuid()) {
         ::close(fd);
-        return Status::failure(
-            u"鍵ファイル %1 は別のユーザーのものなので使えません。"_s.arg(nativePath(path)));
+        return Status::failure(u"鍵ファイル %1 は別のユーザーのものなので使えません。"_s.arg(path));
     }
     // Copied or restored with looser permissions: take them back before anyone else looks.
     if ((st.st_mode & 077) != 0) (void)::fchmod(fd, 0600);
@@ -108,8 +105,8 @@ Result<std::optional<Key>> readKeyFile(const QString& path) {
 }
 
 Status folderFailure(const QString& folder, int err) {
-    return Status::failure(u"鍵を保存するフォルダ %1 を作成できません: %2"_s.arg(
-        nativePath(folder), files::systemError(err)));
+    return Status::failure(
+        u"鍵を保存するフォルダ %1 を作成できません: %2"_s.arg(folder, files::systemError(err)));
 }
 
 // The key's folder and any missing folder above it, created private to the user (as the
@@ -130,8 +127,8 @@ Status makeKeyFolder(const QString& folder) {
     if (::stat(name.constData(), &st) != 0) return folderFailure(folder, errno);
     if (!S_ISDIR(st.st_mode)) return folderFailure(folder, ENOTDIR);
     if (st.st_uid != ::geteuid()) {
-        return Status::failure(u"鍵を保存するフォルダ %1 は別のユーザーのものなので使えません。"_s
-                                   .arg(nativePath(folder)));
+        return Status::failure(
+            u"鍵を保存するフォルダ %1 は別のユーザーのものなので使えません。"_s.arg(folder));
     }
     if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
         return folderFailure(folder, errno);
@@ -147,8 +144,8 @@ Result<Key> createKeyFile(const QString& path) {
     if (Status made = makeKeyFolder(folder); !made) return made;
 
     auto failure = [&](int err) {
-        return Status::failure(u"鍵ファイル %1 を作成できません: %2"_s.arg(
-            nativePath(path), files::systemError(err)));
+        return Status::failure(
+            u"鍵ファイル %1 を作成できません: %2"_s.arg(path, files::systemError(err)));
     };
     QByteArray tmp = QFile::encodeName(folder + u"/.secret.key.XXXXXX"_s);
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);

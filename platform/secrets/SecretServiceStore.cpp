@@ -207,9 +207,9 @@ bool storeKey(const Key& key) {
     SecretService* service = openService(exchange);
     if (service == nullptr) return false;
 
-    QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(key.data()),
-                                              qsizetype(Key::kSize))
-                          .toBase64();
+    QByteArray text =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(key.data()), qsizetype(Key::kSize))
+            .toBase64();
     SecretValue* value = secret_value_new(text.constData(), text.size(), "text/plain");
     sodium_memzero(text.data(), size_t(text.size()));
 

@@ -86,11 +86,11 @@ std::optional<QString> recoverPopPassword(const QString& stored) {
     if (!key) return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
     const auto* sealed = nonce + crypto_secretbox_NONCEBYTES;
-    const unsigned long long sealedSize = static_cast<unsigned long long>(box.size()) -
-                                          crypto_secretbox_NONCEBYTES;
+    const unsigned long long sealedSize =
+        static_cast<unsigned long long>(box.size()) - crypto_secretbox_NONCEBYTES;
     Wiped message(QByteArray(box.size() - kBoxOverhead, Qt::Uninitialized));
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.bytes().data()),
-                                   sealed, sealedSize, nonce, key->data()) != 0) {
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.bytes().data()), sealed,
+                                   sealedSize, nonce, key->data()) != 0) {
         return std::nullopt;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -106,8 +106,8 @@ Result<QString> hashStartupPassword(const QString& plain) {
     if (!sodiumReady()) return Status::failure(u"暗号処理を初期化できません。"_s);
     const Wiped password(plain.toUtf8());
     char hashed[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hashed, reinterpret_cast<const char*>(password.data()),
-                          password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    if (crypto_pwhash_str(hashed, reinterpret_cast<const char*>(password.data()), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
         return Status::failure(u"起動パスワードを保護できません (メモリが足りません)。"_s);
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -140,6 +143,21 @@ TEST_F(Forms, OuterSizeInTwipsDoesNotDriftUntilTheUserResizes) {
     f->resize(400, 300);  // as a user's drag would
     EXPECT_EQ(f->outerWidthTwips(), 400 * 15);
     EXPECT_EQ(f->outerHeightTwips(), 300 * 15);
+}
+
+TEST_F(Forms, AStoredSizeThatWouldHideTheWindowGivesWayToTheDesign) {
+    SampleForm* f = sampleForm();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const int tooWide = (screen.width() + 10) * 15;
+    const std::pair<int, int> unusable[] = {{0, 0}, {0, 4000}, {5000, 0}, {-15, 4000}, {tooWide, 4000}};
+    for (const auto& [w, h] : unusable) {
+        f->setStoredOuterSizeTwips(w, h, 7000, 5000);
+        EXPECT_EQ(f->outerWidthTwips(), 7000) << w << " x " << h;
+        EXPECT_EQ(f->outerHeightTwips(), 5000) << w << " x " << h;
+    }
+    f->setStoredOuterSizeTwips(6000, 4500, 7000, 5000);
+    EXPECT_EQ(f->outerWidthTwips(), 6000);
+    EXPECT_EQ(f->outerHeightTwips(), 4500);
 }
 
 }  // namespace

@@ -215,4 +215,12 @@ TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
     first.waitForFinished();
 }
 
+TEST_F(MainWindow, ADataFolderThatCannotBeMadeEndsTheProgramWithAMessage) {
+    writeBytes(at(QStringLiteral("a-file")), "not a folder");
+    qputenv("TOVARO_PROGRAM_DIR", QFile::encodeName(at(QStringLiteral("a-file"))));
+    EXPECT_THROW(forms::mainForm(), testing_support::ProgramEnded);
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].text.startsWith(QStringLiteral("データフォルダ"))) << qPrintable(services->messages[0].text);
+}
+
 }  // namespace

@@ -127,8 +127,8 @@ TEST_F(Secrets, EmptyPopPasswordIsTheEmptyTextAndNeedsNoKey) {
 }
 
 TEST_F(Secrets, OlderPlainValuesComeBackAsTheyStand) {
-    const QString cases[] = {u"secret"_s, u"パス ワード"_s, u" x "_s, u"tvsb1"_s,
-                             u"TVSB1:abcd"_s, u"$argon2id$v=19"_s};
+    const QString cases[] = {u"secret"_s, u"パス ワード"_s, u" x "_s,
+                             u"tvsb1"_s,  u"TVSB1:abcd"_s,  u"$argon2id$v=19"_s};
     for (const QString& stored : cases) {
         SCOPED_TRACE(stored.toStdString());
         EXPECT_FALSE(secrets::isProtected(stored));
@@ -158,7 +158,7 @@ TEST_F(Secrets, DamagedStoredValuesGiveNoPassword) {
         {"line break inside", good.left(30) + u"\r\n"_s + good.mid(30)},
         {"blank inside", good.left(30) + u' ' + good.mid(30)},
         {"non-ASCII inside", good.left(30) + u'表' + good.mid(31)},
-        {"another value's body under our prefix", u"tvsb1:"_s + QString(body).replace(0, 8, u"AAAAAAAA"_s)},
+        {"nonce replaced", u"tvsb1:"_s + QString(body).replace(0, 8, u"AAAAAAAA"_s)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +200,7 @@ TEST_F(Secrets, DamagedKeyFileIsReportedAndKept) {
     EXPECT_EQ(secrets::recoverPopPassword(old), std::nullopt);
     platform::Result<QString> again = secrets::protectPopPassword(u"password"_s);
     EXPECT_FALSE(again.ok());
-    EXPECT_TRUE(again.status().message().contains(QDir::toNativeSeparators(keyFile())))
+    EXPECT_TRUE(again.status().message().contains(keyFile()))
         << again.status().message().toStdString();
     EXPECT_EQ(readBytes(keyFile()), damaged);
 }
@@ -319,11 +319,11 @@ TEST_F(Secrets, StartupPasswordIsCheckedAgainstItsHash) {
         bool accepted;
     } cases[] = {
         {password, true},
-        {u"secret パス 1"_s, false},     // another letter case
+        {u"secret パス 1"_s, false},  // another letter case
         {u"SECRET パス 1"_s, false},
-        {u"Secret パス 1 "_s, false},    // an extra blank after
-        {u" Secret パス 1"_s, false},    // before
-        {u"Secret パス  1"_s, false},    // inside
+        {u"Secret パス 1 "_s, false},      // an extra blank after
+        {u" Secret パス 1"_s, false},      // before
+        {u"Secret パス  1"_s, false},      // inside
         {u"Secret パス\u30001"_s, false},  // an ideographic space for the blank
         {u"Secret パス"_s, false},
         {QString(), false},
