@@ -111,6 +111,8 @@ private:
     void Timer2_Timer();
     void tbToolBar_ButtonClick(const QString& key);
     void Toolbar1_ButtonClick(const QString& key);
+    void switchStandbyView();
+    void chooseBackgroundPicture();
     void makeDesktopShortcut();
     void openHomePage();
 

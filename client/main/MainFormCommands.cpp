@@ -2,6 +2,9 @@
 // windows are not built yet stay disabled rather than pretend to work.
 
 #include <QAction>
+#include <QLabel>
+#include <QPixmap>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -16,6 +19,8 @@
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "SetForm.h"
+#include "Settings.h"
+#include "BrowserView.h"
 #include "StayForm.h"
 #include "files/AtomicFile.h"
 #include "paths/ProgramFolder.h"
@@ -67,8 +72,9 @@ void MainForm::connectCommands() {
           u"mnugin2", u"mnudou2", u"mpopupsoushin", u"mtenpfold", u"mtask2"})
         actions_.value(QString::fromUtf16(later))->setEnabled(false);
     for (QAction* a : tbToolBar->actions()) a->setEnabled(false);
-    for (const char16_t* key : {u"MojiColor", u"Taiki", u"BackPicture"})
-        Toolbar1->findChild<QAction*>(QString::fromUtf16(key))->setEnabled(false);
+    // The standby window comes with the notice board.
+    for (QAction* a : Toolbar1->actions())
+        if (a->objectName() == u"Taiki") a->setEnabled(false);
     Command6->setEnabled(false);
 }
 
@@ -81,6 +87,54 @@ void MainForm::Toolbar1_ButtonClick(const QString& key) {
     if (key == u"Set") Command7_Click();
     else if (key == u"Pass") showWindow(forms::kojinForm());
     else if (key == u"Stay") showWindow(forms::stayForm());
+    else if (key == u"MojiColor") switchStandbyView();
+    else if (key == u"BackPicture") chooseBackgroundPicture();
+}
+
+void MainForm::switchStandbyView() {
+    const QString view = Text19->text();
+    if (view != u"0" && view != u"1") return;
+    const bool toPage = view == u"0";
+    platform::services().msgBox(
+        (toPage ? QStringLiteral("待ち受け画面に「フラッシュ」素材が選択されました。")
+                : QStringLiteral("待ち受け画面に「通常」の素材が選択されました。")) +
+            QStringLiteral("\n次回起動時よりもこの設定が実行されます。\n\n"
+                           "待ち受けのフラッシュ画面の変更は、下の「待ち受け」をクリックする事で行えます。"),
+        QString(), platform::MsgIcon::Information);
+    Picture2->hide();
+    if (toPage) {
+        Image1->hide();
+        Picture5->show();
+        WebBrowser1->show();
+        WebBrowser1->setOffline(true);
+        const QString page = forms::stayForm()->Text1->text();
+        if (page.size() == 1 && page[0] >= u'1' && page[0] <= u'5')
+            WebBrowser1->navigate(QUrl::fromLocalFile(paths::programDir() + QStringLiteral("/Flash/") + page +
+                                                      QStringLiteral(".html")));
+    } else {
+        Image1->show();
+        Picture5->hide();
+        WebBrowser1->setOffline(false);
+        WebBrowser1->hide();
+    }
+    Text19->setText(toPage ? QStringLiteral("1") : QStringLiteral("0"));
+    if (platform::Status s = settings::write(settings::keys::StandbyView, Text19->text()); !s)
+        platform::services().msgBox(QStringLiteral("この設定を保存できませんでした。\n") + s.message());
+}
+
+void MainForm::chooseBackgroundPicture() {
+    // A cancelled dialog changes nothing; a file that is no picture is refused.
+    const QString file = platform::services().openFileName(this, QString(), QString(), QString());
+    if (file.isEmpty()) return;
+    QPixmap picture;
+    if (!picture.load(file)) {
+        platform::services().msgBox(QStringLiteral("このファイルは画像として読み込めません。\n") + file);
+        return;
+    }
+    Image1->setPixmap(picture);
+    Text18->setText(file);
+    if (platform::Status s = settings::write(settings::keys::NAME22, Text18->text()); !s)
+        platform::services().msgBox(QStringLiteral("背景画の設定を保存できませんでした。\n") + s.message());
 }
 
 void MainForm::Command7_Click() { showWindow(forms::setForm()); }

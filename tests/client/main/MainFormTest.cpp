@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -221,6 +222,51 @@ TEST_F(MainWindow, ADataFolderThatCannotBeMadeEndsTheProgramWithAMessage) {
     EXPECT_THROW(forms::mainForm(), testing_support::ProgramEnded);
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_TRUE(services->messages[0].text.startsWith(QStringLiteral("データフォルダ"))) << qPrintable(services->messages[0].text);
+}
+
+QAction* leftKey(MainForm* f, const char* key) {
+    for (QAction* a : f->Toolbar1->actions())
+        if (a->objectName() == QLatin1String(key)) return a;
+    return nullptr;
+}
+
+TEST_F(MainWindow, TheScreenSwitchKeyTogglesTheStandbyViewAndStoresIt) {
+    writeBytes(data(QStringLiteral("FStay.ini")), "[EXEINI]\r\nNUMBER=1\r\n");
+    writeBytes(data(QStringLiteral("Stay.ini")), "[EXEINI]\r\nNAME=GetPPSErr\r\n");
+    MainForm* f = forms::mainForm();
+    EXPECT_TRUE(f->WebBrowser1->address().isEmpty());  // no page chosen: none opened
+    leftKey(f, "MojiColor")->trigger();
+    EXPECT_FALSE(f->Image1->isHidden());
+    EXPECT_TRUE(f->Picture5->isHidden());
+    EXPECT_EQ(f->Text19->text(), QStringLiteral("0"));
+    EXPECT_EQ(iniValue(QStringLiteral("FStay.ini"), QStringLiteral("NUMBER")), QStringLiteral("0"));
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].text.startsWith(QStringLiteral("待ち受け画面に「通常」の素材が選択されました。\n")));
+
+    writeBytes(data(QStringLiteral("Stay.ini")), "[EXEINI]\r\nNAME=2\r\n");  // read only when the chooser is created
+    leftKey(f, "MojiColor")->trigger();
+    EXPECT_TRUE(f->Image1->isHidden());
+    EXPECT_FALSE(f->Picture5->isHidden());
+    EXPECT_EQ(iniValue(QStringLiteral("FStay.ini"), QStringLiteral("NUMBER")), QStringLiteral("1"));
+    EXPECT_TRUE(f->WebBrowser1->address().isEmpty());
+    EXPECT_TRUE(services->messages[1].text.startsWith(QStringLiteral("待ち受け画面に「フラッシュ」素材が選択されました。")));
+}
+
+TEST_F(MainWindow, TheBackgroundKeyStoresAPictureAndIgnoresACancel) {
+    MainForm* f = forms::mainForm();
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(at(QStringLiteral("背景.png"))));
+    writeBytes(at(QStringLiteral("notes.txt")), "not a picture");
+
+    services->fileNames = {QString(), at(QStringLiteral("notes.txt")), at(QStringLiteral("背景.png"))};
+    leftKey(f, "BackPicture")->trigger();  // cancelled
+    leftKey(f, "BackPicture")->trigger();  // not a picture
+    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")), QStringLiteral("<missing>"));
+    EXPECT_EQ(services->messages.size(), 1u);
+    leftKey(f, "BackPicture")->trigger();
+    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")), at(QStringLiteral("背景.png")));
+    EXPECT_EQ(f->Image1->pixmap().size(), QSize(8, 6));
 }
 
 }  // namespace
