@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -248,13 +249,10 @@ void MainForm::buildToolbars() {
     tbToolBar = new QToolBar(Picture1);
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    tbToolBar->setIconSize(QSize(24, 24));
-    {
-        QFont f = tbToolBar->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
-        tbToolBar->setFont(f);
-    }
-    tbToolBar->setStyleSheet(QStringLiteral("QToolButton { padding: 1px; margin: 0px; }"));
+    tbToolBar->setMovable(false);
+    tbToolBar->setIconSize(QSize(22, 22));
+    tbToolBar->setStyleSheet(QStringLiteral("QToolBar { spacing: 1px; padding: 0px; }"
+                                            "QToolButton { font-size: 7.5pt; padding: 0px; margin: 0px; }"));
     // The strip's full width; the memory list, when shown, lies over its right part.
     forms::placeTwips(tbToolBar, 0, 0, 7440, 930);
     const Button top[] = {
@@ -268,6 +266,11 @@ void MainForm::buildToolbars() {
         const QString key = QString::fromUtf16(b.key);
         QAction* a = tbToolBar->addAction(toolbarIcon(key), QString::fromUtf16(b.caption));
         a->setObjectName(key);
+        // The long captions stand on two lines under their icons, so that all
+        // nine buttons fit the strip.
+        if (key == u"Soushin") a->setIconText(QStringLiteral("メール\n送信履歴"));
+        else if (key == u"Fold") a->setIconText(QStringLiteral("添付\nフォルダ"));
+        else if (key == u"FLASH") a->setIconText(QStringLiteral("新着イベント\nの設定"));
         connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
     }
 
@@ -278,8 +281,10 @@ void MainForm::buildToolbars() {
     Toolbar1 = new QToolBar(Picture3);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    Toolbar1->setIconSize(QSize(16, 16));
-    Toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setIconSize(QSize(15, 15));
+    Toolbar1->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
+                                           "QToolButton { padding: 0px; margin: 0px; }"));
     forms::placeTwips(Toolbar1, 0, 1335, 1740, 525);
     const Button left[] = {
         {u"Set", u"設定", u"設定"},
@@ -295,7 +300,11 @@ void MainForm::buildToolbars() {
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf16(b.tip));
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        // Six buttons share the panel's width.
+        if (QWidget* button = Toolbar1->widgetForAction(a)) button->setFixedSize(19, 19);
     }
+    Toolbar1->layout()->setContentsMargins(0, 0, 0, 0);
+    Toolbar1->layout()->setSpacing(0);
 }
 
 QAction* MainForm::addEntry(QMenu* menu, const QString& name, const QString& caption) {
