@@ -6,7 +6,7 @@ foreach(dir IN LISTS dirs)
 endforeach()
 
 # Program files (pages, help, pictures) are refreshed from assets/ when they change.
-foreach(sub IN ITEMS Flash Stay help pictures icons)
+foreach(sub IN ITEMS Flash Stay help icons)
   if(EXISTS "${ASSETS_DIR}/${sub}")
     file(GLOB_RECURSE files RELATIVE "${ASSETS_DIR}/${sub}" "${ASSETS_DIR}/${sub}/*")
     foreach(f IN LISTS files)

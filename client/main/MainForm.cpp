@@ -90,7 +90,10 @@ MainForm::MainForm() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
+    // The window is its menu bar over the fixed client area: it cannot be resized,
+    // and a window manager's frame comes on top, as with any window.
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     menuBar_ = new QMenuBar(this);
@@ -237,6 +240,13 @@ void MainForm::buildClientArea() {
     Command9 = hiddenButton(c, QStringLiteral("画像切り替え"));
     timeLabel1 = new QLabel(QStringLiteral("時計"), c);
     timeLabel1->hide();
+    // Command procedures reached from the menus and toolbars.
+    Label6 = new QLabel(QStringLiteral("送信履歴"), c);
+    Label7 = new QLabel(QStringLiteral("着信履歴"), c);
+    Label8 = new QLabel(QStringLiteral("受信"), c);
+    Label9 = new QLabel(QStringLiteral("新規作成"), c);
+    Label10 = new QLabel(QStringLiteral("アドレス帳"), c);
+    for (QLabel* l : {Label6, Label7, Label8, Label9, Label10}) l->hide();
 }
 
 void MainForm::buildToolbars() {
@@ -252,7 +262,8 @@ void MainForm::buildToolbars() {
     tbToolBar->setMovable(false);
     tbToolBar->setIconSize(QSize(22, 22));
     tbToolBar->setStyleSheet(QStringLiteral("QToolBar { spacing: 1px; padding: 0px; }"
-                                            "QToolButton { font-size: 7.5pt; padding: 0px; margin: 0px; }"));
+                                            "QToolButton { font-size: 7.5pt; padding: 0px; margin: 0px; }"
+                                            "QToolButton:disabled { color: rgb(96, 96, 96); }"));
     // The strip's full width; the memory list, when shown, lies over its right part.
     forms::placeTwips(tbToolBar, 0, 0, 7440, 930);
     const Button top[] = {

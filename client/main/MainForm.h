@@ -84,6 +84,11 @@ public:
     QPushButton* Command8 = nullptr;  // "vip"
     QPushButton* Command9 = nullptr;  // "画像切り替え"
     QLabel* timeLabel1 = nullptr;
+    QLabel* Label6 = nullptr;   // "送信履歴"
+    QLabel* Label7 = nullptr;   // "着信履歴"
+    QLabel* Label8 = nullptr;   // "受信"
+    QLabel* Label9 = nullptr;   // "新規作成"
+    QLabel* Label10 = nullptr;  // "アドレス帳"
     QTimer* Timer1 = nullptr;  // automatic check
     QTimer* Timer2 = nullptr;  // memory watch and date-time text
     int AutoCheckSeconds = 0;

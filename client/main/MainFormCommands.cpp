@@ -26,9 +26,6 @@
 #include "paths/ProgramFolder.h"
 #include "services.h"
 
-#ifndef TOVARO_HOMEPAGE
-#define TOVARO_HOMEPAGE "https://tovaro.example.jp/"
-#endif
 
 namespace {
 
@@ -38,14 +35,23 @@ void showWindow(QWidget* w) {
     w->activateWindow();
 }
 
-// A path inside a desktop entry's Exec line, quoted as that format wants.
+// A path as an argument of a desktop entry's Exec line: quoted, with the
+// quoting escapes, and then escaped again as every value of the file is
+// ("\\" for a backslash); "%" is a field code there and is doubled.
 QString quotedForExec(const QString& path) {
-    QString out = QStringLiteral("\"");
+    QString quoted = QStringLiteral("\"");
     for (QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') out += u'\\';
-        out += c;
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+        quoted += c;
     }
-    return out + u'"';
+    quoted += u'"';
+    QString out;
+    for (QChar c : quoted) {
+        if (c == u'\\') out += QStringLiteral("\\\\");
+        else if (c == u'%') out += QStringLiteral("%%");
+        else out += c;
+    }
+    return out;
 }
 
 }  // namespace
@@ -76,6 +82,8 @@ void MainForm::connectCommands() {
     for (QAction* a : Toolbar1->actions())
         if (a->objectName() == u"Taiki") a->setEnabled(false);
     Command6->setEnabled(false);
+    // Without an address set at build time the home-page button has nothing to open.
+    Command5->setEnabled(!QStringLiteral(TOVARO_HOMEPAGE).isEmpty());
 }
 
 void MainForm::tbToolBar_ButtonClick(const QString& key) {
@@ -160,6 +168,8 @@ void MainForm::makeDesktopShortcut() {
 }
 
 void MainForm::openHomePage() {
-    if (!platform::services().startProcess(QStringLiteral("xdg-open"), {QStringLiteral(TOVARO_HOMEPAGE)}))
+    const QString address = QStringLiteral(TOVARO_HOMEPAGE);
+    if (address.isEmpty()) return;
+    if (!platform::services().startProcess(QStringLiteral("xdg-open"), {address}))
         platform::services().msgBox(QStringLiteral("ホームページを開くブラウザを起動できませんでした。"));
 }

@@ -29,10 +29,6 @@ namespace {
 
 namespace keys = settings::keys;
 
-// Outer size of the window as designed, in twips.
-constexpr int kDesignWidthTwips = 7875;
-constexpr int kDesignHeightTwips = 6120;
-
 void tickBy(QCheckBox* box, int value) {
     if (value == 1) box->setChecked(true);
     else if (value == 0) box->setChecked(false);
@@ -136,6 +132,9 @@ void MainForm::load() {
     set->Text3->setText(settings::readText(keys::NAME12));
     move(0, 0);
 
+    // 17. The compose window's fortune switch starts unticked: that window comes
+    // with sending, and its own load leaves the switch so.
+
     // 18-21. The account, the mail library, and the account in the settings window.
     account::AccountFileValues values;
     if (account::readAccountFile(account::accountFilePath(), values)) {
@@ -163,11 +162,9 @@ void MainForm::load() {
     tickBy(Check6, settings::readInt(keys::NUMBER31));
     const QString background = settings::readText(keys::NAME22);
     QPixmap picture;
-    if (background.isEmpty() || !picture.load(background))
-        picture.load(paths::programDir() + QStringLiteral("/pictures/standby.png"));
+    // The window keeps its design size in every case: its client area is fixed.
+    if (background.isEmpty() || !picture.load(background)) picture.load(QStringLiteral(":/pictures/standby.png"));
     Image1->setPixmap(picture);
-    setOuterSizeTwips(kDesignWidthTwips, kDesignHeightTwips);
-    setFixedSize(size());
 
     Timer2_Timer();
     Timer1->start();

@@ -14,6 +14,7 @@
 #include "forms/Twips.h"
 #include "secrets/Secrets.h"
 #include "services.h"
+#include "text/Strings.h"
 
 namespace {
 
@@ -66,19 +67,6 @@ QFrame* frameOn(QTabWidget* tabs, const QString& caption, const QString& name) {
 }
 
 QString switchText(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// The number a text starts with; nothing when it starts with none.
-std::optional<int> leadingNumber(const QString& s) {
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == u' ') ++i;
-    const qsizetype start = i;
-    if (i < s.size() && s[i] == u'-') ++i;
-    while (i < s.size() && s[i].isDigit()) ++i;
-    bool ok = false;
-    const int n = s.mid(start, i - start).toInt(&ok);
-    if (!ok) return std::nullopt;
-    return n;
-}
 
 }  // namespace
 
@@ -175,7 +163,7 @@ void SetForm::load() {
     if (hangUp == 1) Check2->setChecked(true);
     else if (hangUp == 0) Check2->setChecked(false);
     Text6->setText(QString::number(settings::readInt(keys::NUMBER16)));
-    if (leadingNumber(Text6->text()).value_or(0) > 0) Check2->setEnabled(false);
+    if (Text6->text().toInt() > 0) Check2->setEnabled(false);
     if (Check2->isChecked()) Text6->setEnabled(false);
     const int showOnNewMail = settings::readInt(keys::NUMBER18);
     if (showOnNewMail == 0) Check4->setChecked(false);
@@ -235,10 +223,12 @@ void SetForm::Text6_Change() {
         Text6->setText(QStringLiteral("0"));
         return;
     }
-    const std::optional<int> minutes = leadingNumber(Text6->text());
-    if (!minutes) return;
-    if (*minutes > 0) Check2->setEnabled(false);
-    else if (*minutes == 0) Check2->setEnabled(true);
+    // Only a whole number counts; a text that is none ("5分") changes nothing.
+    bool isNumber = false;
+    const int minutes = text::trimBlanks(Text6->text()).toInt(&isNumber);
+    if (!isNumber) return;
+    if (minutes > 0) Check2->setEnabled(false);
+    else if (minutes == 0) Check2->setEnabled(true);
 }
 
 void SetForm::Text2_Change() {

@@ -19,10 +19,12 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
 #include <QToolBar>
 
 #include "BrowserView.h"
 #include "KidouForm.h"
+#include "KojinForm.h"
 #include "MemoryForm.h"
 #include "SetForm.h"
 #include "profile/ProfileFile.h"
@@ -37,6 +39,16 @@ using testing_support::writeBytes;
 
 class MainWindow : public testing_support::ClientTest {
 protected:
+    // The window is its menu bar over the fixed 7755 x 5475 twip client area.
+    void expectDesignLayout(MainForm* f) {
+        const QWidget* client = f->findChild<QWidget*>(QStringLiteral("client"));
+        ASSERT_TRUE(client);
+        EXPECT_EQ(client->size(), QSize(517, 365));
+        EXPECT_EQ(client->y(), f->menuBar()->height());
+        EXPECT_EQ(f->size(), QSize(517, f->menuBar()->height() + 365));
+        f->resize(800, 600);
+        EXPECT_EQ(f->size(), QSize(517, f->menuBar()->height() + 365));
+    }
     QString iniValue(const QString& file, const QString& key, const QString& section = QStringLiteral("EXEINI")) {
         return profile::ProfileFile(data(file)).readValue(section, key).value_or(QStringLiteral("<missing>"));
     }
@@ -46,8 +58,7 @@ TEST_F(MainWindow, FirstStartInAnEmptyProgramFolder) {
     MainForm* f = forms::mainForm();
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Tovaro　Ver 1.30"));
-    EXPECT_EQ(f->outerWidthTwips(), 7875);
-    EXPECT_EQ(f->outerHeightTwips(), 6120);
+    expectDesignLayout(f);
     for (const char* store : {"kvldata2.data", "kvldata5.data", "kvldata80.data"}) {
         EXPECT_TRUE(QFile::exists(data(QString::fromLatin1(store)))) << store;
         EXPECT_EQ(QFile(data(QString::fromLatin1(store))).size(), 0) << store;
@@ -110,12 +121,57 @@ TEST_F(MainWindow, TheStandbyViewOpensTheChosenPage) {
     EXPECT_EQ(f->WebBrowser1->address(), QUrl::fromLocalFile(at(QStringLiteral("Flash/3.html"))));
 }
 
-TEST_F(MainWindow, AMissingBackgroundPictureKeepsTheBuiltInOneAndTheDesignSize) {
-    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME22=/nonexistent/picture.png\r\n");
+TEST_F(MainWindow, TheBackgroundPictureOrTheBuiltInOne) {
     writeBytes(at(QStringLiteral("not-a-picture.png")), "text");
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(at(QStringLiteral("mine.png"))));
+    const QSize builtIn(401, 300);
+    const std::pair<QByteArray, QSize> cases[] = {
+        {"", builtIn},
+        {"NAME22=\r\n", builtIn},
+        {"NAME22=/nonexistent/picture.png\r\n", builtIn},
+        {"NAME22=" + QFile::encodeName(at(QStringLiteral("not-a-picture.png"))) + "\r\n", builtIn},
+        {"NAME22=" + QFile::encodeName(at(QStringLiteral("mine.png"))) + "\r\n", QSize(8, 6)},
+    };
+    for (const auto& [line, size] : cases) {
+        writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\n" + line);
+        MainForm* f = forms::mainForm();
+        EXPECT_EQ(f->Image1->pixmap().size(), size) << line.constData();
+        expectDesignLayout(f);
+        delete f;
+    }
+}
+
+TEST_F(MainWindow, GarbledSettingsFilesStillStart) {
+    QByteArray garbage;
+    for (int i = 0; i < 600; ++i) garbage.append(char((i * 37) % 256));
+    garbage += "\r\n[EXEINI\r\nNUMBER7==\r\n=\x81\r\n[\r\nAPOP=\x82\r\n";
+    for (const char* file : {"ini.ini", "iniIdPass.ini", "FStay.ini", "Stay.ini", "DATA/Fdata/Sivraker.ini"})
+        writeBytes(data(QString::fromLatin1(file)), garbage);
+    writeBytes(at(QStringLiteral("korvel.ini")), garbage);
     MainForm* f = forms::mainForm();
-    EXPECT_EQ(f->outerWidthTwips(), 7875);
-    EXPECT_EQ(f->outerHeightTwips(), 6120);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->Text3->text(), QStringLiteral("0"));
+    EXPECT_FALSE(forms::kidouFormExists());
+}
+
+TEST_F(MainWindow, TheStoredPasswordHashedOrFromBeforeIsCheckedExactly) {
+    const platform::Result<QString> hashed = secrets::hashStartupPassword(QStringLiteral("Kagi"));
+    ASSERT_TRUE(hashed.ok());
+    for (const QString& stored : {hashed.value(), QStringLiteral("Kagi")}) {
+        writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME10=" + stored.toLatin1() + "\r\n");
+        MainForm* f = forms::mainForm();
+        KidouForm* prompt = forms::kidouForm();
+        prompt->Text1->setText(QStringLiteral("KAGI"));
+        prompt->Command1->click();
+        EXPECT_FALSE(f->isVisible()) << qPrintable(stored);
+        prompt->Text1->setText(QStringLiteral("Kagi"));
+        prompt->Command1->click();
+        EXPECT_TRUE(f->isVisible()) << qPrintable(stored);
+        delete prompt;
+        delete f;
+    }
 }
 
 TEST_F(MainWindow, AStartUpPasswordKeepsTheWindowHiddenUntilItIsGiven) {
@@ -153,32 +209,91 @@ TEST_F(MainWindow, CancellingThePromptEndsTheProgram) {
     EXPECT_FALSE(f->isVisible());
 }
 
-TEST_F(MainWindow, MenusCarryEveryEntry) {
+// A menu as text: "name:caption" per entry, "-" per separator, a submenu's
+// entries in brackets after it; "(off)" marks an entry that is disabled.
+QString describe(const QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << QStringLiteral("-");
+            continue;
+        }
+        QString entry = (a->menu() ? a->menu()->objectName() : a->objectName()) + u':' + a->text();
+        if (!a->isEnabled()) entry += QStringLiteral("(off)");
+        if (a->menu()) entry += u'[' + describe(a->menu()) + u']';
+        out << entry;
+    }
+    return out.join(u' ');
+}
+
+QString describe(const QToolBar* bar) {
+    QStringList out;
+    for (QAction* a : bar->actions())
+        out << a->objectName() + u':' + a->text() + u'/' + a->toolTip() + (a->isEnabled() ? QString() : QStringLiteral("(off)"));
+    return out.join(u' ');
+}
+
+TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
     MainForm* f = forms::mainForm();
-    QStringList captions;
-    for (QAction* a : f->menuBar()->actions()) captions << a->text();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("ファイル(&F)"), QStringLiteral("設定(&T)"),
-                                     QStringLiteral("HELP(&H)"), QStringLiteral("メモリ(&M)")}));
-    // The file menu with its separators in place.
-    QStringList file;
-    for (QAction* a : f->menuBar()->actions().at(0)->menu()->actions())
-        file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(file, (QStringList{QStringLiteral("デスクトップにショートカット"), QStringLiteral("-"),
-                                 QStringLiteral("新規作成"), QStringLiteral("-"), QStringLiteral("受信"),
-                                 QStringLiteral("-"), QStringLiteral("着信履歴"), QStringLiteral("金庫"),
-                                 QStringLiteral("-"), QStringLiteral("送信履歴"), QStringLiteral("-"),
-                                 QStringLiteral("添付フォルダ操作"), QStringLiteral("アドレス帳"),
-                                 QStringLiteral("-"), QStringLiteral("終了")}));
-    // What works now opens its window; what comes later does not pretend.
+    const QList<QAction*> top = f->menuBar()->actions();
+    ASSERT_EQ(top.size(), 4);
+    const std::pair<QString, QString> menus[] = {
+        {QStringLiteral("ファイル(&F)"),
+         QStringLiteral("mdesk:デスクトップにショートカット - mshinkida:新規作成[mshinki:新規作成（アドレス帳閉）(off) "
+                        "mnushikiadores2:新規作成（アドレス帳開）(off)] - mjyushin:受信(off) - mtyakushin:着信履歴(off) "
+                        "mkinkoda:金庫[mnukin:金の金庫（開く）(off) mnugin:銀の金庫（開く）(off) mnudou:銅の金庫（開く）(off)] - "
+                        "msouhin:送信履歴(off) - mnutenpfold:添付フォルダ操作(off) maddress:アドレス帳(off) - mend:終了")},
+        {QStringLiteral("設定(&T)"),
+         QStringLiteral("mset:各種設定 mnuspam:Spam/迷惑メール撃退(off) mnukojin:個人用パスワード - mtime:アナログ時計(off) "
+                        "mdovrin:Dovrin(off) mnuair:Glidor(off) mkarenda:カレンダー(off) - mdizizod:dizizod成育状態を見る(off) "
+                        "mdizizodresset:dizizod成育のリセット(off) - mnutask:タスクトレイに常駐(off) - msmall:Small")},
+        {QStringLiteral("HELP(&H)"), QStringLiteral("mtorisetu:取り扱い（HELP）(off)")},
+        {QStringLiteral("メモリ(&M)"),
+         QStringLiteral("mmemoset:設定 - mjyouhou:メモリ情報[mclean:メモリの掃除を今実行(off) - mshow:メモリ情報を見る(off) "
+                        "mclose:メモリ情報を閉じる(off)]")},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(top[i]->text(), menus[i].first);
+        EXPECT_EQ(describe(top[i]->menu()), menus[i].second) << qPrintable(menus[i].first);
+    }
+    EXPECT_EQ(describe(f->pictureMenu()),
+              QStringLiteral("mshinki2:新規作成[mpopupshinki:新規作成（アドレス帳閉）(off) mpopupshinkiadrress:新規作成（アドレス帳開）(off)] - "
+                             "mpopupjyushin:受信(off) - mpopuptyakushin:着信履歴(off) mkinko:金庫[mnukin2:金の金庫（開く）(off) "
+                             "mnugin2:銀の金庫（開く）(off) mnudou2:銅の金庫（開く）(off)] - mpopupsoushin:送信履歴(off) - "
+                             "mtenpfold:添付フォルダ操作(off) mpopset:設定 - mtask2:タスクトレイに常駐(off)"));
+    EXPECT_EQ(describe(f->tbToolBar),
+              QStringLiteral("New:新規作成/新規作成(off) Jyushin:受信/受信(off) Tyakushin:着信履歴/着信履歴(off) "
+                             "Soushin:メール送信履歴/メール送信履歴(off) Vip:VipRoom/VipRoom(off) Address:アドレス帳/アドレス帳(off) "
+                             "Fold:添付フォルダ/添付フォルダ(off) FLASH:新着イベントの設定/新着イベントの設定(off) Help:ヘルプ/ヘルプ(off)"));
+    EXPECT_EQ(describe(f->Toolbar1),
+              QStringLiteral("Set:設定/設定 MojiColor:画面切替/待ち受けでの、通常画面、フラッシュ画面の切り替え Taiki:待機/待機画面の呼出(off) "
+                             "Pass:パーソナル/個人用パスワードの設定 BackPicture:背景画/メイン画面の背景画 "
+                             "Stay:待ち受け/待ち受け画面のフラッシュの選択"));
+
+    // What works now opens its window.
     f->menuAction(QStringLiteral("mset"))->trigger();
     EXPECT_TRUE(forms::setForm()->isVisible());
-    EXPECT_FALSE(f->menuAction(QStringLiteral("mjyushin"))->isEnabled());
+    f->menuAction(QStringLiteral("mnukojin"))->trigger();
+    EXPECT_TRUE(forms::kojinForm()->isVisible());
+    f->menuAction(QStringLiteral("mmemoset"))->trigger();
+    EXPECT_TRUE(forms::memoryForm()->isVisible());
+
+    // Only a right click on the still picture pops up its menu.
+    QTest::mouseClick(f->Image1, Qt::LeftButton);
+    EXPECT_FALSE(f->pictureMenu()->isVisible());
+    QTest::mouseClick(f->Image1, Qt::RightButton);
+    EXPECT_TRUE(f->pictureMenu()->isVisible());
+    f->pictureMenu()->close();
+
+    // "終了" ends at once, writing nothing.
     EXPECT_THROW(f->menuAction(QStringLiteral("mend"))->trigger(), testing_support::ProgramEnded);
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("ini.ini"))) &&
+                 readBytes(data(QStringLiteral("ini.ini"))).contains("NAME8"));
 }
 
 // The client's own program, started twice on one program folder.
 TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
-    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNUMBER28=7\r\nNUMBER7=1\r\n");
+    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNUMBER28=7\r\nNUMBER7=1\r\nNUMBER13=0\r\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TOVARO_PROGRAM_DIR"), root());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -188,18 +303,15 @@ TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
     ASSERT_TRUE(first.waitForStarted());
-    // Wait until the first client holds its lock.
-    const QByteArray lockPath = QFile::encodeName(data(QStringLiteral("Tovaro.lock")));
-    bool held = false;
-    for (int i = 0; i < 200 && !held; ++i) {
+    // Wait until the first client is past its lock and its last start-up write
+    // (the stores are counted after both).
+    bool started = false;
+    for (int i = 0; i < 400 && !started; ++i) {
         QThread::msleep(50);
-        const int fd = ::open(lockPath.constData(), O_RDWR);
-        if (fd >= 0) {
-            held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-            ::close(fd);
-        }
+        started = QFile::exists(data(QStringLiteral("kvldata80.data")));
     }
-    ASSERT_TRUE(held);
+    ASSERT_TRUE(started);
+    QThread::msleep(300);
     const QByteArray ini = readBytes(data(QStringLiteral("ini.ini")));
     const QString petCopy = data(QStringLiteral("DATA/Ddata/DATA/ini.ini"));
     ASSERT_TRUE(QFile::remove(petCopy));
@@ -212,6 +324,7 @@ TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(readBytes(data(QStringLiteral("ini.ini"))), ini);
     EXPECT_EQ(readBytes(petCopy), ini);
+    EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
 }

@@ -45,6 +45,35 @@ TEST_F(SettingsWindow, OpensOnItsThirdTabAndCancelStillStoresTheOptions) {
         EXPECT_EQ(value(QStringLiteral("ini.ini"), QString::fromLatin1(key)), QString::fromLatin1(stored)) << key;
 }
 
+TEST_F(SettingsWindow, EveryWayOfClosingStoresTheOptions) {
+    enum Route { Cancel, Cansel, CloseBox };
+    for (Route route : {Cancel, Cansel, CloseBox}) {
+        QFile::remove(data(QStringLiteral("ini.ini")));
+        SetForm* f = forms::setForm();
+        f->Text2->setText(QStringLiteral("差出人"));
+        f->Check1->setChecked(true);
+        f->Text6->setText(QStringLiteral("7"));
+        f->Check4->setChecked(true);
+        f->Text3->setText(QStringLiteral("vip@example.jp"));
+        if (route == Cancel) f->CancelCommand->click();
+        else if (route == Cansel) f->Command5->click();
+        else f->close();
+        const std::pair<const char*, QString> expected[] = {
+            {"NAME9", QStringLiteral("差出人")}, {"NUMBER14", QStringLiteral("1")}, {"NUMBER15", QStringLiteral("0")},
+            {"NUMBER16", QStringLiteral("7")},   {"NUMBER18", QStringLiteral("1")},
+            {"NAME12", QStringLiteral("vip@example.jp")}};
+        for (const auto& [key, stored] : expected)
+            EXPECT_EQ(value(QStringLiteral("ini.ini"), QString::fromLatin1(key)), stored) << key << " route " << route;
+        SetForm* again = forms::setForm();
+        EXPECT_NE(again, f);
+        EXPECT_EQ(again->Text2->text(), QStringLiteral("差出人"));
+        EXPECT_TRUE(again->Check1->isChecked());
+        EXPECT_EQ(again->Text6->text(), QStringLiteral("7"));
+        EXPECT_TRUE(again->Check4->isChecked());
+        again->unloadForm();
+    }
+}
+
 TEST_F(SettingsWindow, SetWritesTheAccountFileExactly) {
     SetForm* f = forms::setForm();
     f->SmtpText->setText(QStringLiteral("smtp.example.jp"));
@@ -63,11 +92,18 @@ TEST_F(SettingsWindow, SetWritesTheAccountFileExactly) {
 TEST_F(SettingsWindow, TheIntervalAndTheHangUpExcludeEachOther) {
     SetForm* f = forms::setForm();
     EXPECT_EQ(f->Text6->text(), QStringLiteral("0"));
-    f->Text6->setText(QStringLiteral("10"));
-    EXPECT_FALSE(f->Check2->isEnabled());
-    f->Text6->clear();
-    EXPECT_EQ(f->Text6->text(), QStringLiteral("0"));
-    EXPECT_TRUE(f->Check2->isEnabled());
+    // Typed in turn: only whole numbers change the switch.
+    const std::tuple<QString, QString, bool> typed[] = {
+        {QStringLiteral("-3"), QStringLiteral("-3"), true},  {QStringLiteral("5分"), QStringLiteral("5分"), true},
+        {QStringLiteral("10"), QStringLiteral("10"), false}, {QStringLiteral("abc"), QStringLiteral("abc"), false},
+        {QString(), QStringLiteral("0"), true},              {QStringLiteral("2"), QStringLiteral("2"), false},
+        {QStringLiteral("0"), QStringLiteral("0"), true},
+    };
+    for (const auto& [text, shown, enabled] : typed) {
+        f->Text6->setText(text);
+        EXPECT_EQ(f->Text6->text(), shown);
+        EXPECT_EQ(f->Check2->isEnabled(), enabled) << qPrintable(text);
+    }
     f->Check2->setChecked(true);
     EXPECT_FALSE(f->Text6->isEnabled());
     f->Check2->setChecked(false);
@@ -103,6 +139,18 @@ TEST_F(SettingsWindow, TheLoginIsSavedProtectedOnlyWhenAsked) {
     f->unloadForm();
     EXPECT_EQ(forms::setForm()->PassText->text(), QStringLiteral("パス word"));
     EXPECT_FALSE(forms::setForm()->Check3->isChecked());
+}
+
+TEST_F(SettingsWindow, OkWithoutSavingKeepsAnEarlierSavedLogin) {
+    writeBytes(data(QStringLiteral("iniIdPass.ini")), "[EXEINI]\r\nNAME=old\r\nNAME2=oldpass\r\nNAME3=1\r\n");
+    SetForm* f = forms::setForm();
+    f->IdText->setText(QStringLiteral("new"));
+    f->PassText->setText(QStringLiteral("newpass"));
+    f->Command6->click();
+    EXPECT_EQ(account::PopUserId, QStringLiteral("new"));
+    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME")), QStringLiteral("old"));
+    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME2")), QStringLiteral("oldpass"));
+    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME3")), QStringLiteral("0"));
 }
 
 TEST_F(SettingsWindow, APlainPasswordFromBeforeWorksAndIsThenStoredProtected) {
