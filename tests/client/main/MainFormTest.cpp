@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -75,6 +76,8 @@ TEST_F(MainWindow, FirstStartInAnEmptyProgramFolder) {
     EXPECT_TRUE(services->starts.empty());
     EXPECT_TRUE(f->Picture2->isHidden());
     EXPECT_TRUE(f->Picture4->isHidden());
+    // The date of a sent mail, from the clock.
+    EXPECT_EQ(f->Text2->text(), QStringLiteral("2026/01/02  03:04:05"));
 
     EXPECT_THROW(f->unloadForm(), testing_support::ProgramEnded);
     EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME8")), QStringLiteral("GetPPSErr"));
@@ -380,6 +383,20 @@ TEST_F(MainWindow, TheBackgroundKeyStoresAPictureAndIgnoresACancel) {
     leftKey(f, "BackPicture")->trigger();
     EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")), at(QStringLiteral("背景.png")));
     EXPECT_EQ(f->Image1->pixmap().size(), QSize(8, 6));
+}
+
+TEST_F(MainWindow, TheDesktopShortcutIsMadeOnceAndStartsTheClient) {
+    qputenv("HOME", QFile::encodeName(at(QStringLiteral("home"))));
+    MainForm* f = forms::mainForm();
+    f->menuAction(QStringLiteral("mdesk"))->trigger();
+    f->menuAction(QStringLiteral("mdesk"))->trigger();
+    qunsetenv("HOME");
+    const QStringList entries = QDir(at(QStringLiteral("home/Desktop"))).entryList(QDir::Files);
+    EXPECT_EQ(entries, QStringList{QStringLiteral("Tovaro.desktop")});
+    const QString entry = QString::fromUtf8(readBytes(at(QStringLiteral("home/Desktop/Tovaro.desktop"))));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"") + root() + QStringLiteral("/Tovaro\"\n"))) << qPrintable(entry);
+    ASSERT_EQ(services->messages.size(), 2u);
+    EXPECT_EQ(services->messages[1].text, QStringLiteral("Tovaroを\nデスクトップに作成しました"));
 }
 
 }  // namespace
