@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include "Status.h"
 #include "forms/Form.h"
 
 class BrowserView;
@@ -100,6 +101,16 @@ public:
 
     // Command procedures other windows call.
     void Command7_Click();  // open the settings window
+    void Command8_Click();  // the VIP room
+    void Label8_Click();    // receive, then recount the received store
+    void Timer1_Timer();    // the automatic check, once a second
+
+    // One receive session and its follow-up.
+    void ReceiveMail();
+    bool receiving() const { return receiving_; }
+    void ShowArrivalPage(int vipCount);
+    void ToggleStandbyView();
+    bool StandbyViewToggle = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +122,10 @@ private:
     void connectCommands();
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
 
+    platform::Status fileMail(const QString& subject, const QString& date, const QString& from, const QString& body,
+                              bool attached, int& vipCount);
+    void afterReceiving(int n, int handled, int nuisance, int vip);
+    void showNotice(const QString& text, int ms);
     void Check2_Click();
     void Text5_Change();
     void Timer2_Timer();
@@ -125,6 +140,7 @@ private:
     QWidget* client_ = nullptr;
     QMenu* mpopup_ = nullptr;
     QHash<QString, QAction*> actions_;
+    bool receiving_ = false;
 };
 
 namespace forms {

@@ -12,10 +12,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 
+#include "FlashForm.h"
+#include "GekitaiForm.h"
 #include "KojinForm.h"
+#include "Msg2Form.h"
+#include "VipFlashForm.h"
+#include "dialup/HangUp.h"
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "SetForm.h"
@@ -68,28 +74,49 @@ void MainForm::connectCommands() {
     on(u"mpopset", [this] { Command7_Click(); });
     on(u"mnukojin", [] { showWindow(forms::kojinForm()); });
     on(u"mmemoset", [] { showWindow(forms::memoryForm()); });
+    on(u"mjyushin", [this] {
+        Label2->setText(QStringLiteral("メールを受信します。"));
+        ReceiveMail();
+    });
+    on(u"mpopupjyushin", [this] { Label8_Click(); });
+    on(u"mnuspam", [] { showWindow(forms::gekitaiForm()); });
+    connect(Command6, &QPushButton::clicked, this, [] { showWindow(forms::vipFlashForm()); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [] { dialup::hangUpDialUpConnections(); });
+    connect(Timer1, &QTimer::timeout, this, &MainForm::Timer1_Timer);
 
     // Built with the windows and routines they open.
     for (const char16_t* later :
-         {u"mshinki", u"mnushikiadores2", u"mjyushin", u"mtyakushin", u"mnukin", u"mnugin", u"mnudou",
-          u"msouhin", u"mnutenpfold", u"maddress", u"mnuspam", u"mtime", u"mdovrin", u"mnuair", u"mkarenda",
+         {u"mshinki", u"mnushikiadores2", u"mtyakushin", u"mnukin", u"mnugin", u"mnudou",
+          u"msouhin", u"mnutenpfold", u"maddress", u"mtime", u"mdovrin", u"mnuair", u"mkarenda",
           u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean", u"mshow", u"mclose",
-          u"mpopupshinki", u"mpopupshinkiadrress", u"mpopupjyushin", u"mpopuptyakushin", u"mnukin2",
+          u"mpopupshinki", u"mpopupshinkiadrress", u"mpopuptyakushin", u"mnukin2",
           u"mnugin2", u"mnudou2", u"mpopupsoushin", u"mtenpfold", u"mtask2"})
         actions_.value(QString::fromUtf16(later))->setEnabled(false);
-    for (QAction* a : tbToolBar->actions()) a->setEnabled(false);
+    for (QAction* a : tbToolBar->actions())
+        a->setEnabled(a->objectName() == u"Jyushin" || a->objectName() == u"FLASH");
     // The standby window comes with the notice board.
     for (QAction* a : Toolbar1->actions())
         if (a->objectName() == u"Taiki") a->setEnabled(false);
-    Command6->setEnabled(false);
     // Without an address set at build time the home-page button has nothing to open.
     Command5->setEnabled(!QStringLiteral(TOVARO_HOMEPAGE).isEmpty());
 }
 
 void MainForm::tbToolBar_ButtonClick(const QString& key) {
-    // Every key of the main toolbar opens a window built later; see connectCommands.
-    (void)key;
+    if (key == u"Jyushin") {
+        // The still picture shows while receiving when the standby view is the page.
+        if (settings::readInt(settings::keys::StandbyView) == 1) {
+            Picture5->hide();
+            WebBrowser1->hide();
+            Image1->show();
+        }
+        ReceiveMail();
+    } else if (key == u"FLASH") {
+        showWindow(forms::flashForm());
+    }
 }
+
+void MainForm::showNotice(const QString& text, int ms) { ::showNotice(text, ms); }
 
 void MainForm::Toolbar1_ButtonClick(const QString& key) {
     if (key == u"Set") Command7_Click();

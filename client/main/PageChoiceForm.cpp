@@ -77,8 +77,10 @@ void PageChoiceForm::load() {
 
 void PageChoiceForm::choose(int page) { Text1->setText(QString::number(page)); }
 
+platform::Status PageChoiceForm::saveChoice() { return settings::write(choiceKey_, Text1->text()); }
+
 void PageChoiceForm::unload() {
-    const platform::Status s = settings::write(choiceKey_, Text1->text());
+    const platform::Status s = saveChoice();
     if (!s.ok()) {
         platform::services().msgBox(QStringLiteral("選んだページを保存できませんでした。\n") +
                                         settings::filePath(choiceKey_.file) + u'\n' + s.message(),

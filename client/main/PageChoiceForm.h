@@ -44,6 +44,11 @@ public:
     QLabel* Label5;
     QLineEdit* Text1;  // the chosen page, "1".."5", or what was stored
 
+protected:
+    // Writes what the window keeps; unload() reports a failure. A window with more to
+    // keep writes it after the choice and gives back the first failure.
+    virtual platform::Status saveChoice();
+
 private:
     void choose(int page);
 

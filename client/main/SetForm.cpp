@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "Account.h"
+#include "GekitaiForm.h"
 #include "MainForm.h"
 #include "Settings.h"
 #include "Placement.h"
@@ -139,8 +140,11 @@ SetForm::SetForm() {
     connect(Command6, &QPushButton::clicked, this, &SetForm::Command6_Click);
     connect(CancelCommand, &QPushButton::clicked, this, [this] { unloadForm(); });
     connect(Command5, &QPushButton::clicked, this, [this] { unloadForm(); });
-    // The nuisance keyword window comes with receiving.
-    Command4->setEnabled(false);
+    connect(Command4, &QPushButton::clicked, this, [] {
+        GekitaiForm* keywords = forms::gekitaiForm();
+        keywords->show();
+        keywords->raise();
+    });
 }
 
 void SetForm::load() {

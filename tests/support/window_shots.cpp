@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QPixmap>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 #include "SetForm.h"
 #include "StayForm.h"
 #include "app/AppSetup.h"
+#include "support/mail/DovecotServer.h"
 
 namespace {
 
@@ -44,6 +46,36 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString prefix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(out);
+
+    if (prefix == u"received-") {
+        // After a receive session from a local server: counts, bars, the arrival page.
+        testing_support::DovecotServer server;
+        const QByteArray mails[] = {
+            "From: =?UTF-8?B?5bGx55Sw5aSq6YOO?= <taro@example.jp>\r\nSubject: =?UTF-8?B?5Lya6K2w44Gu44GK55+l44KJ44Gb?=\r\n\r\n本文\r\n",
+            "From: shop@example.jp\r\nSubject: =?UTF-8?B?5pys5pel44K744O844Or?=\r\n\r\nsale\r\n",
+            "From: vip@example.jp\r\nSubject: VIP\r\n\r\nvip\r\n",
+        };
+        for (const QByteArray& m : mails) server.deliver(m);
+        const QString dataDir = qEnvironmentVariable("TOVARO_PROGRAM_DIR") + QStringLiteral("/★MailData/");
+        auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        };
+        write(qEnvironmentVariable("TOVARO_PROGRAM_DIR") + QStringLiteral("/korvel.ini"),
+              "SMTP=\r\nPOP3=" + server.server().toUtf8() + "\r\nMAIL=alice@example.jp\r\nAPOP= 1\r\n");
+        write(dataDir + QStringLiteral("iniIdPass.ini"), "[EXEINI]\r\nNAME=alice\r\nNAME2=secret\r\n");
+        write(dataDir + QStringLiteral("ini.ini"), "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER31=1\r\n");
+        write(dataDir + QStringLiteral("Flash.ini"), "[EXEINI]\r\nNAME=3\r\n");
+        QByteArray keyword = QByteArray("\r\n\x01\x00", 4) + QByteArray("\x83\x5A\x81\x5B\x83\x8B") +
+                             QByteArray(194, ' ');
+        write(dataDir + QStringLiteral("kvldata50.data"), keyword);
+        MainForm* main = forms::mainForm();
+        settle(500);
+        main->Label8_Click();
+        settle(2500);
+        shoot(main, out + QStringLiteral("/received-main-window.png"));
+        return 0;
+    }
 
     MainForm* main = forms::mainForm();
     settle(2500);  // the standby page, when there is one, has loaded and moved

@@ -1,0 +1,246 @@
+// Receiving through the main window against real POP3 servers on 127.0.0.1.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "Account.h"
+#include "BrowserView.h"
+#include "MailStore.h"
+#include "MainForm.h"
+#include "Msg2Form.h"
+#include "SetForm.h"
+#include "TyakuForm.h"
+#include "client/main/ClientTest.h"
+#include "mail/MailServer.h"
+#include "mail/MimeMessage.h"
+#include "profile/ProfileFile.h"
+#include "support/Bytes.h"
+#include "support/mail/DovecotServer.h"
+#include "support/mail/ScriptedPop3Server.h"
+#include "text/Cp932.h"
+
+namespace {
+
+using testing_support::DovecotServer;
+using testing_support::readBytes;
+using testing_support::ScriptedPop3Server;
+using testing_support::writeBytes;
+
+QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
+
+QByteArray mailFrom(const QByteArray& from, const QByteArray& subject, const QByteArray& body = "本文です。\n") {
+    return crlf("From: " + from + "\nTo: alice@example.jp\nSubject: " + subject +
+                "\nDate: Thu, 17 Dec 2026 15:20:46 +0900\nMIME-Version: 1.0\n"
+                "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" + body);
+}
+
+// A keyword record: CR LF, live, the keyword in CP932 padded with blanks.
+QByteArray keywordRecord(const QString& keyword) {
+    QByteArray field = text::encodeCp932(keyword);
+    field.append(QByteArray(200 - field.size(), ' '));
+    return QByteArray("\r\n\x01\x00", 4) + field;
+}
+
+class Receiving : public testing_support::ClientTest {
+protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        mail::setTimeouts({5, 2, 20});
+        writeBytes(data(QStringLiteral("iniIdPass.ini")), "[EXEINI]\r\nNAME=alice\r\nNAME2=secret\r\n");
+    }
+    void TearDown() override {
+        mail::setTimeouts({});
+        ClientTest::TearDown();
+    }
+    // Starts the client with the given POP3 server in its account file.
+    MainForm* start(const QString& server, int apop = 1) {
+        writeBytes(at(QStringLiteral("korvel.ini")),
+                   "SMTP=\r\nPOP3=" + server.toUtf8() + "\r\nMAIL=alice@example.jp\r\nAPOP= " +
+                       QByteArray::number(apop) + "\r\n");
+        return forms::mainForm();
+    }
+    QList<stores::MailRecord> records(stores::Store store) {
+        QList<stores::MailRecord> out;
+        const QByteArray bytes = readBytes(stores::storePath(store));
+        for (qsizetype at = 0; at + stores::kMailRecordLength <= bytes.size(); at += stores::kMailRecordLength) {
+            stores::MailRecord r;
+            memcpy(r.data(), bytes.constData() + at, stores::kMailRecordLength);
+            out.append(r);
+        }
+        return out;
+    }
+    QString iniValue(const QString& key) {
+        return profile::ProfileFile(data(QStringLiteral("ini.ini")))
+            .readValue(QStringLiteral("EXEINI"), key)
+            .value_or(QStringLiteral("<missing>"));
+    }
+};
+
+TEST_F(Receiving, NuisanceVipAndOrdinaryMailAreSortedAndFiled) {
+    DovecotServer server;
+    const QByteArray ordinary = mailFrom("taro@example.jp", "=?UTF-8?B?5LyR5pel?=");  // 休日
+    server.deliver(ordinary);
+    server.deliver(mailFrom("shop@example.jp", "=?UTF-8?B?5pys5pel44K744O844Or?="));  // 本日セール
+    const QByteArray vipMail = mailFrom("=?UTF-8?B?5aSn5YiH44Gq5Lq6?= <vip@example.jp>", "VIP");  // 大切な人
+    server.deliver(vipMail);
+    writeBytes(data(QStringLiteral("kvldata50.data")), keywordRecord(QStringLiteral("セール")));
+    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER28=10\r\n");
+
+    MainForm* f = start(server.server());
+    f->Label8_Click();
+
+    const QList<stores::MailRecord> received = records(stores::Store::Received);
+    ASSERT_EQ(received.size(), 1);
+    stores::MailRecord expected;
+    expected.fill(QStringLiteral("休日"), mail::headerFields(ordinary).date, QStringLiteral("taro@example.jp"),
+                  QStringLiteral("本文です。\n"));
+    EXPECT_EQ(received[0].bytes().toByteArray(), expected.bytes().toByteArray());
+    const QList<stores::MailRecord> vips = records(stores::Store::Vip);
+    ASSERT_EQ(vips.size(), 1);
+    EXPECT_EQ(vips[0].from(), QStringLiteral("大切な人 <vip@example.jp>"));
+
+    EXPECT_EQ(f->Text6->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->Text22->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->Text16->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->Text17->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->Text20->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->Text3->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->Text15->text(), QStringLiteral("1"));
+    EXPECT_EQ(iniValue(QStringLiteral("NUMBER28")), QStringLiteral("13"));
+    EXPECT_FALSE(f->Picture4->isHidden());
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+    // The nuisance mail was never fetched: two RETR in the session.
+    EXPECT_TRUE(server.waitForLog(QStringLiteral("retr=2/"))) << qPrintable(server.logText());
+    // The staging boxes hold the last mail filed, and no row is marked read.
+    EXPECT_EQ(forms::tyakuForm()->Text8->text(), QStringLiteral("大切な人 <vip@example.jp>"));
+    EXPECT_TRUE(forms::tyakuForm()->Text5->text().isEmpty());
+
+    // A second session in the same run adds to the count written last.
+    server.deliver(mailFrom("b@example.jp", "two"));
+    f->Label8_Click();
+    EXPECT_EQ(iniValue(QStringLiteral("NUMBER28")), QStringLiteral("14"));
+    EXPECT_EQ(f->Text6->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->Text17->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->Text16->text(), QStringLiteral("0"));
+}
+
+TEST_F(Receiving, AnEmptyMailboxShowsTheNotice) {
+    DovecotServer server;
+    MainForm* f = start(server.server());
+    QString shown;
+    QTimer::singleShot(300, [&] {
+        if (forms::msg2FormExists()) shown = forms::msg2Form()->Text1->text();
+    });
+    f->Label8_Click();
+    EXPECT_EQ(shown, QStringLiteral("新着メールはありませんでした。"));
+    EXPECT_EQ(f->Text6->text(), QStringLiteral("0"));
+    EXPECT_TRUE(services->messages.empty());
+}
+
+TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
+    DovecotServer server;
+    server.deliver(mailFrom("a@example.jp", "kept"));
+    writeBytes(data(QStringLiteral("iniIdPass.ini")), "[EXEINI]\r\nNAME=alice\r\nNAME2=wrong\r\n");
+    MainForm* f = start(server.server());
+    f->Label8_Click();
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("ログイン")));
+    EXPECT_EQ(server.storedMessages().size(), 1);
+    EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+}
+
+TEST_F(Receiving, ADroppedConnectionFilesWhatCameAndLeavesTheRestOnTheServer) {
+    ScriptedPop3Server server({mailFrom("a@example.jp", "one"), mailFrom("b@example.jp", "two"),
+                               mailFrom("c@example.jp", "three")});
+    server.dropAfter("RETR 2");
+    MainForm* f = start(server.server(), 0);
+    f->Label8_Click();
+    const QList<stores::MailRecord> received = records(stores::Store::Received);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].subject(), QStringLiteral("one"));
+    EXPECT_TRUE(server.committedDeletions().isEmpty());
+    EXPECT_EQ(server.remainingMessages().size(), 3);
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
+    // Mail 1 was filed, but its deletion never reached the server for good.
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("もう一度届く"))) << qPrintable(services->messages[0].text);
+}
+
+TEST_F(Receiving, AFullStoreLeavesTheMailOnTheServer) {
+    ScriptedPop3Server server({mailFrom("a@example.jp", "one")});
+    // A store with the most records there can be, as a sparse file.
+    {
+        QFile store(data(QStringLiteral("kvldata2.data")));
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(store.resize(qint64(records::kMaxRecords) * stores::kMailRecordLength));
+    }
+    MainForm* f = start(server.server(), 0);
+    f->Label8_Click();
+    EXPECT_TRUE(server.committedDeletions().isEmpty());
+    EXPECT_EQ(server.remainingMessages().size(), 1);
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("サーバーに残して"))) << qPrintable(services->messages[0].text);
+    EXPECT_EQ(QFile(data(QStringLiteral("kvldata2.data"))).size(), qint64(records::kMaxRecords) * stores::kMailRecordLength);
+}
+
+TEST_F(Receiving, NoSecondSessionStartsWhileOneWaits) {
+    ScriptedPop3Server server({mailFrom("a@example.jp", "one")}, "alice", "other");
+    MainForm* f = start(server.server(), 0);
+    int attempts = 0;
+    services->duringMessage = [&] {
+        ++attempts;
+        f->Label8_Click();
+        forms::setForm()->Text6->setText(QStringLiteral("1"));
+        f->AutoCheckSeconds = 600;
+        f->Timer1_Timer();
+    };
+    const int before = server.connections();
+    f->Label8_Click();  // the login fails: its message box opens while the session ends
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(server.connections(), before + 2);  // one probe and one session
+}
+
+TEST_F(Receiving, TheAutomaticCheckFiresAtTheInterval) {
+    ScriptedPop3Server server({mailFrom("a@example.jp", "one")});
+    MainForm* f = start(server.server(), 0);
+    f->Timer1->stop();
+    for (const QString& interval : {QStringLiteral("1"), QStringLiteral(" 1"), QStringLiteral("01")}) {
+        forms::setForm()->Text6->setText(interval);
+        f->AutoCheckSeconds = 0;
+        const int before = server.connections();
+        for (int tick = 1; tick < 60; ++tick) f->Timer1_Timer();
+        EXPECT_EQ(f->timeLabel1->text(), QStringLiteral("0"));
+        EXPECT_EQ(server.connections(), before) << qPrintable(interval);
+        f->Timer1_Timer();
+        EXPECT_GT(server.connections(), before) << qPrintable(interval);
+        EXPECT_EQ(f->AutoCheckSeconds, 0);
+    }
+    // No interval: nothing counts.
+    forms::setForm()->Text6->setText(QStringLiteral("0"));
+    f->Timer1_Timer();
+    EXPECT_EQ(f->AutoCheckSeconds, 0);
+}
+
+TEST_F(Receiving, NewMailShowsTheArrivalPage) {
+    DovecotServer server;
+    server.deliver(mailFrom("vip@example.jp", "vip"));
+    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER31=1\r\n");
+    writeBytes(data(QStringLiteral("Flash.ini")), "[EXEINI]\r\nNAME=2\r\n");
+    QDir().mkpath(data(QStringLiteral("DATA/VIP")));
+    writeBytes(data(QStringLiteral("DATA/VIP/Vip.ini")), "[EXEINI]\r\nNAME=4\r\nNAME2=1\r\n");
+    MainForm* f = start(server.server());
+    f->Label8_Click();
+    EXPECT_FALSE(f->Picture5->isHidden());
+    EXPECT_FALSE(f->Picture2->isHidden());
+    EXPECT_EQ(f->WebBrowser1->address(), QUrl::fromLocalFile(at(QStringLiteral("Stay/4.html"))));
+}
+
+}  // namespace
