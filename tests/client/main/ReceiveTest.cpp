@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -241,6 +242,50 @@ TEST_F(Receiving, NewMailShowsTheArrivalPage) {
     EXPECT_FALSE(f->Picture5->isHidden());
     EXPECT_FALSE(f->Picture2->isHidden());
     EXPECT_EQ(f->WebBrowser1->address(), QUrl::fromLocalFile(at(QStringLiteral("Stay/4.html"))));
+}
+
+TEST_F(Receiving, ALoginGivenWithOkButNotSavedIsUsed) {
+    DovecotServer server;
+    server.deliver(mailFrom("a@example.jp", "one"));
+    QFile::remove(data(QStringLiteral("iniIdPass.ini")));
+    MainForm* f = start(server.server());
+    SetForm* set = forms::setForm();
+    set->IdText->setText(QStringLiteral("alice"));
+    set->PassText->setText(QStringLiteral("secret"));
+    set->Command6->click();  // "OK" without saving
+    f->Label8_Click();
+    EXPECT_EQ(records(stores::Store::Received).size(), 1);
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+    EXPECT_FALSE(set->isVisible());
+}
+
+TEST_F(Receiving, OddMailsAreFiledAsWellAsTheyCanBe) {
+    DovecotServer server;
+    server.deliver(crlf("X-Nothing: here\n\nno subject, no sender\n"));
+    server.deliver(crlf("From: a@example.jp\nSubject: =?x-unknown?B?YWJj?=\nContent-Type: text/plain; charset=x-klingon\n\nplain\n"));
+    server.deliver(crlf("From: b@example.jp\nSubject: broken\nMIME-Version: 1.0\n"
+                        "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\nContent-Type: text/plain\n\ncut off\n"));
+    server.deliver(crlf("From: c@example.jp\nSubject: long\n\n" + QByteArray(40000, 'x') + "\n"));
+    server.deliver(crlf("From: d@example.jp\nSubject: file\nMIME-Version: 1.0\n"
+                        "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\nContent-Type: text/plain\n\nsee file\n"
+                        "--B\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+                        "Content-Disposition: attachment; filename=\"../../evil.sh\"\n\nZWNobw==\n--B--\n"));
+    MainForm* f = start(server.server());
+    f->Label8_Click();
+    const QList<stores::MailRecord> received = records(stores::Store::Received);
+    ASSERT_EQ(received.size(), 5);
+    EXPECT_EQ(received[0].subject(), QString());
+    EXPECT_EQ(received[0].from(), QString());
+    EXPECT_EQ(received[1].body(), QStringLiteral("plain\n"));
+    EXPECT_TRUE(received[2].body().startsWith(QStringLiteral("cut off")));
+    EXPECT_EQ(received[3].body().size(), 32000);
+    // The attachment lands inside the attachment folder under its bare name.
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("添付フォルダ/evil.sh"))));
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("../evil.sh"))));
+    EXPECT_TRUE(received[4].body().endsWith(QStringLiteral("♪♪♪　添付ファイルがありましので、添付フォルダに展開しました。♪♪♪")));
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("添付フォルダ/0.txt"))));
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+    EXPECT_TRUE(services->messages.empty());
 }
 
 }  // namespace
