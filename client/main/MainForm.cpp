@@ -106,13 +106,13 @@ MainForm::MainForm() {
 
     buildClientArea();
     buildToolbars();
-    buildMenus();
-    connectCommands();
-
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
+
+    buildMenus();
+    connectCommands();
     connect(Timer2, &QTimer::timeout, this, &MainForm::Timer2_Timer);
     connect(Check2, &QCheckBox::toggled, this, &MainForm::Check2_Click);
     connect(Text5, &QLineEdit::textChanged, this, &MainForm::Text5_Change);
@@ -243,7 +243,7 @@ void MainForm::buildClientArea() {
     // Command procedures reached from the menus and toolbars.
     Label6 = new QLabel(QStringLiteral("送信履歴"), c);
     Label7 = new QLabel(QStringLiteral("着信履歴"), c);
-    Label8 = new QLabel(QStringLiteral("受信"), c);
+    Label8 = new QLabel(QStringLiteral("        受信"), c);
     Label9 = new QLabel(QStringLiteral("新規作成"), c);
     Label10 = new QLabel(QStringLiteral("アドレス帳"), c);
     for (QLabel* l : {Label6, Label7, Label8, Label9, Label10}) l->hide();

@@ -123,8 +123,8 @@ private:
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
 
     platform::Status fileMail(const QString& subject, const QString& date, const QString& from, const QString& body,
-                              bool attached, int& vipCount);
-    void afterReceiving(int n, int handled, int nuisance, int vip);
+                              bool attached, int& vipCount, bool& isVip);
+    void afterReceiving(int n, int handled, int ordinary, int nuisance, int vip);
     void showNotice(const QString& text, int ms);
     void Check2_Click();
     void Text5_Change();

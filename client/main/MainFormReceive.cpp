@@ -90,7 +90,8 @@ void MainForm::ReceiveMail() {
     int n = 0;
     int nuisance = 0;
     int vip = 0;
-    int handled = 0;  // mails filed or dropped, each deleted on the server
+    int ordinary = 0;  // mails filed into the received store
+    int handled = 0;   // mails filed or dropped, each deleted on the server
     QList<Deferred> deferred;
     auto lastError = [] {
         QString text;
@@ -106,7 +107,10 @@ void MainForm::ReceiveMail() {
         QString user = settings::readText(keys::PopUserIdKey);
         const QString storedPassword = settings::readText(keys::PopPasswordKey);
         QString password = secrets::recoverPopPassword(storedPassword).value_or(QString());
-        if (user.isEmpty() && storedPassword.isEmpty()) {
+        const bool nothingStored = user.isEmpty() && storedPassword.isEmpty();
+        const bool unreadable = !storedPassword.isEmpty() && password.isEmpty();
+        if ((nothingStored || unreadable) && !account::PopPassword.isEmpty() &&
+            (user.isEmpty() || user == account::PopUserId)) {
             user = account::PopUserId;
             password = account::PopPassword;
         }
@@ -145,7 +149,10 @@ void MainForm::ReceiveMail() {
                     Text20->setText(QString::number(nuisance));
                     continue;
                 }
-                (void)NMailPop3GetMailSize(h, k);
+                if (NMailPop3GetMailSize(h, k) < 0) {
+                    deferred.append({lastError(), QStringLiteral("エラー")});
+                    break;
+                }
                 if (NMailPop3GetMail(h, k, subject, date, from, header, body, 0, 0) < 0) {
                     deferred.append({lastError(), QStringLiteral("エラー")});
                     break;
@@ -161,8 +168,10 @@ void MainForm::ReceiveMail() {
                 else if (r == -6) deferred.append({QStringLiteral("分割されたメールが全て揃っていません"), QString()});
                 QFile::remove(scratch);
 
+                bool wasVip = false;
                 const platform::Status filed = fileMail(TrimAtNul(subject), TrimAtNul(date), TrimAtNul(from),
-                                                        TrimAtNul(body), attached, vip);
+                                                        TrimAtNul(body), attached, vip, wasVip);
+                if (!wasVip && filed) ++ordinary;
                 if (!filed) {
                     deferred.append({filed.message() + QStringLiteral("\nこのメールはサーバーに残してあります。"),
                                      QStringLiteral("エラー")});
@@ -195,12 +204,12 @@ void MainForm::ReceiveMail() {
     // What the session had to say, now that the server no longer waits.
     for (const Deferred& d : deferred) platform::services().msgBox(d.text, d.title);
 
-    afterReceiving(n, handled, nuisance, vip);
+    afterReceiving(n, handled, ordinary, nuisance, vip);
 }
 
 platform::Status MainForm::fileMail(const QString& subject, const QString& date, const QString& from,
-                                    const QString& body, bool attached, int& vipCount) {
-    const bool isVip = sorting::isVipSender(from, forms::setForm()->Text3->text());
+                                    const QString& body, bool attached, int& vipCount, bool& isVip) {
+    isVip = sorting::isVipSender(from, forms::setForm()->Text3->text());
     TyakuForm* staging = forms::tyakuForm();
     QString text = body;
     if (attached) text += QStringLiteral("\n♪♪♪　添付ファイルがありましので、添付フォルダに展開しました。♪♪♪");
@@ -221,20 +230,23 @@ platform::Status MainForm::fileMail(const QString& subject, const QString& date,
     return platform::Status::success();
 }
 
-void MainForm::afterReceiving(int n, int handled, int nuisance, int vip) {
+void MainForm::afterReceiving(int n, int handled, int ordinary, int nuisance, int vip) {
     // 1. The growth count goes on from the value written last.
     bool ok = false;
     int base = Text14->text().toInt(&ok);
     if (!ok) base = 0;
     const int grown = base + (n > 0 ? handled : 0);
-    Text14->setText(QString::number(grown));
-    (void)settings::write(keys::NUMBER28, QString::number(grown));
+    if (platform::Status s = settings::write(keys::NUMBER28, QString::number(grown)); s)
+        Text14->setText(QString::number(grown));
+    else
+        platform::services().msgBox(QStringLiteral("受信件数を保存できませんでした。\n") + s.message());
 
     // 2-4. The counts of the session.
     if (n > 0) {
         if (Check6->isChecked()) ShowArrivalPage(vip);
         if (forms::setForm()->Check4->isChecked() && !promptOpen()) show();
-        const QString fresh = QString::number(handled - nuisance - vip);
+        // The mails filed into the received store in this session.
+        const QString fresh = QString::number(ordinary);
         Text6->setText(fresh);
         Text22->setText(fresh);
     } else if (n == 0) {

@@ -7,6 +7,7 @@
 
 #include "mail/CurlSupport.h"
 #include "mail/MailServer.h"
+#include "mail/MailText.h"
 
 namespace mail {
 
@@ -18,6 +19,7 @@ struct Pop3Session::Curl {
     char error[CURL_ERROR_SIZE] = {};
     QByteArray authority;
     QByteArray received;
+    QByteArray refusal;      // the server's last "-ERR" line of a request
     bool mayConnect = true;  // cleared once the session's connection stands
 
     ~Curl() {
@@ -29,6 +31,13 @@ namespace {
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
     static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+// The server's reply lines come here; a refusal is kept for the user's message.
+size_t serverLine(char* data, size_t size, size_t count, void* user) {
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("-ERR")) *static_cast<QByteArray*>(user) = line;
     return size * count;
 }
 
@@ -92,6 +101,7 @@ Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* cust
     curl_easy_setopt(easy, CURLOPT_NOBODY, noBody ? 1L : 0L);
     setExpectedBytes(easy, expectedBytes);
     curl_->received.clear();
+    curl_->refusal.clear();
     curl_->error[0] = 0;
     const CURLcode rc = curl_easy_perform(easy);
     long connects = 0;
@@ -106,7 +116,10 @@ Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* cust
         // libcurl gives up the connection with any failure (ending it with
         // QUIT when it still stands, which commits the deletions made so
         // far); the session is over.
-        failure_ = failure(curlFailureText(rc, curl_->error, QStringLiteral("POP3")));
+        QString text = curlFailureText(rc, curl_->error, QStringLiteral("POP3"));
+        // What the server said, when it refused: its own words help most.
+        if (!curl_->refusal.isEmpty()) text += u'\n' + decodeUnlabelled(curl_->refusal);
+        failure_ = failure(text);
         return failure_;
     }
     return curl_->received;
@@ -124,6 +137,8 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
     applyTransferOptions(easy, curl_->error, "pop3");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &curl_->received);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, serverLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &curl_->refusal);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &curl_->mayConnect);
     // Credentials only through these options: never in a URL or a message.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "Account.h"
@@ -105,7 +106,11 @@ TEST_F(Receiving, NuisanceVipAndOrdinaryMailAreSortedAndFiled) {
     EXPECT_EQ(received[0].bytes().toByteArray(), expected.bytes().toByteArray());
     const QList<stores::MailRecord> vips = records(stores::Store::Vip);
     ASSERT_EQ(vips.size(), 1);
-    EXPECT_EQ(vips[0].from(), QStringLiteral("大切な人 <vip@example.jp>"));
+    stores::MailRecord expectedVip;
+    expectedVip.fill(QStringLiteral("VIP"), mail::headerFields(vipMail).date,
+                     QStringLiteral("大切な人 <vip@example.jp>"), QStringLiteral("本文です。\n"));
+    EXPECT_EQ(vips[0].bytes().toByteArray(), expectedVip.bytes().toByteArray());
+    EXPECT_EQ(f->Text21->text(), QStringLiteral("1"));
 
     EXPECT_EQ(f->Text6->text(), QStringLiteral("1"));
     EXPECT_EQ(f->Text22->text(), QStringLiteral("1"));
@@ -150,10 +155,25 @@ TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
     server.deliver(mailFrom("a@example.jp", "kept"));
     writeBytes(data(QStringLiteral("iniIdPass.ini")), "[EXEINI]\r\nNAME=alice\r\nNAME2=wrong\r\n");
     MainForm* f = start(server.server());
+    f->Text6->setText(QStringLiteral("5"));
+    f->Text22->setText(QStringLiteral("5"));
+    f->Text16->setText(QStringLiteral("2"));
+    f->Text17->setText(QStringLiteral("3"));
+    QString notice;
+    QTimer::singleShot(300, [&] {
+        if (forms::msg2FormExists()) notice = forms::msg2Form()->Text1->text();
+    });
     f->Label8_Click();
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
     EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("ログイン")));
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("-ERR"))) << qPrintable(services->messages[0].text);
+    // The new-mail counts stand; the others are zero; the notice shows.
+    EXPECT_EQ(f->Text6->text(), QStringLiteral("5"));
+    EXPECT_EQ(f->Text22->text(), QStringLiteral("5"));
+    EXPECT_EQ(f->Text16->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->Text17->text(), QStringLiteral("0"));
+    EXPECT_EQ(notice, QStringLiteral("新着メールはありませんでした。"));
     EXPECT_EQ(server.storedMessages().size(), 1);
     EXPECT_TRUE(records(stores::Store::Received).isEmpty());
 }
@@ -209,6 +229,20 @@ TEST_F(Receiving, NoSecondSessionStartsWhileOneWaits) {
     EXPECT_EQ(server.connections(), before + 2);  // one probe and one session
 }
 
+TEST_F(Receiving, TheTimerDrivesTheAutomaticCheck) {
+    ScriptedPop3Server server({mailFrom("a@example.jp", "one")});
+    MainForm* f = start(server.server(), 0);
+    const int before = server.connections();
+    // Lowered to 5 minutes after 10 had been counted: the next tick receives.
+    forms::setForm()->Text6->setText(QStringLiteral("5"));
+    f->AutoCheckSeconds = 600;
+    f->Timer1->setInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.connections() > before; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->receiving(); }, 5000));
+    EXPECT_LT(f->AutoCheckSeconds, 600);
+    EXPECT_EQ(records(stores::Store::Received).size(), 1);
+}
+
 TEST_F(Receiving, TheAutomaticCheckFiresAtTheInterval) {
     ScriptedPop3Server server({mailFrom("a@example.jp", "one")});
     MainForm* f = start(server.server(), 0);
@@ -221,6 +255,7 @@ TEST_F(Receiving, TheAutomaticCheckFiresAtTheInterval) {
         EXPECT_EQ(f->timeLabel1->text(), QStringLiteral("0"));
         EXPECT_EQ(server.connections(), before) << qPrintable(interval);
         f->Timer1_Timer();
+        EXPECT_EQ(f->timeLabel1->text(), QStringLiteral("1"));
         EXPECT_GT(server.connections(), before) << qPrintable(interval);
         EXPECT_EQ(f->AutoCheckSeconds, 0);
     }
@@ -286,6 +321,37 @@ TEST_F(Receiving, OddMailsAreFiledAsWellAsTheyCanBe) {
     EXPECT_FALSE(QFile::exists(at(QStringLiteral("添付フォルダ/0.txt"))));
     EXPECT_TRUE(server.storedMessages().isEmpty());
     EXPECT_TRUE(services->messages.empty());
+}
+
+TEST_F(Receiving, MessagesWaitUntilTheServerIsLetGo) {
+    ScriptedPop3Server server({crlf("From: a@example.jp\nSubject: piece\nMIME-Version: 1.0\n"
+                                    "Content-Type: message/partial; id=\"x@example.jp\"; number=1; total=2\n\npart\n"),
+                               mailFrom("b@example.jp", "two")});
+    MainForm* f = start(server.server(), 0);
+    bool quitFirst = false;
+    services->duringMessage = [&] { quitFirst = server.commands().contains("QUIT"); };
+    f->Label8_Click();
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].text, QStringLiteral("分割されたメールが全て揃っていません"));
+    EXPECT_EQ(services->messages[0].title, QStringLiteral("Tovaro"));
+    EXPECT_TRUE(quitFirst);
+    // The piece is filed and deleted all the same.
+    EXPECT_EQ(records(stores::Store::Received).size(), 2);
+    EXPECT_EQ(server.committedDeletions(), (QList<int>{1, 2}));
+}
+
+TEST_F(Receiving, AMailTheServerWillNotDeleteIsFiledOnceAndTheSessionStops) {
+    ScriptedPop3Server server({mailFrom("a@example.jp", "one"), mailFrom("b@example.jp", "two")});
+    server.replyWith("DELE 1", "-ERR cannot\r\n");
+    MainForm* f = start(server.server(), 0);
+    f->Label8_Click();
+    const QList<stores::MailRecord> received = records(stores::Store::Received);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].subject(), QStringLiteral("one"));
+    EXPECT_EQ(server.remainingMessages().size(), 2);
+    EXPECT_EQ(f->Text6->text(), QStringLiteral("1"));
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
 }
 
 }  // namespace

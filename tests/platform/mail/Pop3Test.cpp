@@ -68,6 +68,8 @@ TEST(Pop3DovecotTest, AWrongPasswordFailsWithAText) {
         EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("wrong-secret"), apop), 0);
         const QString text = lastError();
         EXPECT_TRUE(text.contains(QStringLiteral("ログイン"))) << qPrintable(text);
+        // The server's own words come with ours.
+        EXPECT_TRUE(text.contains(QStringLiteral("-ERR"))) << qPrintable(text);
         EXPECT_FALSE(text.contains(QStringLiteral("wrong-secret")));
         NMailPop3Close(h);
     }
