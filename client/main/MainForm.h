@@ -105,6 +105,11 @@ public:
     void Label8_Click();    // receive, then recount the received store
     void Timer1_Timer();    // the automatic check, once a second
 
+    // A change of a store that asks a question first (deleting, moving into a
+    // vault): a receive session that would start meanwhile waits until it ends.
+    void beginStoreOperation();
+    void endStoreOperation();
+
     // One receive session and its follow-up.
     void ReceiveMail();
     bool receiving() const { return receiving_; }
@@ -141,6 +146,8 @@ private:
     QMenu* mpopup_ = nullptr;
     QHash<QString, QAction*> actions_;
     bool receiving_ = false;
+    int storeOperations_ = 0;
+    bool receivePending_ = false;
 };
 
 namespace forms {

@@ -74,6 +74,10 @@ void MainForm::ReceiveMail() {
     // One session at a time: a timer tick or a command that arrives while a
     // session waits (in a message box or the notice) does not start another.
     if (receiving_) return;
+    if (storeOperations_ > 0) {
+        receivePending_ = true;
+        return;
+    }
     receiving_ = true;
     struct Release {
         bool& flag;
@@ -277,6 +281,17 @@ void MainForm::afterReceiving(int n, int handled, int ordinary, int nuisance, in
         Image1->hide();
     }
     if (forms::memoryForm()->Check2->isChecked()) List1->hide();
+}
+
+void MainForm::beginStoreOperation() { ++storeOperations_; }
+
+void MainForm::endStoreOperation() {
+    if (storeOperations_ > 0) --storeOperations_;
+    if (storeOperations_ == 0 && receivePending_) {
+        receivePending_ = false;
+        // After the operation's own handler has returned.
+        QTimer::singleShot(0, this, [this] { Label8_Click(); });
+    }
 }
 
 void MainForm::Label8_Click() {
