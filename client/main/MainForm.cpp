@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "BrowserView.h"
+#include "ListLook.h"
 #include "Placement.h"
 #include "forms/Twips.h"
 #include "paths/ProgramFolder.h"
@@ -316,6 +317,8 @@ void MainForm::buildToolbars() {
     }
     Toolbar1->layout()->setContentsMargins(0, 0, 0, 0);
     Toolbar1->layout()->setSpacing(0);
+    // Coloured faces, first button blue; the sizes above stay as they are.
+    look::applyToolbarLook(Toolbar1);
 }
 
 QAction* MainForm::addEntry(QMenu* menu, const QString& name, const QString& caption) {

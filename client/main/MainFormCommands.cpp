@@ -28,6 +28,7 @@
 #include "Settings.h"
 #include "BrowserView.h"
 #include "StayForm.h"
+#include "TyakuForm.h"
 #include "files/AtomicFile.h"
 #include "paths/ProgramFolder.h"
 #include "services.h"
@@ -80,6 +81,18 @@ void MainForm::connectCommands() {
     });
     on(u"mpopupjyushin", [this] { Label8_Click(); });
     on(u"mnuspam", [] { showWindow(forms::gekitaiForm()); });
+    // The stores, each opened in the list window.
+    auto openStore = [](stores::Store store) { return [store] { forms::tyakuForm()->ShowStoreList(store); }; };
+    on(u"mtyakushin", openStore(stores::Store::Received));
+    on(u"mpopuptyakushin", openStore(stores::Store::Received));
+    on(u"msouhin", openStore(stores::Store::Sent));
+    on(u"mpopupsoushin", openStore(stores::Store::Sent));
+    on(u"mnukin", openStore(stores::Store::GoldVault));
+    on(u"mnukin2", openStore(stores::Store::GoldVault));
+    on(u"mnugin", openStore(stores::Store::SilverVault));
+    on(u"mnugin2", openStore(stores::Store::SilverVault));
+    on(u"mnudou", openStore(stores::Store::BronzeVault));
+    on(u"mnudou2", openStore(stores::Store::BronzeVault));
     connect(Command6, &QPushButton::clicked, this, [] { showWindow(forms::vipFlashForm()); });
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command2, &QPushButton::clicked, this, [] { dialup::hangUpDialUpConnections(); });
@@ -87,14 +100,14 @@ void MainForm::connectCommands() {
 
     // Built with the windows and routines they open.
     for (const char16_t* later :
-         {u"mshinki", u"mnushikiadores2", u"mtyakushin", u"mnukin", u"mnugin", u"mnudou",
-          u"msouhin", u"mnutenpfold", u"maddress", u"mtime", u"mdovrin", u"mnuair", u"mkarenda",
-          u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean", u"mshow", u"mclose",
-          u"mpopupshinki", u"mpopupshinkiadrress", u"mpopuptyakushin", u"mnukin2",
-          u"mnugin2", u"mnudou2", u"mpopupsoushin", u"mtenpfold", u"mtask2"})
+         {u"mshinki", u"mnushikiadores2", u"mnutenpfold", u"maddress", u"mtime", u"mdovrin", u"mnuair",
+          u"mkarenda", u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean", u"mshow",
+          u"mclose", u"mpopupshinki", u"mpopupshinkiadrress", u"mtenpfold", u"mtask2"})
         actions_.value(QString::fromUtf16(later))->setEnabled(false);
     for (QAction* a : tbToolBar->actions())
-        a->setEnabled(a->objectName() == u"Jyushin" || a->objectName() == u"FLASH");
+        a->setEnabled(a->objectName() == u"Jyushin" || a->objectName() == u"FLASH" ||
+                      a->objectName() == u"Tyakushin" || a->objectName() == u"Soushin" ||
+                      a->objectName() == u"Vip");
     // The standby window comes with the notice board.
     for (QAction* a : Toolbar1->actions())
         if (a->objectName() == u"Taiki") a->setEnabled(false);
@@ -113,6 +126,12 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
         ReceiveMail();
     } else if (key == u"FLASH") {
         showWindow(forms::flashForm());
+    } else if (key == u"Tyakushin") {
+        forms::tyakuForm()->ShowStoreList(stores::Store::Received);
+    } else if (key == u"Soushin") {
+        forms::tyakuForm()->ShowStoreList(stores::Store::Sent);
+    } else if (key == u"Vip") {
+        Command8_Click();
     }
 }
 

@@ -302,9 +302,7 @@ void MainForm::Label8_Click() {
 
 void MainForm::Command8_Click() {
     // The VIP room: the list window on the VIP store.
-    TyakuForm* list = forms::tyakuForm();
-    list->show();
-    list->raise();
+    forms::tyakuForm()->ShowStoreList(stores::Store::Vip);
 }
 
 void MainForm::Timer1_Timer() {

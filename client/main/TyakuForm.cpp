@@ -1,12 +1,32 @@
 #include "TyakuForm.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QTreeView>
+#include <cmath>
 
+#include "ListLook.h"
+#include "MainForm.h"
+#include "OpenForm.h"
 #include "Placement.h"
 #include "Settings.h"
+#include "StoreList.h"
+#include "forms/Twips.h"
+#include "text/Strings.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -18,9 +38,97 @@ constexpr int kClientHeightTwips = 7380;
 constexpr int kDesignOuterWidthTwips = 9465;
 constexpr int kDesignOuterHeightTwips = 8070;
 
+// The hover-help box: over the body when the main window's 説明表示 is ticked, far
+// above the window otherwise, where its texts change unseen.
+constexpr int kHelpLeft = 1800;
+constexpr int kHelpTop = 4600;
+constexpr int kHelpTopOff = -40000;
+constexpr int kHelpWidth = 5535;
+constexpr int kHelpHeight = 2655;
+
+constexpr int kStatusBarHeight = 375;
+
 forms::FormSlot<TyakuForm>& slot() {
     static forms::FormSlot<TyakuForm> s;
     return s;
+}
+
+int px(double twips) { return std::max(0, int(std::lround(twips / forms::kTwipsPerPixel))); }
+
+void paint(QWidget* w, const QColor& background) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    w->setPalette(p);
+}
+
+void setFace(QPushButton* b, const QColor& face) {
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, face);
+    b->setPalette(p);
+}
+
+QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    forms::placeTwips(l, left, top, width, height);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& caption, int left, int top, int width,
+                    int height) {
+    auto* b = new QPushButton(caption, parent);
+    forms::placeTwips(b, left, top, width, height);
+    return b;
+}
+
+// A toolbar picture: one sign drawn on a small square.
+QIcon glyphIcon(const QString& sign, bool bold = false, bool italic = false,
+                bool underline = false) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 128));
+    p.drawText(pm.rect(), Qt::AlignCenter, sign);
+    return QIcon(pm);
+}
+
+// The main window's 説明表示; without a main window there is nothing that turns it on.
+bool helpSwitchOn() { return forms::mainFormExists() && forms::mainForm()->Check1->isChecked(); }
+
+// A font switch of newini.ini: "True" or "False", or a number (anything but 0 is on).
+// Any other text, the marker of a missing value among them, gives nothing.
+std::optional<bool> fontSwitch(const QString& value) {
+    const QString v = text::trimBlanks(value);
+    if (v.compare(u"True"_s, Qt::CaseInsensitive) == 0) return true;
+    if (v.compare(u"False"_s, Qt::CaseInsensitive) == 0) return false;
+    bool isNumber = false;
+    const double n = v.toDouble(&isNumber);
+    if (isNumber && std::isfinite(n)) return n != 0;
+    return std::nullopt;
+}
+
+// The font size of newini.ini: the number the value begins with (after blanks), when
+// it is one a font can have; "GetPPSErr" begins with none.
+std::optional<double> fontPoints(const QString& value) {
+    qsizetype i = 0;
+    while (i < value.size() && value[i] == u' ') ++i;
+    qsizetype end = i;
+    bool point = false;
+    while (end < value.size() && (value[end].isDigit() || (value[end] == u'.' && !point))) {
+        if (value[end] == u'.') point = true;
+        ++end;
+    }
+    bool ok = false;
+    const double n = value.mid(i, end - i).toDouble(&ok);
+    if (!ok || n <= 0 || n > 1638) return std::nullopt;
+    return n;
 }
 
 }  // namespace
@@ -31,58 +139,378 @@ bool tyakuFormExists() { return slot().exists(); }
 }  // namespace forms
 
 TyakuForm::TyakuForm() {
-    setObjectName(QStringLiteral("TyakuForm"));
+    setObjectName(u"TyakuForm"_s);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     resize(forms::twipsToPx(kClientWidthTwips), forms::twipsToPx(kClientHeightTwips));
 
-    Check1 = new QCheckBox(this);
-    forms::placeTwips(Check1, 5920, 60, 255, 180);
-    auto* label3 = new QLabel(QStringLiteral("返事を出した後、自動画面消去"), this);
-    label3->setTextFormat(Qt::PlainText);
-    label3->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
-    forms::placeTwips(label3, 6240, 70, 2535, 255);
+    menuBar_ = new QMenuBar(this);
+    client_ = new QWidget(this);
+    client_->setObjectName(u"client"_s);
+    storeList_ = new StoreList(this);
 
-    QFont boxFont(QStringLiteral("Noto Sans CJK JP"));
+    buildMenus();
+    buildToolbar();
+    buildActionStrip();
+    buildReadingArea();
+    watchPointer();
+
+    connect(Text2, &QLineEdit::textChanged, this, &TyakuForm::Text2_Change);
+    connect(MailListView, &QTreeView::clicked, this, [this] { ShowSelectedMail(); });
+    connect(Command1, &QPushButton::clicked, this, &TyakuForm::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, [this] { DeleteSelectedMail(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { DeleteAllMail(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [] {
+        OpenForm* open = forms::openForm();
+        open->show();
+        open->raise();
+        open->activateWindow();
+    });
+}
+
+void TyakuForm::buildMenus() {
+    auto entry = [this](QMenu* menu, const QString& name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        actions_.insert(name, a);
+        return a;
+    };
+    QMenu* mFile = menuBar_->addMenu(u"ファイル(&F)"_s);
+    mFile->setObjectName(u"mFile"_s);
+    entry(mFile, u"mnew"_s, u"新規作成"_s);
+    entry(mFile, u"mopen"_s, u"開く"_s);
+    entry(mFile, u"msave"_s, u"名前を付けて保存"_s);
+    entry(mFile, u"mprint"_s, u"印刷"_s);
+    mFile->addSeparator();
+    entry(mFile, u"mend"_s, u"終了"_s);
+    QMenu* medit = menuBar_->addMenu(u"編集(&E)"_s);
+    medit->setObjectName(u"medit"_s);
+    entry(medit, u"mall"_s, u"全て選択"_s);
+    entry(medit, u"matamajump"_s, u"文頭へジャンプ"_s);
+    entry(medit, u"mbunmatujump"_s, u"文末へジャンプ"_s);
+    medit->addSeparator();
+    entry(medit, u"mkensaku"_s, u"検索"_s);
+    entry(medit, u"mtikan"_s, u"置換"_s);
+    medit->addSeparator();
+    entry(medit, u"mcut"_s, u"切り取り"_s);
+    entry(medit, u"mcopy"_s, u"コピー"_s);
+    entry(medit, u"mpaste"_s, u"貼付け"_s);
+    QMenu* mhelp = menuBar_->addMenu(u"HELP(&H)"_s);
+    mhelp->setObjectName(u"mhelp"_s);
+    entry(mhelp, u"mhelp2"_s, u"取り扱い(HELP)"_s);
+
+    // The editor's commands come with the editor; until then they are shown disabled.
+    // Closing the window is this window's own.
+    for (QAction* a : std::as_const(actions_)) a->setEnabled(a->objectName() == u"mend");
+    connect(actions_.value(u"mend"_s), &QAction::triggered, this, [this] { unloadForm(); });
+}
+
+void TyakuForm::buildToolbar() {
+    Picture1 = new QWidget(client_);
+    Picture1->setObjectName(u"Picture1"_s);
+    forms::placeTwips(Picture1, 0, 0, 9380, 450);
+
+    tbToolBar = new QToolBar(Picture1);
+    tbToolBar->setObjectName(u"tbToolBar"_s);
+    tbToolBar->setMovable(false);
+    tbToolBar->setIconSize(QSize(16, 16));
+    tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbToolBar->setStyleSheet(
+        u"QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
+        u"QToolButton { padding: 0px; margin: 0px; }"_s);
+    tbToolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    tbToolBar->layout()->setSpacing(0);
+    forms::placeTwips(tbToolBar, 0, 0, 9375, 390);
+    struct Key {
+        const char16_t* key;
+        const char16_t* tip;
+        QIcon icon;
+    };
+    const Key keys[] = {
+        {u"New", u"新規作成", glyphIcon(u"新"_s)},
+        {u"Open", u"開く", glyphIcon(u"開"_s)},
+        {u"Save", u"名前を付けて保存", glyphIcon(u"保"_s)},
+        {u"Print", u"印刷", glyphIcon(u"印"_s)},
+        {u"Cut", u"切り取り", glyphIcon(u"切"_s)},
+        {u"Copy", u"ｺﾋﾟｰ", glyphIcon(u"写"_s)},
+        {u"Paste", u"貼り付け", glyphIcon(u"貼"_s)},
+        {u"Bold", u"太字", glyphIcon(u"B"_s, true)},
+        {u"Italic", u"斜体", glyphIcon(u"I"_s, false, true)},
+        {u"Underline", u"下線", glyphIcon(u"U"_s, false, false, true)},
+        {u"Undo", u"アンドウ", glyphIcon(u"↶"_s)},
+        {u"Kensaku", u"検索", glyphIcon(u"検"_s)},
+        {u"Tikan", u"置換", glyphIcon(u"置"_s)},
+    };
+    // The keys flow around the captions that stand on the bar: eight between "文字Size"
+    // and "件数", five between "件数" and "TextSave".
+    constexpr int kKeyWidth = 20;  // pixels
+    auto gap = [this](int width) {
+        auto* room = new QWidget(tbToolBar);
+        room->setFixedSize(std::max(0, width), 1);
+        tbToolBar->addWidget(room);
+    };
+    gap(forms::twipsToPx(495));
+    int n = 0;
+    for (const Key& k : keys) {
+        if (n++ == 8) gap(forms::twipsToPx(2955 + 420) - forms::twipsToPx(495) - 8 * kKeyWidth);
+        QAction* a = tbToolBar->addAction(k.icon, QString::fromUtf16(k.tip));
+        a->setObjectName(QString::fromUtf16(k.key));
+        a->setToolTip(QString::fromUtf16(k.tip));
+        // The editor's commands come with the editor.
+        a->setEnabled(false);
+        if (QWidget* key = tbToolBar->widgetForAction(a))
+            key->setFixedSize(kKeyWidth, forms::twipsToPx(390));
+    }
+
+    Label1 = label(tbToolBar, u"文字Size"_s, 0, 0, 495, 375);
+    Label4 = label(tbToolBar, u"件数"_s, 2955, 60, 420, 255);
+    Command2 = button(tbToolBar, u"TextSave"_s, 4875, 0, 975, 340);
+    setFace(Command2, QColor(192, 192, 192));
+    Picture3 = new QWidget(tbToolBar);
+    forms::placeTwips(Picture3, 5880, 40, 2895, 255);
+    paint(Picture3, QColor(255, 255, 255));
+    Check1 = new QCheckBox(Picture3);
+    forms::placeTwips(Check1, 40, 20, 255, 180);
+    paint(Check1, QColor(255, 255, 255));
+    Label3 = label(Picture3, u"返事を出した後、自動画面消去"_s, 360, 30, 2535, 255);
+    {
+        QPalette p = Label3->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        Label3->setPalette(p);
+    }
+    Text2 = new QLineEdit(tbToolBar);
+    Text2->setObjectName(u"Text2"_s);
+    Text2->setReadOnly(true);
+    Text2->setAlignment(Qt::AlignRight);
+    forms::placeTwips(Text2, 8880, 30, 375, 270);
+}
+
+void TyakuForm::buildActionStrip() {
+    Picture5 = new QWidget(client_);
+    Picture5->setObjectName(u"Picture5"_s);
+    forms::placeTwips(Picture5, 0, 360, 9375, 800);
+    paint(Picture5, palette().color(QPalette::Window));
+
+    Picture2 = new QWidget(Picture5);
+    Picture2->setObjectName(u"Picture2"_s);
+    forms::placeTwips(Picture2, 0, 0, 3000, 705);
+    Command10[2] = button(Picture2, u"↑↑"_s, 0, 20, 1000, 290);
+    Command9 = button(Picture2, u"STOP"_s, 1080, 0, 735, 640);
+    Command10[3] = button(Picture2, u"↓↓"_s, 1900, 0, 1000, 290);
+    Command10[0] = button(Picture2, u"↑"_s, 0, 360, 1000, 290);
+    Command10[1] = button(Picture2, u"↓"_s, 1900, 360, 1000, 290);
+    // The pad scrolls under the pointer; a press would take the focus from the body.
+    for (QPushButton* b : Command10) b->setFocusPolicy(Qt::NoFocus);
+    Command9->setFocusPolicy(Qt::NoFocus);
+
+    // Picture buttons: a short caption stands for the picture.
+    QFont small = font();
+    small.setPointSizeF(8);
+    auto picture = [&](const QString& caption, int left) {
+        QPushButton* b = button(Picture5, caption, left, 0, 750, 750);
+        b->setFont(small);
+        return b;
+    };
+    Command3 = picture(u"削除"_s, 3000);
+    Command4 = picture(u"アドレス\n登録"_s, 3720);
+    Command5 = picture(u"返信"_s, 4440);
+    Command11 = picture(u"縦書き"_s, 5160);
+    setFace(Command11, QColor(192, 192, 192));
+    Command6 = picture(u"全削除"_s, 5880);
+    setFace(Command6, QColor(255, 0, 0));
+    Command7 = picture(u"金庫へ"_s, 6600);
+    setFace(Command7, QColor(128, 255, 128));
+    Command8 = picture(u"金庫を\n開く"_s, 7320);
+    setFace(Command8, QColor(128, 255, 255));
+    Command12 = picture(u"フォント"_s, 8040);
+    // These act through windows and files that come later; the delete and vault
+    // buttons get their actions elsewhere.
+    for (QPushButton* b : {Command2, Command4, Command5, Command11, Command12})
+        b->setEnabled(false);
+}
+
+void TyakuForm::buildReadingArea() {
+    MailListView = new QTreeView(client_);
+    MailListView->setObjectName(u"MailListView"_s);
+    MailListView->setModel(storeList_);
+    MailListView->setRootIsDecorated(false);
+    MailListView->setItemsExpandable(false);
+    MailListView->setUniformRowHeights(true);
+    MailListView->setAllColumnsShowFocus(true);
+    MailListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    MailListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MailListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MailListView->setTextElideMode(Qt::ElideRight);
+    MailListView->header()->setStretchLastSection(false);
+    MailListView->header()->setSectionsMovable(false);
+    forms::placeTwips(MailListView, 0, 1170, 9375, 1600);
+
+    QFont boxFont(u"Noto Sans CJK JP"_s);
     boxFont.setPointSizeF(9.75);
-    Text7 = new QLineEdit(this);
-    Text8 = new QLineEdit(this);
-    Text9 = new QLineEdit(this);
+    Text7 = new QLineEdit(client_);
+    Text8 = new QLineEdit(client_);
+    Text9 = new QLineEdit(client_);
     forms::placeTwips(Text7, 0, 2760, 4695, 375);
     forms::placeTwips(Text8, 4680, 2760, 3015, 375);
     forms::placeTwips(Text9, 7680, 2760, 1680, 375);
     for (QLineEdit* t : {Text7, Text8, Text9}) t->setFont(boxFont);
-    rtfEd = new QTextEdit(this);
+
+    rtfEd = new QTextEdit(client_);
+    rtfEd->setObjectName(u"rtfEd"_s);
     rtfEd->setAcceptRichText(false);
-    QFont bodyFont(QStringLiteral("Noto Sans Mono CJK JP"));
+    QFont bodyFont(u"Noto Sans Mono CJK JP"_s);
     bodyFont.setPointSizeF(11.25);
     rtfEd->setFont(bodyFont);
     forms::placeTwips(rtfEd, 0, 3120, 9375, 3735);
 
-    Text5 = new QLineEdit(this);
+    StatusBar1 = new QStatusBar(client_);
+    StatusBar1->setSizeGripEnabled(true);
+    forms::placeTwips(StatusBar1, 0, kClientHeightTwips - kStatusBarHeight, kClientWidthTwips,
+                      kStatusBarHeight);
+    Command1 = button(client_, u"コピー（Subject/from/Data）"_s, 1560, 6960, 2895, 255);
+    setFace(Command1, QColor(192, 192, 192));
+    Text6 = new QLineEdit(client_);
+    Text6->setObjectName(u"Text6"_s);
+    forms::placeTwips(Text6, 4560, 6980, 3735, 270);
+
+    Text4 = new QPlainTextEdit(client_);
+    Text4->setObjectName(u"Text4"_s);
+    Text4->setReadOnly(true);
+    Text4->setFocusPolicy(Qt::NoFocus);
+    {
+        QPalette p = Text4->palette();
+        p.setColor(QPalette::Base, QColor(192, 255, 192));
+        Text4->setPalette(p);
+    }
+    Text4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    forms::placeTwips(Text4, kHelpLeft, 3600, kHelpWidth, kHelpHeight);
+    Text4->hide();
+    Text4->raise();
+
+    Text5 = new QLineEdit(client_);
+    Text5->setObjectName(u"Text5"_s);
+    forms::placeTwips(Text5, 10320, 960, 615, 375);
     Text5->hide();
-    Text11 = new QLineEdit(this);
+    Text11 = new QLineEdit(client_);
+    Text11->setObjectName(u"Text11"_s);
+    // A body is up to 32,000 bytes, one character each at most.
+    Text11->setMaxLength(stores::kBodyField.width);
+    forms::placeTwips(Text11, 10320, 1320, 615, 375);
     Text11->hide();
 }
 
 void TyakuForm::load() {
     setStoredOuterSizeTwips(settings::readInt(keys::NUMBER9), settings::readInt(keys::NUMBER10),
                             kDesignOuterWidthTwips, kDesignOuterHeightTwips);
+    // A hidden window gets its resize only when shown; the columns below need the
+    // list's width now.
+    Form_Resize();
+    forms::centreOnScreen(this);
+
+    forms::placeTwips(Text4, kHelpLeft, helpSwitchOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
+                      kHelpHeight);
+
     const int closeAfterReply = settings::readInt(keys::NUMBER29);
-    if (closeAfterReply == 1) Check1->setChecked(true);
-    else if (closeAfterReply == 0) Check1->setChecked(false);
-    // The editor's file comes with the editor; with no file set there is
+    if (closeAfterReply == 1)
+        Check1->setChecked(true);
+    else if (closeAfterReply == 0)
+        Check1->setChecked(false);
+
+    const int listWidth = MailListView->width();
+    QHeaderView* header = MailListView->header();
+    header->resizeSection(StoreList::SubjectColumn, listWidth / 3);
+    header->resizeSection(StoreList::FromColumn, listWidth / 3);
+    header->resizeSection(StoreList::DateColumn, listWidth / 4);
+    look::applyListLook(MailListView);
+
+    // The resize places the body's top; its left stays.
+    rtfEd->move(forms::twipsToPx(20), forms::twipsToPx(3900));
+
+    // The editor's current file comes with the editor; with no file set there is
     // nothing to load and nothing to report.
+    rtfEd->show();
+    applyBodyFont();
+}
+
+void TyakuForm::applyBodyFont() {
+    // The font the body font command saved last. A value that is missing (no file, no
+    // key) or that no font can take keeps the designed font, without a word: the file
+    // exists only once a font was chosen.
+    QFont f = rtfEd->font();
+    if (const auto bold = fontSwitch(settings::readText(keys::FontBold))) f.setBold(*bold);
+    if (const auto italic = fontSwitch(settings::readText(keys::FontItalic))) f.setItalic(*italic);
+    if (const auto points = fontPoints(settings::readText(keys::FontSize)))
+        f.setPointSizeF(*points);
+    if (const auto strike = fontSwitch(settings::readText(keys::FontStrikeout)))
+        f.setStrikeOut(*strike);
+    if (const auto underline = fontSwitch(settings::readText(keys::FontUnderline)))
+        f.setUnderline(*underline);
+    rtfEd->setFont(f);
 }
 
 void TyakuForm::unload() {
     (void)settings::write(keys::NUMBER9, QString::number(outerWidthTwips()));
     (void)settings::write(keys::NUMBER10, QString::number(outerHeightTwips()));
-    (void)settings::write(keys::NUMBER29, Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    (void)settings::write(keys::NUMBER29, Check1->isChecked() ? u"1"_s : u"0"_s);
 }
 
-void TyakuForm::stage(const QString& subject, const QString& from, const QString& date, const QString& body) {
+void TyakuForm::resizeEvent(QResizeEvent* event) {
+    forms::Form::resizeEvent(event);
+    Form_Resize();
+}
+
+void TyakuForm::changeEvent(QEvent* event) {
+    forms::Form::changeEvent(event);
+    // Maximising may resize the window before the window counts as maximised.
+    if (event->type() == QEvent::WindowStateChange) Form_Resize();
+}
+
+void TyakuForm::Form_Resize() {
+    const int menuHeight = menuBar_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, width(), menuHeight);
+    client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    const int statusHeight = forms::twipsToPx(kStatusBarHeight);
+    StatusBar1->setGeometry(0, std::max(0, client_->height() - statusHeight), client_->width(),
+                            statusHeight);
+    const int statusLeft = forms::pxToTwips(StatusBar1->x());
+    const int statusTop = forms::pxToTwips(StatusBar1->y());
+
+    // The design's rule, in twips of the window's outer size.
+    const double W = outerWidthTwips();
+    const double H = outerHeightTwips();
+    MailListView->resize(px(W - 130), px(H * 0.25));
+    const int L = forms::pxToTwips(MailListView->height());
+    for (QLineEdit* t : {Text7, Text8, Text9}) t->move(t->x(), px(L + 1140));
+    rtfEd->setGeometry(rtfEd->x(), px(L + 1480), px(W - 130), rtfEd->height());
+    Text7->resize(px(W * 0.5), Text7->height());
+    Text8->resize(px(W * 0.3), Text8->height());
+    Text9->resize(px(W * 0.2), Text9->height());
+    Text7->move(px(forms::pxToTwips(rtfEd->x()) - 15), Text7->y());
+    Text8->move(px(forms::pxToTwips(Text7->width()) + forms::pxToTwips(Text7->x()) - 15),
+                Text8->y());
+    Text9->move(px(W * 0.3 + forms::pxToTwips(Text8->x()) - 20), Text9->y());
+    const int command1Left = forms::pxToTwips(Command1->x());
+    Text6->setGeometry(px(command1Left + 3000), px(statusTop + 60), px(W * 0.4), Text6->height());
+    Command1->move(px(statusLeft + 1560), px(statusTop + 80));
+    // A low window keeps the body's height.
+    if (H > 3500) {
+        rtfEd->resize(rtfEd->width(), px(H - L - forms::pxToTwips(Text7->height()) - 2080));
+        if (isMaximized()) placeCopyControls(int(H) - 720, int(H) - 980);
+    }
+}
+
+void TyakuForm::stage(const QString& subject, const QString& from, const QString& date,
+                      const QString& body) {
     Text7->setText(subject);
     Text8->setText(from);
     Text9->setText(date);
     rtfEd->setPlainText(body);
     Text5->clear();
+    forgetShownMail();
+}
+
+void TyakuForm::forgetShownMail() {
+    shownStore.reset();
+    shownRecord = 0;
 }

@@ -1,33 +1,153 @@
 #pragma once
-// The mail-list window. Receiving stages every incoming mail in its subject,
-// sender, date and body boxes before filing it, so the window is often loaded
-// without being shown.
+// The mail-list window: one of the six mail stores as a list of its mails above the
+// reading boxes of subject, sender, date and body. Receiving stages every incoming mail
+// in those boxes before filing it, so the window is often loaded without being shown.
+//
+// TyakuForm.cpp builds the window, loads, unloads and lays it out; TyakuFormStores.cpp
+// opens stores into it and reads the clicked mail; TyakuFormHover.cpp holds what the
+// pointer does over it (help, copy pick, scrolling the body).
 
+#include <QHash>
+#include <array>
+#include <optional>
+
+#include "MailStore.h"
 #include "forms/Form.h"
 
+class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
 class QTextEdit;
+class QToolBar;
+class QTreeView;
+class StoreList;
 
 class TyakuForm : public forms::Form {
     Q_OBJECT
-public:
+  public:
     TyakuForm();
 
     void load() override;
     void unload() override;
 
-    QLineEdit* Text5 = nullptr;   // row-selected flag: "1" after a row's mail was read
-    QLineEdit* Text7 = nullptr;   // subject
-    QLineEdit* Text8 = nullptr;   // sender (the recipient in the sent store)
-    QLineEdit* Text9 = nullptr;   // date
-    QTextEdit* rtfEd = nullptr;   // body
-    QLineEdit* Text11 = nullptr;  // body of the last clicked mail
+    // The toolbar strip.
+    QWidget* Picture1 = nullptr;
+    QToolBar* tbToolBar = nullptr;    // the editor's keys
+    QLabel* Label1 = nullptr;         // "文字Size"
+    QLabel* Label4 = nullptr;         // "件数"
+    QLineEdit* Text2 = nullptr;       // count box: the number of rows
+    QPushButton* Command2 = nullptr;  // "TextSave"
+    QWidget* Picture3 = nullptr;
     QCheckBox* Check1 = nullptr;  // close this window after a reply has been sent
+    QLabel* Label3 = nullptr;     // Check1's text
+    // The action strip.
+    QWidget* Picture5 = nullptr;
+    QWidget* Picture2 = nullptr;  // the scroll pad
+    // Scrolling the body while the pointer moves over them: 0 "↑" a line up, 1 "↓" a
+    // line down, 2 "↑↑" a page up, 3 "↓↓" a page down.
+    std::array<QPushButton*, 4> Command10{};
+    QPushButton* Command9 = nullptr;   // "STOP": a place to rest the pointer
+    QPushButton* Command3 = nullptr;   // delete the selected mail
+    QPushButton* Command4 = nullptr;   // add the sender to the address book
+    QPushButton* Command5 = nullptr;   // reply
+    QPushButton* Command11 = nullptr;  // vertical view
+    QPushButton* Command6 = nullptr;   // delete every mail of the store
+    QPushButton* Command7 = nullptr;   // move the shown mail into a vault
+    QPushButton* Command8 = nullptr;   // open a vault
+    QPushButton* Command12 = nullptr;  // body font
+    // The list and the reading boxes.
+    QTreeView* MailListView = nullptr;  // one row per record of the shown store
+    QLineEdit* Text7 = nullptr;         // subject
+    QLineEdit* Text8 = nullptr;         // sender (the recipient in the sent store)
+    QLineEdit* Text9 = nullptr;         // date
+    QTextEdit* rtfEd = nullptr;         // body
+    QPlainTextEdit* Text4 = nullptr;    // hover help
+    // The bottom edge.
+    QStatusBar* StatusBar1 = nullptr;
+    QPushButton* Command1 = nullptr;  // copies Text6 to the clipboard
+    QLineEdit* Text6 = nullptr;       // copy pick: the header text last pointed at
+    // Hidden state that the actions read.
+    QLineEdit* Text5 = nullptr;   // row-selected flag: "1" after a row's mail was read
+    QLineEdit* Text11 = nullptr;  // body of the last clicked mail
+
+    // The rows of MailListView.
+    StoreList* storeList() const { return storeList_; }
+
+    // The editor's menus, by the names of their entries.
+    QMenuBar* menuBar() const { return menuBar_; }
+    QAction* menuAction(const QString& name) const { return actions_.value(name); }
+
+    // Opens one of the six stores in this window (shown): its caption, list colour and
+    // vault buttons, StoreSelector, then its rows.
+    void ShowStoreList(stores::Store store);
+    // Lists every record of the store, in record order; the reading boxes get the last
+    // record and Text2 the number of rows. The store is the one StoreSelector names.
+    void FillStoreList(stores::Store store);
+    // The row click: reads the selected row's record of the store StoreSelector names
+    // into the reading boxes and Text11, and sets Text5 to "1".
+    void ShowSelectedMail();
+    // The main window's received and sent counts, and while a vault is shown, its count
+    // in OpenForm; runs on every change of Text2.
+    void RefreshStoreCounts();
+    // One scroll step of the body: 0 a line up, 1 a line down, 2 a page up, 3 a page down.
+    void HoverScroll(int element);
+
+    // The store changes (TyakuFormActions.cpp): deleting the selected mail or every
+    // mail of the store, and the move-into-a-vault button.
+    void DeleteSelectedMail();
+    void DeleteAllMail();
+    void Command7_Click();
+
+    // What the last row click read: the store and the record number in it. Staging and
+    // every fill of the list forget it (nothing, 0), since the boxes no longer show it.
+    std::optional<stores::Store> shownStore;
+    int shownRecord = 0;
+    // The store that the rows were read from, nothing before the first fill.
+    std::optional<stores::Store> listedStore() const { return listedStore_; }
+    // The selected row's record number, 0 when no row is selected.
+    int selectedRecord() const;
 
     // Puts an incoming mail into the boxes. The row-selected flag is cleared:
     // the boxes no longer show the row that was read.
-    void stage(const QString& subject, const QString& from, const QString& date, const QString& body);
+    void stage(const QString& subject, const QString& from, const QString& date,
+               const QString& body);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildMenus();
+    void buildToolbar();
+    void buildActionStrip();
+    void buildReadingArea();
+    void applyBodyFont();
+    // Places the menu bar and the client area, then the controls that follow the size.
+    void Form_Resize();
+    void Text2_Change();
+    void Command1_Click();  // the copy pick onto the clipboard
+
+    // Hover (TyakuFormHover.cpp).
+    void watchPointer();
+    void hoverOver(QWidget* w);
+    void showHelp(const QString& text);
+    void placeCopyControls(int text6Top, int command1Top);
+    void setCopyFace(const QColor& face);
+
+    void showReadingBoxes(const stores::MailRecord& record);
+    void forgetShownMail();
+
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* client_ = nullptr;
+    StoreList* storeList_ = nullptr;
+    QHash<QString, QAction*> actions_;
+    std::optional<stores::Store> listedStore_;
 };
 
 namespace forms {

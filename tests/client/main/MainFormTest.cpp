@@ -243,9 +243,9 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
     const std::pair<QString, QString> menus[] = {
         {QStringLiteral("ファイル(&F)"),
          QStringLiteral("mdesk:デスクトップにショートカット - mshinkida:新規作成[mshinki:新規作成（アドレス帳閉）(off) "
-                        "mnushikiadores2:新規作成（アドレス帳開）(off)] - mjyushin:受信 - mtyakushin:着信履歴(off) "
-                        "mkinkoda:金庫[mnukin:金の金庫（開く）(off) mnugin:銀の金庫（開く）(off) mnudou:銅の金庫（開く）(off)] - "
-                        "msouhin:送信履歴(off) - mnutenpfold:添付フォルダ操作(off) maddress:アドレス帳(off) - mend:終了")},
+                        "mnushikiadores2:新規作成（アドレス帳開）(off)] - mjyushin:受信 - mtyakushin:着信履歴 "
+                        "mkinkoda:金庫[mnukin:金の金庫（開く） mnugin:銀の金庫（開く） mnudou:銅の金庫（開く）] - "
+                        "msouhin:送信履歴 - mnutenpfold:添付フォルダ操作(off) maddress:アドレス帳(off) - mend:終了")},
         {QStringLiteral("設定(&T)"),
          QStringLiteral("mset:各種設定 mnuspam:Spam/迷惑メール撃退 mnukojin:個人用パスワード - mtime:アナログ時計(off) "
                         "mdovrin:Dovrin(off) mnuair:Glidor(off) mkarenda:カレンダー(off) - mdizizod:dizizod成育状態を見る(off) "
@@ -261,12 +261,12 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
     }
     EXPECT_EQ(describe(f->pictureMenu()),
               QStringLiteral("mshinki2:新規作成[mpopupshinki:新規作成（アドレス帳閉）(off) mpopupshinkiadrress:新規作成（アドレス帳開）(off)] - "
-                             "mpopupjyushin:受信 - mpopuptyakushin:着信履歴(off) mkinko:金庫[mnukin2:金の金庫（開く）(off) "
-                             "mnugin2:銀の金庫（開く）(off) mnudou2:銅の金庫（開く）(off)] - mpopupsoushin:送信履歴(off) - "
+                             "mpopupjyushin:受信 - mpopuptyakushin:着信履歴 mkinko:金庫[mnukin2:金の金庫（開く） "
+                             "mnugin2:銀の金庫（開く） mnudou2:銅の金庫（開く）] - mpopupsoushin:送信履歴 - "
                              "mtenpfold:添付フォルダ操作(off) mpopset:設定 - mtask2:タスクトレイに常駐(off)"));
     EXPECT_EQ(describe(f->tbToolBar),
-              QStringLiteral("New:新規作成/新規作成(off) Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴(off) "
-                             "Soushin:メール送信履歴/メール送信履歴(off) Vip:VipRoom/VipRoom(off) Address:アドレス帳/アドレス帳(off) "
+              QStringLiteral("New:新規作成/新規作成(off) Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴 "
+                             "Soushin:メール送信履歴/メール送信履歴 Vip:VipRoom/VipRoom Address:アドレス帳/アドレス帳(off) "
                              "Fold:添付フォルダ/添付フォルダ(off) FLASH:新着イベントの設定/新着イベントの設定 Help:ヘルプ/ヘルプ(off)"));
     EXPECT_EQ(describe(f->Toolbar1),
               QStringLiteral("Set:設定/設定 MojiColor:画面切替/待ち受けでの、通常画面、フラッシュ画面の切り替え Taiki:待機/待機画面の呼出(off) "

@@ -1,0 +1,153 @@
+#include "KinkoForm.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "MainForm.h"
+#include "Placement.h"
+#include "StoreList.h"
+#include "TyakuForm.h"
+#include "services.h"
+#include "text/Strings.h"
+
+namespace {
+
+using stores::Store;
+
+forms::FormSlot<KinkoForm>& slot() {
+    static forms::FormSlot<KinkoForm> s;
+    return s;
+}
+
+void face(QPushButton* b, const QColor& colour) {
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, colour);
+    b->setPalette(p);
+    b->setAutoFillBackground(true);
+}
+
+int countOf(Store vault) {
+    // Counting creates a missing vault empty.
+    const QString path = stores::storePath(vault);
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        (void)f.open(QIODevice::WriteOnly);
+    }
+    const platform::Result<int> n = stores::CountRecords(path);
+    return n ? n.value() : 0;
+}
+
+}  // namespace
+
+namespace forms {
+KinkoForm* kinkoForm() { return slot().get(); }
+bool kinkoFormExists() { return slot().exists(); }
+}  // namespace forms
+
+KinkoForm::KinkoForm() {
+    setObjectName(QStringLiteral("KinkoForm"));
+    setWindowTitle(QStringLiteral("金庫に入れる"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    forms::fixClientSizeTwips(this, 3720, 2205);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(224, 224, 224));
+    setPalette(p);
+
+    auto* frame = new QGroupBox(QStringLiteral("金庫に入れる"), this);
+    forms::placeTwips(frame, 120, 120, 3495, 1935);
+    Command1 = new QPushButton(QStringLiteral("金の金庫に入れる"), frame);
+    forms::placeTwips(Command1, 240, 360, 1815, 375);
+    Command4 = new QPushButton(QStringLiteral("銀の金庫に入れる"), frame);
+    forms::placeTwips(Command4, 240, 840, 1815, 375);
+    Command5 = new QPushButton(QStringLiteral("銅の金庫に入れる"), frame);
+    forms::placeTwips(Command5, 240, 1320, 1815, 375);
+    const int tops[] = {480, 940, 1440};
+    const int boxTops[] = {440, 900, 1380};
+    QLineEdit** boxes[] = {&Text1, &Text2, &Text3};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QStringLiteral("件数"), frame);
+        l->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+        forms::placeTwips(l, 2280, tops[i], 375, 255);
+        *boxes[i] = new QLineEdit(frame);
+        (*boxes[i])->setReadOnly(true);
+        forms::placeTwips(*boxes[i], 2760, boxTops[i], 495, 270);
+    }
+    setTabOrder(Command1, Command4);
+    setTabOrder(Command4, Command5);
+    connect(Command1, &QPushButton::clicked, this, [this] { MoveToVault(Store::GoldVault); });
+    connect(Command4, &QPushButton::clicked, this, [this] { MoveToVault(Store::SilverVault); });
+    connect(Command5, &QPushButton::clicked, this, [this] { MoveToVault(Store::BronzeVault); });
+}
+
+void KinkoForm::load() {
+    face(Command1, QColor(200, 177, 128));
+    face(Command4, QColor(116, 103, 107));
+    face(Command5, QColor(166, 34, 17));
+    Text1->setText(QString::number(countOf(Store::GoldVault)));
+    Text2->setText(QString::number(countOf(Store::SilverVault)));
+    Text3->setText(QString::number(countOf(Store::BronzeVault)));
+    forms::centreOnScreen(this);
+    Command1->setFocus();
+}
+
+void KinkoForm::MoveToVault(Store vault) {
+    TyakuForm* list = forms::tyakuForm();
+    // The mail that goes is the one the row click read: still that record of
+    // the received store or the VIP room, and still the selected row. Anything
+    // else (another store opened, rows changed, a mail received meanwhile)
+    // would take the wrong mail.
+    const stores::StoreInfo* source = stores::storeForSelector(stores::StoreSelector);
+    const bool sourceOk = source && (source->store == Store::Received || source->store == Store::Vip);
+    if (!sourceOk || !list->shownStore || *list->shownStore != source->store || list->shownRecord == 0 ||
+        list->selectedRecord() != list->shownRecord || list->Text5->text().isEmpty()) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
+    const Store from = source->store;
+    const int record = list->shownRecord;
+    stores::CurrentRecordNo = std::int16_t(record);
+
+    if (forms::mainFormExists()) forms::mainForm()->beginStoreOperation();
+    const bool yes = platform::services().ask(QStringLiteral("選択された（行、青色）データを移します。よろしいですか"),
+                                              QStringLiteral("確認"));
+    if (forms::mainFormExists()) forms::mainForm()->endStoreOperation();
+    if (!yes) return;
+    // The question let events run: check again that the same mail is shown.
+    if (stores::StoreSelector != source->selector || !list->shownStore || *list->shownStore != from ||
+        list->shownRecord != record) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
+    list->Text5->clear();
+
+    stores::MailRecord copy;
+    copy.fill(text::trimBlanks(list->Text7->text()), text::trimBlanks(list->Text9->text()),
+              text::trimBlanks(list->Text8->text()), text::trimBlanks(list->rtfEd->toPlainText()));
+    // Into the vault first; the mail leaves its store only once the copy is there.
+    if (const platform::Result<int> n = stores::AppendRecord(stores::storePath(vault), copy); !n) {
+        platform::services().msgBox(n.status().message(), QString(), platform::MsgIcon::Exclamation);
+        return;
+    }
+    platform::Status removed = stores::FlagRecord(stores::storePath(from), record);
+    if (removed) removed = stores::CompactStore(stores::storePath(from), stores::storeTempPath(from));
+    if (!removed) platform::services().msgBox(removed.message(), QString(), platform::MsgIcon::Exclamation);
+
+    // With the store now empty the boxes keep the moved mail's texts.
+    const QString subject = list->Text7->text(), sender = list->Text8->text(), date = list->Text9->text(),
+                  body = list->rtfEd->toPlainText();
+    list->FillStoreList(from);
+    if (list->storeList()->rowCount() == 0) {
+        list->Text7->setText(subject);
+        list->Text8->setText(sender);
+        list->Text9->setText(date);
+        list->rtfEd->setPlainText(body);
+    }
+    if (from == Store::Vip && forms::mainFormExists())
+        forms::mainForm()->Text15->setText(QString::number(list->storeList()->rowCount()));
+    unloadForm();
+}

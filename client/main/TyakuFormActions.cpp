@@ -1,0 +1,119 @@
+// The list window's store changes: deleting one mail or all, and the vault
+// button. Each asks first; a receive session that would start during the
+// question waits until the change is done.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include "KinkoForm.h"
+#include "MainForm.h"
+#include "StoreList.h"
+#include "TyakuForm.h"
+#include "files/AtomicFile.h"
+#include "services.h"
+
+namespace {
+
+using stores::Store;
+
+// Holds off receiving for as long as it lives.
+class StoreOperation {
+public:
+    StoreOperation() {
+        if (forms::mainFormExists()) forms::mainForm()->beginStoreOperation();
+    }
+    ~StoreOperation() {
+        if (forms::mainFormExists()) forms::mainForm()->endStoreOperation();
+    }
+    StoreOperation(const StoreOperation&) = delete;
+    StoreOperation& operator=(const StoreOperation&) = delete;
+};
+
+QString deleteQuestion(Store store) {
+    // The sent store and the gold vault have always asked with a question mark.
+    const bool mark = store == Store::Sent || store == Store::GoldVault;
+    return QStringLiteral("選択された（行、青色）データを削除します。よろしいですか") + (mark ? QStringLiteral("?") : QString());
+}
+
+void setListColour(QTreeView* list, const QColor& colour) {
+    QPalette p = list->palette();
+    p.setColor(QPalette::Base, colour);
+    list->setPalette(p);
+}
+
+void report(const platform::Status& s) {
+    platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
+}
+
+}  // namespace
+
+void TyakuForm::DeleteSelectedMail() {
+    const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
+    if (!info) {
+        setListColour(MailListView, QColor(210, 250, 250));
+        return;
+    }
+    const Store store = info->store;
+    const int record = selectedRecord();
+    if (Text5->text().isEmpty() || record == 0) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
+    stores::CurrentRecordNo = std::int16_t(record);
+    StoreOperation holdReceiving;
+    const bool yes = platform::services().ask(deleteQuestion(store), QStringLiteral("確認"));
+    rtfEd->setFocus();
+    if (!yes) {
+        rtfEd->clear();
+        Text5->clear();
+        return;
+    }
+    Text5->clear();
+    if (platform::Status s = stores::FlagRecord(stores::storePath(store), record); !s) {
+        report(s);
+        return;
+    }
+    Text7->clear();
+    Text8->clear();
+    Text9->clear();
+    rtfEd->clear();
+    if (platform::Status s = stores::CompactStore(stores::storePath(store), stores::storeTempPath(store)); !s)
+        report(s);
+    FillStoreList(store);
+    if (store == Store::Vip && forms::mainFormExists())
+        forms::mainForm()->Text15->setText(QString::number(storeList()->rowCount()));
+    setListColour(MailListView, QColor(210, 250, 250));
+}
+
+void TyakuForm::DeleteAllMail() {
+    const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
+    if (!info) return;
+    const Store store = info->store;
+    StoreOperation holdReceiving;
+    if (!platform::services().ask(QStringLiteral("すべてのデータを削除して良いですか？"), QStringLiteral("確認"))) return;
+    // With every record gone the store is an empty file: write that at once.
+    if (platform::Status s = files::writeAtomically(stores::storePath(store), QByteArrayView()); !s) {
+        report(s);
+        return;
+    }
+    FillStoreList(store);
+    Text2->setText(QStringLiteral("0"));
+    Text7->clear();
+    Text8->clear();
+    Text9->clear();
+    rtfEd->clear();
+    if (store == Store::Vip && forms::mainFormExists()) forms::mainForm()->Text15->setText(QStringLiteral("0"));
+}
+
+void TyakuForm::Command7_Click() {
+    if (Text5->text().isEmpty()) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
+    KinkoForm* vaults = forms::kinkoForm();
+    vaults->show();
+    vaults->raise();
+    vaults->activateWindow();
+}

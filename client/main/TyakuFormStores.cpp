@@ -1,0 +1,194 @@
+// Opening a store in the list window, reading the clicked mail, and the counts that
+// follow the list.
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include "MainForm.h"
+#include "OpenForm.h"
+#include "StoreList.h"
+#include "TyakuForm.h"
+#include "profile/ProfileFile.h"
+#include "services.h"
+#include "text/Strings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using stores::Store;
+
+// What opening a store sets in the list window.
+struct StoreLook {
+    Store store;
+    const char16_t* caption;
+    QRgb listColour;
+    bool vaultButtons;  // Command7 (move into a vault) and Command8 (open a vault)
+};
+
+constexpr StoreLook kLooks[] = {
+    {Store::Received, u"着信履歴　（フォームのストレッチ、最大化が可能です）", qRgb(210, 250, 250),
+     true},
+    {Store::Sent, u"送信履歴　（フォームのストレッチ、最大化が可能です）", qRgb(250, 250, 255),
+     false},
+    {Store::GoldVault, u"金の金庫　（フォームのストレッチ、最大化が可能です）", qRgb(200, 177, 128),
+     false},
+    {Store::SilverVault, u"銀の金庫　（フォームのストレッチ、最大化が可能です）",
+     qRgb(116, 103, 107), false},
+    {Store::BronzeVault, u"銅の金庫　（フォームのストレッチ、最大化が可能です）", qRgb(166, 34, 17),
+     false},
+    {Store::Vip, u"VIP Room（フォームのストレッチ、最大化が可能です）", qRgb(0, 252, 124), true},
+};
+
+const StoreLook* lookOf(Store store) {
+    for (const StoreLook& look : kLooks)
+        if (look.store == store) return &look;
+    return nullptr;
+}
+
+bool isVault(Store store) {
+    return store == Store::GoldVault || store == Store::SilverVault || store == Store::BronzeVault;
+}
+
+void tellFailure(const QString& what, const platform::Status& status) {
+    platform::services().msgBox(what + u'\n' + status.message(), QString(),
+                                platform::MsgIcon::Exclamation);
+}
+
+// The number of whole records; a store that cannot be counted shows no number.
+std::optional<int> countOf(Store store) {
+    const platform::Result<int> n = stores::CountRecords(stores::storePath(store));
+    if (!n) return std::nullopt;
+    return n.value();
+}
+
+}  // namespace
+
+void TyakuForm::ShowStoreList(Store store) {
+    const StoreLook* look = lookOf(store);
+    if (!look) return;
+    Command7->setEnabled(look->vaultButtons);
+    Command8->setEnabled(look->vaultButtons);
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    rtfEd->setPlainText(QString());
+    if (isVault(store)) {
+        Text7->clear();
+        Text8->clear();
+        Text9->clear();
+    }
+    setWindowTitle(QString::fromUtf16(look->caption));
+    stores::StoreSelector = stores::storeInfo(store).selector;
+    QPalette p = MailListView->palette();
+    p.setColor(QPalette::Base, QColor(look->listColour));
+    MailListView->setPalette(p);
+    FillStoreList(store);
+}
+
+void TyakuForm::FillStoreList(Store store) {
+    storeList_->clear();
+    listedStore_ = store;
+    forgetShownMail();
+    const QString path = stores::storePath(store);
+
+    // Counting opens the store for writing, which creates a missing one empty and
+    // finds one that cannot be opened at all.
+    const platform::Result<int> counted = stores::CountRecords(path);
+    if (!counted) {
+        tellFailure(u"メールの記録ファイルを開けませんでした。"_s, counted.status());
+        Text2->setText(u"0"_s);
+        return;
+    }
+    platform::Result<stores::MailHeaders> headers = stores::ReadHeaders(path);
+    if (!headers) {
+        tellFailure(u"メールの記録ファイルを読めませんでした。"_s, headers.status());
+        Text2->setText(u"0"_s);
+        return;
+    }
+    storeList_->setHeaders(std::move(headers.value()));
+    const int rows = storeList_->rowCount();
+
+    // The boxes show the newest mail, the last record: it alone is read whole.
+    if (rows > 0) {
+        stores::MailRecord& last = stores::recordBuffer(store);
+        const platform::Result<bool> read = stores::ReadRecord(path, rows, last);
+        if (!read)
+            tellFailure(u"最新のメールを読めませんでした。"_s, read.status());
+        else if (read.value())
+            showReadingBoxes(last);
+    }
+    Text2->setText(QString::number(rows));
+}
+
+void TyakuForm::ShowSelectedMail() {
+    const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
+    if (!info) return;
+    if (profile::leadingNumber(Text2->text().toUtf8()) == 0) {
+        platform::services().msgBox(u"選択するデータがありません。"_s);
+        return;
+    }
+    // A click beside the rows, with none selected, reads nothing.
+    const int n = selectedRecord();
+    if (n == 0) return;
+
+    const QString path = stores::storePath(info->store);
+    stores::MailRecord& record = stores::recordBuffer(info->store);
+    const platform::Result<bool> read = stores::ReadRecord(path, n, record);
+    if (!read) {
+        tellFailure(u"このメールを読めませんでした。"_s, read.status());
+        return;
+    }
+    if (!read.value()) {
+        // The file lost records outside the program since the list was filled: the
+        // list is brought in line with it.
+        platform::services().msgBox(
+            u"このメールは記録ファイルにありません。一覧を読み直します。"_s);
+        FillStoreList(info->store);
+        return;
+    }
+    showReadingBoxes(record);
+    Text11->setText(text::trimBlanks(record.body()));
+    Text2->setText(QString::number(storeList_->rowCount()));
+    Text5->setText(u"1"_s);
+    shownStore = info->store;
+    shownRecord = n;
+}
+
+void TyakuForm::showReadingBoxes(const stores::MailRecord& record) {
+    Text7->setText(text::trimBlanks(record.subject()));
+    Text8->setText(text::trimBlanks(record.from()));
+    Text9->setText(text::trimBlanks(record.date()));
+    rtfEd->setPlainText(text::trimBlanks(record.body()));
+}
+
+int TyakuForm::selectedRecord() const {
+    const QModelIndexList rows = MailListView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.front().row() + 1;
+}
+
+void TyakuForm::Text2_Change() { RefreshStoreCounts(); }
+
+void TyakuForm::RefreshStoreCounts() {
+    // Counting reads the lengths only, and creates a missing store empty.
+    const std::optional<int> received = countOf(Store::Received);
+    const std::optional<int> sent = countOf(Store::Sent);
+    if (forms::mainFormExists()) {
+        MainForm* main = forms::mainForm();
+        if (received) main->Text3->setText(QString::number(*received));
+        if (sent) main->Text4->setText(QString::number(*sent));
+    }
+
+    // A vault's count in the open-a-vault window follows the list while it is shown.
+    const stores::StoreInfo* shown = stores::storeForSelector(stores::StoreSelector);
+    if (!shown || !isVault(shown->store)) return;
+    OpenForm* open = forms::openForm();
+    QLineEdit* box = shown->store == Store::GoldVault     ? open->Text1
+                     : shown->store == Store::SilverVault ? open->Text2
+                                                          : open->Text3;
+    box->setText(Text2->text());
+}
