@@ -28,6 +28,7 @@
 
 #include "MailStore.h"
 #include "MainForm.h"
+#include "KinkoForm.h"
 #include "OpenForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
@@ -780,6 +781,138 @@ TEST_F(ListWindow, WithoutTheHelpSwitchTheHelpBoxStaysOutOfSight) {
         closeWindow(f);
         if (mainWindow) delete forms::mainForm();
     }
+}
+
+// --- Deleting and the vault move -----------------------------------------------------------
+
+TEST_F(ListWindow, DeletingRowTwoOfThreeLeavesRecordsOneAndThree) {
+    writeNumbered(Store::Received, 3);
+    TyakuForm* f = open(Store::Received);
+    clickRow(f, 1);
+    services->answers = {true};
+    f->Command3->click();
+    EXPECT_EQ(readBytes(path(Store::Received)), numbered(1) + numbered(3));
+    EXPECT_EQ(rows(f), (QStringList{numberedRow(1), numberedRow(3)}));
+    EXPECT_EQ(f->Text2->text(), u"2"_s);
+    EXPECT_EQ(f->Text7->text(), u"件名3"_s);
+    EXPECT_TRUE(f->Text5->text().isEmpty());
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].text, u"選択された（行、青色）データを削除します。よろしいですか"_s);
+    EXPECT_EQ(services->messages[0].title, u"確認"_s);
+    // A second delete needs a new row click.
+    f->Command3->click();
+    EXPECT_EQ(services->messages.back().text, u"データが選択されていません"_s);
+}
+
+TEST_F(ListWindow, AnsweringNoOrNoRowChangesNoByte) {
+    writeNumbered(Store::Sent, 3);
+    const QByteArray before = numbered(1) + numbered(2) + numbered(3);
+    TyakuForm* f = open(Store::Sent);
+    f->Command3->click();  // no row clicked yet
+    EXPECT_EQ(services->messages.back().text, u"データが選択されていません"_s);
+    clickRow(f, 0);
+    services->answers = {false};
+    f->Command3->click();
+    EXPECT_EQ(services->messages.back().text, u"選択された（行、青色）データを削除します。よろしいですか?"_s);
+    EXPECT_EQ(readBytes(path(Store::Sent)), before);
+    EXPECT_TRUE(f->rtfEd->toPlainText().isEmpty());
+    services->answers = {false};
+    f->Command6->click();
+    EXPECT_EQ(readBytes(path(Store::Sent)), before);
+}
+
+TEST_F(ListWindow, DeletingAllLeavesAnEmptyFileAndZeroCounts) {
+    writeNumbered(Store::Vip, 3);
+    MainForm* main = forms::mainForm();
+    TyakuForm* f = open(Store::Vip);
+    services->answers = {true};
+    f->Command6->click();
+    EXPECT_EQ(QFile(path(Store::Vip)).size(), 0);
+    EXPECT_TRUE(rows(f).isEmpty());
+    EXPECT_EQ(f->Text2->text(), u"0"_s);
+    EXPECT_EQ(main->Text15->text(), u"0"_s);
+    EXPECT_EQ(boxes(f), (QStringList{QString(), QString(), QString(), QString()}));
+    EXPECT_EQ(services->messages.back().text, u"すべてのデータを削除して良いですか？"_s);
+}
+
+TEST_F(ListWindow, MovingRowThreeOfFiveIntoTheGoldVault) {
+    writeNumbered(Store::Received, 5);
+    TyakuForm* f = open(Store::Received);
+    clickRow(f, 2);
+    f->Text7->setText(u"  編集した件名  "_s);  // the boxes are editable; the copy takes them trimmed
+    f->Command7->click();
+    ASSERT_TRUE(forms::kinkoFormExists());
+    KinkoForm* vaults = forms::kinkoForm();
+    EXPECT_EQ(vaults->Text1->text(), u"0"_s);
+    services->answers = {true};
+    vaults->Command1->click();
+    stores::MailRecord expected;
+    expected.fill(u"編集した件名"_s, u"2026/01/03 10:00"_s, u"sender3@example.jp"_s, u"本文3の一行目\n二行目"_s);
+    EXPECT_EQ(readBytes(path(Store::GoldVault)), expected.bytes().toByteArray());
+    EXPECT_EQ(readBytes(path(Store::Received)), numbered(1) + numbered(2) + numbered(4) + numbered(5));
+    EXPECT_EQ(f->Text2->text(), u"4"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(forms::kinkoFormExists());
+}
+
+TEST_F(ListWindow, AMoveOfAMailNoLongerShownChangesNoFile) {
+    writeNumbered(Store::Received, 3);
+    writeNumbered(Store::Sent, 2);
+    TyakuForm* f = open(Store::Received);
+    clickRow(f, 1);
+    f->Command7->click();
+    KinkoForm* vaults = forms::kinkoForm();
+    const QByteArray received = readBytes(path(Store::Received));
+    // Another row is selected by the arrow keys; then another store is opened.
+    f->MailListView->setCurrentIndex(f->MailListView->model()->index(2, 0));
+    vaults->Command1->click();
+    EXPECT_EQ(services->messages.back().text, u"データが選択されていません"_s);
+    f->ShowStoreList(Store::Sent);
+    vaults->Command4->click();
+    EXPECT_EQ(services->messages.back().text, u"データが選択されていません"_s);
+    EXPECT_EQ(readBytes(path(Store::Received)), received);
+    EXPECT_EQ(QFile(path(Store::GoldVault)).size(), 0);
+    EXPECT_EQ(QFile(path(Store::SilverVault)).size(), 0);
+}
+
+TEST_F(ListWindow, AVaultThatIsFullKeepsTheMailWhereItWas) {
+    writeNumbered(Store::Received, 2);
+    {
+        QFile vault(path(Store::BronzeVault));
+        ASSERT_TRUE(vault.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(vault.resize(qint64(records::kMaxRecords) * stores::kMailRecordLength));
+    }
+    TyakuForm* f = open(Store::Received);
+    clickRow(f, 0);
+    f->Command7->click();
+    services->answers = {true};
+    forms::kinkoForm()->Command5->click();
+    EXPECT_EQ(readBytes(path(Store::Received)), numbered(1) + numbered(2));
+    EXPECT_EQ(QFile(path(Store::BronzeVault)).size(), qint64(records::kMaxRecords) * stores::kMailRecordLength);
+}
+
+TEST_F(ListWindow, AReceiveDuringTheDeleteQuestionWaitsUntilItIsAnswered) {
+    writeNumbered(Store::Received, 2);
+    MainForm* main = forms::mainForm();
+    TyakuForm* f = open(Store::Received);
+    clickRow(f, 0);
+    // With no server set a session runs straight to its follow-up, which shows the count bars.
+    bool sessionDuringQuestion = true;
+    bool asked = false;
+    services->duringMessage = [&] {
+        if (asked) return;
+        asked = true;
+        main->Label8_Click();
+        sessionDuringQuestion = !main->Picture4->isHidden();
+    };
+    services->answers = {true};
+    f->Command3->click();
+    EXPECT_FALSE(sessionDuringQuestion);
+    EXPECT_EQ(readBytes(path(Store::Received)), numbered(2));
+    // The receive runs once the deletion is done; the list shows the store StoreSelector names.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->Picture4->isHidden(); }, 5000));
+    EXPECT_EQ(stores::StoreSelector, 1);
+    EXPECT_EQ(rows(f), QStringList{numberedRow(2)});
 }
 
 }  // namespace
