@@ -2,30 +2,52 @@
 
 StoreList::StoreList(QObject* parent) : QAbstractTableModel(parent) {}
 
-void StoreList::setHeaders(stores::MailHeaders headers) {
+void StoreList::setStore(const QString& path, int rows) {
     beginResetModel();
-    headers_ = std::move(headers);
+    path_ = path;
+    rows_ = std::max(rows, 0);
+    file_.reset();
+    rowsRead_.assign(size_t(rows_), std::nullopt);
     endResetModel();
 }
 
-void StoreList::clear() { setHeaders(stores::MailHeaders()); }
+void StoreList::clear() { setStore(QString(), 0); }
 
-QString StoreList::text(int row, Column column) const {
-    if (row < 0 || row >= headers_.count()) return {};
-    const int record = row + 1;
+const StoreList::Row& StoreList::row(int r) const {
+    std::optional<Row>& kept = rowsRead_[size_t(r)];
+    if (kept) return *kept;
+    // The header bytes of this one record; a file that cannot be read shows empty cells.
+    QByteArray header;
+    if (!file_) {
+        file_ = std::make_unique<QFile>(path_);
+        (void)file_->open(QIODevice::ReadOnly);
+    }
+    if (file_->isOpen() && file_->seek(qint64(r) * stores::kMailRecordLength))
+        header = file_->read(stores::kMailHeaderLength);
+    if (header.size() < stores::kMailHeaderLength) header.append(QByteArray(stores::kMailHeaderLength - header.size(), '\0'));
+    const auto field = [&header](stores::MailField f) {
+        return stores::readTextField(QByteArrayView(header).sliced(f.offset, f.width));
+    };
+    kept = Row{field(stores::kSubjectField), field(stores::kDateField), field(stores::kFromField)};
+    return *kept;
+}
+
+QString StoreList::text(int r, Column column) const {
+    if (r < 0 || r >= rows_) return {};
+    const Row& cells = row(r);
     switch (column) {
         case SubjectColumn:
-            return headers_.subject(record);
+            return cells.subject;
         case FromColumn:
-            return headers_.from(record);
+            return cells.from;
         case DateColumn:
-            return headers_.date(record);
+            return cells.date;
     }
     return {};
 }
 
 int StoreList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : headers_.count();
+    return parent.isValid() ? 0 : rows_;
 }
 
 int StoreList::columnCount(const QModelIndex& parent) const {

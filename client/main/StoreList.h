@@ -1,11 +1,15 @@
 #pragma once
 // The rows of the mail-list window: one row per record of a mail store, in record order,
-// so that row r (from 0) is record r + 1. The model keeps only the header bytes of the
-// records (subject, date, sender), read in one pass without the bodies, and decodes a
-// row's texts when the view asks for them: opening a full store costs the same to show
-// as opening a small one, since only the rows on screen are ever decoded.
+// so that row r (from 0) is record r + 1. The number of rows comes from the file's
+// length; a row's header (subject, date, sender; never the body) is read and decoded
+// when the view first asks for it, and then kept. Opening a full store therefore costs
+// the same as opening a small one: only the rows on screen are ever read.
 
 #include <QAbstractTableModel>
+#include <QFile>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "MailStore.h"
 
@@ -17,8 +21,8 @@ class StoreList : public QAbstractTableModel {
 
     explicit StoreList(QObject* parent = nullptr);
 
-    // Shows these records, replacing every row.
-    void setHeaders(stores::MailHeaders headers);
+    // Shows the first `rows` records of the store file at path, replacing every row.
+    void setStore(const QString& path, int rows);
     // No rows.
     void clear();
 
@@ -34,5 +38,13 @@ class StoreList : public QAbstractTableModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   private:
-    stores::MailHeaders headers_;
+    struct Row {
+        QString subject, date, from;
+    };
+    const Row& row(int r) const;
+
+    QString path_;
+    int rows_ = 0;
+    mutable std::unique_ptr<QFile> file_;
+    mutable std::vector<std::optional<Row>> rowsRead_;
 };

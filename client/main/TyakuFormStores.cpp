@@ -104,13 +104,8 @@ void TyakuForm::FillStoreList(Store store) {
         Text2->setText(u"0"_s);
         return;
     }
-    platform::Result<stores::MailHeaders> headers = stores::ReadHeaders(path);
-    if (!headers) {
-        tellFailure(u"メールの記録ファイルを読めませんでした。"_s, headers.status());
-        Text2->setText(u"0"_s);
-        return;
-    }
-    storeList_->setHeaders(std::move(headers.value()));
+    // The rows come from the file's length; each is read when it is first shown.
+    storeList_->setStore(path, counted.value());
     const int rows = storeList_->rowCount();
 
     // The boxes show the newest mail, the last record: it alone is read whole.

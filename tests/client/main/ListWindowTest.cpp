@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -913,6 +914,26 @@ TEST_F(ListWindow, AReceiveDuringTheDeleteQuestionWaitsUntilItIsAnswered) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main->Picture4->isHidden(); }, 5000));
     EXPECT_EQ(stores::StoreSelector, 1);
     EXPECT_EQ(rows(f), QStringList{numberedRow(2)});
+}
+
+TEST_F(ListWindow, HeaderAndRowsHaveTheirColoursOnScreen) {
+    writeNumbered(Store::Received, 3);
+    TyakuForm* f = open(Store::Received);
+    f->MailListView->clearSelection();
+    f->MailListView->setCurrentIndex(QModelIndex());
+    const QImage shot = f->MailListView->grab().toImage();
+    QHeaderView* header = f->MailListView->header();
+    const int headerY = header->height() / 2;
+    // Right of the caption text, inside the first cell.
+    EXPECT_EQ(QColor(shot.pixel(header->sectionSize(0) - 12, headerY)), QColor(58, 119, 165));
+    const auto rowColour = [&](int row) {
+        const QRect r = f->MailListView->visualRect(f->MailListView->model()->index(row, 2));
+        const QPoint inView = f->MailListView->viewport()->mapTo(f->MailListView, QPoint(r.right() - 3, r.center().y()));
+        return QColor(shot.pixel(inView));
+    };
+    EXPECT_EQ(rowColour(0), QColor(255, 255, 192));
+    EXPECT_EQ(rowColour(1), QColor(201, 218, 247));
+    EXPECT_EQ(rowColour(2), QColor(255, 255, 192));
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// Opening a store in the list window, offscreen: from the command to a painted
+// list, for a full store (32,766 records) and for a store of 100, beside the
+// cost of reading every record of the full store whole. The full store is the
+// one the store benchmarks keep in $TOVARO_BENCH_DIR (made there when missing).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include "MailStore.h"
+#include "TyakuForm.h"
+#include "app/AppSetup.h"
+#include "records/RecordFile.h"
+
+namespace {
+
+QString benchDir() {
+    QString dir = qEnvironmentVariable("TOVARO_BENCH_DIR");
+    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/tovaro-bench");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+stores::MailRecord sampleMail(int i) {
+    stores::MailRecord r;
+    r.fill(QStringLiteral("件名 %1 のお知らせ").arg(i), QStringLiteral("2026/12/17 10:%1:00").arg(i % 60),
+           QStringLiteral("差出人%1 <sender%1@example.jp>").arg(i), QStringLiteral("本文の一行目です。\n").repeated(200));
+    return r;
+}
+
+// A store file of n records at path, written once and kept.
+void makeStore(const QString& path, int n) {
+    const qint64 size = qint64(n) * stores::kMailRecordLength;
+    if (QFileInfo(path).size() == size) return;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("bench dir");
+    for (int i = 1; i <= n; ++i) f.write(sampleMail(i).data(), stores::kMailRecordLength);
+}
+
+// A program folder whose received store is a link to the kept store of n records.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    explicit ProgramFolder(int n) {
+        const QString kept = benchDir() + (n == records::kMaxRecords ? QStringLiteral("/full.data")
+                                                                     : QStringLiteral("/store%1.data").arg(n));
+        makeStore(kept, n);
+        QDir(dir.path()).mkpath(QStringLiteral("★MailData"));
+        QFile::link(kept, dir.path() + QStringLiteral("/★MailData/kvldata2.data"));
+        qputenv("TOVARO_PROGRAM_DIR", QFile::encodeName(dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path() + QStringLiteral("/config")));
+    }
+};
+
+void openStore(benchmark::State& state, int n) {
+    ProgramFolder folder(n);
+    TyakuForm* f = forms::tyakuForm();
+    for (auto _ : state) {
+        f->ShowStoreList(stores::Store::Received);
+        f->MailListView->viewport()->repaint();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(f->MailListView->model()->rowCount());
+        state.PauseTiming();
+        f->hide();
+        state.ResumeTiming();
+    }
+    delete f;
+}
+
+void BM_OpenFullStore(benchmark::State& state) { openStore(state, records::kMaxRecords); }
+void BM_OpenStoreOf100(benchmark::State& state) { openStore(state, 100); }
+
+void BM_ReadEveryRecordWhole_FullStore(benchmark::State& state) {
+    ProgramFolder folder(records::kMaxRecords);
+    const QString path = stores::storePath(stores::Store::Received);
+    stores::MailRecord r;
+    for (auto _ : state) {
+        for (int k = 1; k <= records::kMaxRecords; ++k) benchmark::DoNotOptimize(stores::ReadRecord(path, k, r).ok());
+    }
+}
+
+BENCHMARK(BM_OpenFullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenStoreOf100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadEveryRecordWhole_FullStore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::prepareApplication();
+    QApplication app(argc, argv);
+    platform::setUpApplication(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
