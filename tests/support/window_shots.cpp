@@ -18,6 +18,9 @@
 #include "MemoryForm.h"
 #include "SetForm.h"
 #include "StayForm.h"
+#include "TyakuForm.h"
+#include "MailStore.h"
+#include <QTreeView>
 #include "app/AppSetup.h"
 #include "support/mail/DovecotServer.h"
 
@@ -87,6 +90,27 @@ int main(int argc, char** argv) {
         set->SSTab1->setCurrentIndex(tab);
         shoot(set, out + QStringLiteral("/settings-tab%1.png").arg(tab + 1));
     }
+    // The list window on a received store of a few mails, the second one read.
+    {
+        QFile store(qEnvironmentVariable("TOVARO_PROGRAM_DIR") + QStringLiteral("/★MailData/kvldata2.data"));
+        if (store.open(QIODevice::WriteOnly)) {
+            const QString senders[] = {QStringLiteral("山田太郎 <taro@example.jp>"), QStringLiteral("hanako@example.jp"),
+                                       QStringLiteral("お店 <shop@example.jp>")};
+            const QString subjects[] = {QStringLiteral("会議のお知らせ"), QStringLiteral("週末の予定"),
+                                        QStringLiteral("ご注文ありがとうございます")};
+            for (int i = 0; i < 3; ++i) {
+                stores::MailRecord r;
+                r.fill(subjects[i], QStringLiteral("2026/12/1%1 09:3%1:00").arg(i + 1), senders[i],
+                       QStringLiteral("こんにちは。\n%1 の件でご連絡します。\nよろしくお願いします。").arg(subjects[i]));
+                store.write(r.data(), stores::kMailRecordLength);
+            }
+        }
+    }
+    TyakuForm* list = forms::tyakuForm();
+    list->ShowStoreList(stores::Store::Received);
+    list->MailListView->setCurrentIndex(list->MailListView->model()->index(1, 0));
+    list->ShowSelectedMail();
+    shoot(list, out + QStringLiteral("/list-window.png"));
     shoot(forms::memoryForm(), out + QStringLiteral("/memory-window.png"));
     shoot(forms::stayForm(), out + QStringLiteral("/standby-page-choice.png"));
     shoot(forms::kojinForm(), out + QStringLiteral("/password-window.png"));
