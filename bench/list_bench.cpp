@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchWindows.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,12 +21,7 @@
 
 namespace {
 
-QString benchDir() {
-    QString dir = qEnvironmentVariable("TOVARO_BENCH_DIR");
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/tovaro-bench");
-    QDir().mkpath(dir);
-    return dir;
-}
+using bench_support::benchDir;
 
 stores::MailRecord sampleMail(int i) {
     stores::MailRecord r;
@@ -89,13 +86,4 @@ BENCHMARK(BM_ReadEveryRecordWhole_FullStore)->Unit(benchmark::kMillisecond)->Ite
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::prepareApplication();
-    QApplication app(argc, argv);
-    platform::setUpApplication(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::runOffscreen(argc, argv); }

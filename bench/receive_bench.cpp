@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchWindows.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -55,13 +57,4 @@ BENCHMARK(BM_ReceiveSession)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::prepareApplication();
-    QApplication app(argc, argv);
-    platform::setUpApplication(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_support::runOffscreen(argc, argv); }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "BenchSupport.h"
 #include "MailStore.h"
 #include "records/RecordFile.h"
 
@@ -24,12 +25,7 @@ using namespace stores;
 
 namespace {
 
-QString benchDir() {
-    QString dir = qEnvironmentVariable("TOVARO_BENCH_DIR");
-    if (dir.isEmpty()) dir = QDir::tempPath() + QStringLiteral("/tovaro-bench");
-    QDir().mkpath(dir);
-    return dir;
-}
+using bench_support::benchDir;
 
 MailRecord sampleMail(int i) {
     MailRecord r;

@@ -21,6 +21,7 @@
 #include "client/main/ClientTest.h"
 #include "forms/Twips.h"
 #include "support/Bytes.h"
+#include "support/Hover.h"
 #include "text/Cp932.h"
 
 using namespace Qt::StringLiterals;
@@ -315,17 +316,7 @@ TEST_F(KeywordWindow, AFailedCompactionIsReportedAndKeepsTheKeyword) {
     EXPECT_EQ(rows(f->List1), (QStringList{u"abc"_s, u"xyz"_s}));
 }
 
-// Moves the pointer over a point of a control (its centre by default): the move goes to
-// the innermost widget there and on to its parents, as the window system's would.
-void hover(QWidget* control, QPoint at = {}) {
-    QWidget* window = control->window();
-    const QPoint inWindow = control->mapTo(window, at.isNull() ? control->rect().center() : at);
-    QWidget* target = window->childAt(inWindow);
-    if (!target) target = window;
-    QMouseEvent move(QEvent::MouseMove, target->mapFrom(window, inWindow),
-                     window->mapToGlobal(inWindow), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-}
+using testing_support::hover;
 
 TEST_F(KeywordWindow, HoverHelpFollowsThePointer) {
     forms::mainForm()->Check1->setChecked(true);

@@ -37,6 +37,7 @@
 #include "forms/Twips.h"
 #include "profile/ProfileFile.h"
 #include "support/Bytes.h"
+#include "support/Hover.h"
 #include "text/Cp932.h"
 #include "text/Strings.h"
 
@@ -95,17 +96,7 @@ QStringList boxes(const TyakuForm* f) {
 QColor listColour(const TyakuForm* f) { return f->MailListView->palette().color(QPalette::Base); }
 QColor face(const QPushButton* b) { return b->palette().color(QPalette::Button); }
 
-// Moves the pointer over a point of a control (its centre by default): the move goes to
-// the innermost widget there and on to its parents, as the window system's would.
-void hover(QWidget* control, QPoint at = {}) {
-    QWidget* window = control->window();
-    const QPoint inWindow = control->mapTo(window, at.isNull() ? control->rect().center() : at);
-    QWidget* target = window->childAt(inWindow);
-    if (!target) target = window;
-    QMouseEvent move(QEvent::MouseMove, target->mapFrom(window, inWindow),
-                     window->mapToGlobal(inWindow), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-}
+using testing_support::hover;
 
 class ListWindow : public testing_support::ClientTest {
   protected:
