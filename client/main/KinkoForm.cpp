@@ -79,6 +79,9 @@ KinkoForm::KinkoForm() {
     }
     setTabOrder(Command1, Command4);
     setTabOrder(Command4, Command5);
+    setTabOrder(Command5, Text3);
+    setTabOrder(Text3, Text2);
+    setTabOrder(Text2, Text1);
     connect(Command1, &QPushButton::clicked, this, [this] { MoveToVault(Store::GoldVault); });
     connect(Command4, &QPushButton::clicked, this, [this] { MoveToVault(Store::SilverVault); });
     connect(Command5, &QPushButton::clicked, this, [this] { MoveToVault(Store::BronzeVault); });
@@ -96,6 +99,10 @@ void KinkoForm::load() {
 }
 
 void KinkoForm::MoveToVault(Store vault) {
+    if (!forms::tyakuFormExists()) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
     TyakuForm* list = forms::tyakuForm();
     // The mail that goes is the one the row click read: still that record of
     // the received store or the VIP room, and still the selected row. Anything
@@ -112,10 +119,10 @@ void KinkoForm::MoveToVault(Store vault) {
     const int record = list->shownRecord;
     stores::CurrentRecordNo = std::int16_t(record);
 
-    if (forms::mainFormExists()) forms::mainForm()->beginStoreOperation();
+    // From the question to the refilled list, nothing else changes the stores.
+    StoreOperation holdReceiving;
     const bool yes = platform::services().ask(QStringLiteral("選択された（行、青色）データを移します。よろしいですか"),
                                               QStringLiteral("確認"));
-    if (forms::mainFormExists()) forms::mainForm()->endStoreOperation();
     if (!yes) return;
     // The question let events run: check again that the same mail is shown.
     if (stores::StoreSelector != source->selector || !list->shownStore || *list->shownStore != from ||

@@ -154,3 +154,17 @@ namespace forms {
 MainForm* mainForm();
 bool mainFormExists();
 }  // namespace forms
+
+// Holds off receiving for as long as it lives: a store change that asks a
+// question, and shows what it changed, runs in one piece.
+class StoreOperation {
+public:
+    StoreOperation() {
+        if (forms::mainFormExists()) forms::mainForm()->beginStoreOperation();
+    }
+    ~StoreOperation() {
+        if (forms::mainFormExists()) forms::mainForm()->endStoreOperation();
+    }
+    StoreOperation(const StoreOperation&) = delete;
+    StoreOperation& operator=(const StoreOperation&) = delete;
+};

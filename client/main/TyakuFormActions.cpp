@@ -18,19 +18,6 @@ namespace {
 
 using stores::Store;
 
-// Holds off receiving for as long as it lives.
-class StoreOperation {
-public:
-    StoreOperation() {
-        if (forms::mainFormExists()) forms::mainForm()->beginStoreOperation();
-    }
-    ~StoreOperation() {
-        if (forms::mainFormExists()) forms::mainForm()->endStoreOperation();
-    }
-    StoreOperation(const StoreOperation&) = delete;
-    StoreOperation& operator=(const StoreOperation&) = delete;
-};
-
 QString deleteQuestion(Store store) {
     // The sent store and the gold vault have always asked with a question mark.
     const bool mark = store == Store::Sent || store == Store::GoldVault;
@@ -73,6 +60,7 @@ void TyakuForm::DeleteSelectedMail() {
     Text5->clear();
     if (platform::Status s = stores::FlagRecord(stores::storePath(store), record); !s) {
         report(s);
+        FillStoreList(store);
         return;
     }
     Text7->clear();

@@ -927,4 +927,72 @@ TEST_F(ListWindow, HeaderAndRowsHaveTheirColoursOnScreen) {
     EXPECT_EQ(rowColour(2), QColor(255, 255, 192));
 }
 
+TEST_F(ListWindow, AMoveAnsweredNoOrOvertakenChangesNoFile) {
+    writeNumbered(Store::Received, 3);
+    writeNumbered(Store::Vip, 1);
+    const QByteArray received = readBytes(path(Store::Received));
+    TyakuForm* f = open(Store::Received);
+    clickRow(f, 1);
+    f->Command7->click();
+    KinkoForm* vaults = forms::kinkoForm();
+    services->answers = {false};
+    vaults->Command1->click();
+    EXPECT_TRUE(forms::kinkoFormExists() && vaults->isVisible());
+    // Another store opened while the question waits: the move is refused.
+    bool opened = false;
+    services->duringMessage = [&] {
+        if (opened) return;
+        opened = true;
+        f->ShowStoreList(Store::Vip);
+    };
+    services->answers = {true};
+    vaults->Command1->click();
+    EXPECT_EQ(services->messages.back().text, u"データが選択されていません"_s);
+    EXPECT_EQ(readBytes(path(Store::Received)), received);
+    EXPECT_EQ(QFile(path(Store::GoldVault)).size(), 0);
+}
+
+TEST_F(ListWindow, AMoveOutOfTheVipRoomAppendsAfterWhatTheVaultHolds) {
+    writeNumbered(Store::Vip, 1);
+    writeStore(Store::SilverVault, numbered(7));
+    MainForm* main = forms::mainForm();
+    TyakuForm* f = open(Store::Vip);
+    clickRow(f, 0);
+    f->Command7->click();
+    EXPECT_EQ(forms::kinkoForm()->Text2->text(), u"1"_s);
+    services->answers = {true};
+    forms::kinkoForm()->Command4->click();
+    EXPECT_EQ(readBytes(path(Store::SilverVault)), numbered(7) + numbered(1));
+    EXPECT_EQ(QFile(path(Store::Vip)).size(), 0);
+    EXPECT_EQ(main->Text15->text(), u"0"_s);
+    // The store is empty now: the boxes keep the moved mail.
+    EXPECT_EQ(f->Text7->text(), u"件名1"_s);
+    EXPECT_TRUE(rows(f).isEmpty());
+    f->Command7->click();
+    EXPECT_EQ(services->messages.back().text, u"データが選択されていません"_s);
+}
+
+TEST_F(ListWindow, DeletingInTheVipRoomOrTheSentStore) {
+    writeNumbered(Store::Vip, 2);
+    MainForm* main = forms::mainForm();
+    TyakuForm* f = open(Store::Vip);
+    clickRow(f, 0);
+    services->answers = {true};
+    f->Command3->click();
+    EXPECT_EQ(main->Text15->text(), u"1"_s);
+
+    writeNumbered(Store::Sent, 2);
+    f->ShowStoreList(Store::Sent);
+    const QColor sentColour = listColour(f);
+    clickRow(f, 0);
+    services->answers = {false};
+    f->Command3->click();
+    EXPECT_EQ(listColour(f), sentColour);
+    clickRow(f, 0);
+    services->answers = {true};
+    f->Command3->click();
+    EXPECT_EQ(listColour(f), QColor(210, 250, 250));
+    EXPECT_EQ(readBytes(path(Store::Sent)), numbered(2));
+}
+
 }  // namespace
