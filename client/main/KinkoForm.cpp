@@ -32,12 +32,7 @@ void face(QPushButton* b, const QColor& colour) {
 
 int countOf(Store vault) {
     // Counting creates a missing vault empty.
-    const QString path = stores::storePath(vault);
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        (void)f.open(QIODevice::WriteOnly);
-    }
-    const platform::Result<int> n = stores::CountRecords(path);
+    const platform::Result<int> n = stores::CountRecords(stores::storePath(vault));
     return n ? n.value() : 0;
 }
 

@@ -114,6 +114,9 @@ public:
     void ReceiveMail();
     bool receiving() const { return receiving_; }
     void ShowArrivalPage(int vipCount);
+    // Opens page "1" … "5" of the folder Flash or Stay in the browser; any other
+    // text opens nothing and the browser keeps what it shows.
+    void showPage(const QString& folder, const QString& page);
     void ToggleStandbyView();
     bool StandbyViewToggle = false;
 

@@ -161,10 +161,7 @@ void MainForm::switchStandbyView() {
         Picture5->show();
         WebBrowser1->show();
         WebBrowser1->setOffline(true);
-        const QString page = forms::stayForm()->Text1->text();
-        if (page.size() == 1 && page[0] >= u'1' && page[0] <= u'5')
-            WebBrowser1->navigate(QUrl::fromLocalFile(paths::programDir() + QStringLiteral("/Flash/") + page +
-                                                      QStringLiteral(".html")));
+        showPage(QStringLiteral("Flash"), forms::stayForm()->Text1->text());
     } else {
         Image1->show();
         Picture5->hide();

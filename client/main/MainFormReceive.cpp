@@ -44,21 +44,11 @@ struct Deferred {
 
 bool promptOpen() { return forms::kidouFormExists() && forms::kidouForm()->isVisible(); }
 
+// Counting creates a missing store empty.
 int storeCount(stores::Store store) {
-    const QString path = stores::storePath(store);
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        (void)f.open(QIODevice::WriteOnly);
-    }
-    const platform::Result<int> n = stores::CountRecords(path);
+    const platform::Result<int> n = stores::CountRecords(stores::storePath(store));
     return n ? n.value() : 0;
 }
-
-QUrl pageAddress(const QString& folder, const QString& page) {
-    return QUrl::fromLocalFile(paths::programDir() + u'/' + folder + u'/' + page + QStringLiteral(".html"));
-}
-
-bool isPageNumber(const QString& s) { return s.size() == 1 && s[0] >= u'1' && s[0] <= u'5'; }
 
 // The scratch file of the unpacking, as the session has always kept it: the
 // header and body in CP932 in the attachment folder, deleted after use.
@@ -320,6 +310,12 @@ void MainForm::Timer1_Timer() {
     }
 }
 
+void MainForm::showPage(const QString& folder, const QString& page) {
+    if (page.size() != 1 || page[0] < u'1' || page[0] > u'5') return;
+    WebBrowser1->navigate(
+        QUrl::fromLocalFile(paths::programDir() + u'/' + folder + u'/' + page + QStringLiteral(".html")));
+}
+
 void MainForm::ToggleStandbyView() {
     if (!StandbyViewToggle) {
         Image1->hide();
@@ -327,8 +323,7 @@ void MainForm::ToggleStandbyView() {
         Picture2->hide();
         WebBrowser1->setOffline(true);
         WebBrowser1->show();
-        const QString page = forms::flashForm()->Text1->text();
-        if (isPageNumber(page)) WebBrowser1->navigate(pageAddress(QStringLiteral("Flash"), page));
+        showPage(QStringLiteral("Flash"), forms::flashForm()->Text1->text());
     } else {
         Image1->show();
         Picture5->hide();
@@ -347,6 +342,5 @@ void MainForm::ShowArrivalPage(int vipCount) {
     VipFlashForm* vipPages = forms::vipFlashForm();
     const bool vipPage = vipPages->Check1->isChecked() && vipCount > 0;
     const QString page = vipPage ? vipPages->Text1->text() : forms::flashForm()->Text1->text();
-    if (isPageNumber(page))
-        WebBrowser1->navigate(pageAddress(vipPage ? QStringLiteral("Stay") : QStringLiteral("Flash"), page));
+    showPage(vipPage ? QStringLiteral("Stay") : QStringLiteral("Flash"), page);
 }

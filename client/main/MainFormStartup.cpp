@@ -46,14 +46,6 @@ int leadingNumber(const QString& s) {
     return ok ? n : 0;
 }
 
-bool isPageNumber(const QString& s) {
-    return s.size() == 1 && s[0] >= u'1' && s[0] <= u'5';
-}
-
-QUrl pageAddress(const QString& folder, const QString& page) {
-    return QUrl::fromLocalFile(paths::programDir() + u'/' + folder + u'/' + page + QStringLiteral(".html"));
-}
-
 }  // namespace
 
 void MainForm::load() {
@@ -88,8 +80,7 @@ void MainForm::load() {
         Picture5->show();
         WebBrowser1->show();
         Image1->hide();
-        const QString page = forms::stayForm()->Text1->text();
-        if (isPageNumber(page)) WebBrowser1->navigate(pageAddress(QStringLiteral("Flash"), page));
+        showPage(QStringLiteral("Flash"), forms::stayForm()->Text1->text());
     } else if (standby == 0) {
         Picture5->hide();
         WebBrowser1->hide();
@@ -118,12 +109,7 @@ void MainForm::load() {
     const std::pair<stores::Store, QLineEdit*> counts[] = {
         {stores::Store::Received, Text3}, {stores::Store::Sent, Text4}, {stores::Store::Vip, Text15}};
     for (const auto& [store, box] : counts) {
-        const QString path = stores::storePath(store);
-        if (!QFile::exists(path)) {
-            QFile f(path);
-            (void)f.open(QIODevice::WriteOnly);
-        }
-        const platform::Result<int> n = stores::CountRecords(path);
+        const platform::Result<int> n = stores::CountRecords(stores::storePath(store));
         box->setText(QString::number(n ? n.value() : 0));
     }
 
