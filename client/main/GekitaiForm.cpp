@@ -55,13 +55,6 @@ forms::FormSlot<GekitaiForm>& slot() {
     return s;
 }
 
-bool helpShown() {
-    // Without a main window (the keyword window alone, as in a test) there is no switch
-    // that turns the help on.
-    return forms::mainFormExists() && forms::mainForm()->Check1 &&
-           forms::mainForm()->Check1->isChecked();
-}
-
 // The characters of a text that have no CP932 form, each once.
 QString charactersWithoutCp932(const QString& s) {
     QString out;
@@ -146,7 +139,7 @@ GekitaiForm::GekitaiForm() {
 void GekitaiForm::load() {
     forms::centreOnScreen(this);
     fillList();
-    forms::placeTwips(Text2, kHelpLeft, helpShown() ? kHelpTop : kHelpTopOff, kHelpWidth,
+    forms::placeTwips(Text2, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
                       kHelpHeight);
 }
 

@@ -23,13 +23,6 @@ forms::FormSlot<KinkoForm>& slot() {
     return s;
 }
 
-void face(QPushButton* b, const QColor& colour) {
-    QPalette p = b->palette();
-    p.setColor(QPalette::Button, colour);
-    b->setPalette(p);
-    b->setAutoFillBackground(true);
-}
-
 int countOf(Store vault) {
     // Counting creates a missing vault empty.
     const platform::Result<int> n = stores::CountRecords(stores::storePath(vault));
@@ -83,9 +76,11 @@ KinkoForm::KinkoForm() {
 }
 
 void KinkoForm::load() {
-    face(Command1, QColor(200, 177, 128));
-    face(Command4, QColor(116, 103, 107));
-    face(Command5, QColor(166, 34, 17));
+    // The faces are those of the vaults' lists.
+    for (QPushButton* b : {Command1, Command4, Command5}) b->setAutoFillBackground(true);
+    forms::setColour(Command1, QPalette::Button, QColor(200, 177, 128));
+    forms::setColour(Command4, QPalette::Button, QColor(116, 103, 107));
+    forms::setColour(Command5, QPalette::Button, QColor(166, 34, 17));
     Text1->setText(QString::number(countOf(Store::GoldVault)));
     Text2->setText(QString::number(countOf(Store::SilverVault)));
     Text3->setText(QString::number(countOf(Store::BronzeVault)));

@@ -31,13 +31,6 @@ forms::FormSlot<MainForm>& slot() {
     return s;
 }
 
-void paint(QWidget* w, const QColor& background) {
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, background);
-    w->setPalette(p);
-}
-
 QLabel* label(QWidget* parent, const QString& text, const QColor& colour, int left, int top, int width,
               int height) {
     auto* l = new QLabel(text, parent);
@@ -81,6 +74,7 @@ QIcon toolbarIcon(const QString& key) {
 namespace forms {
 MainForm* mainForm() { return slot().get(); }
 bool mainFormExists() { return slot().exists(); }
+bool hoverHelpOn() { return mainFormExists() && mainForm()->Check1->isChecked(); }
 }  // namespace forms
 
 MainForm::MainForm() {
@@ -102,7 +96,7 @@ MainForm::MainForm() {
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setFixedSize(forms::twipsToPx(7755), forms::twipsToPx(5475));
-    paint(client_, QColor(0, 64, 0));
+    forms::paintBackground(client_, QColor(0, 64, 0));
     layout->addWidget(client_);
 
     buildClientArea();
@@ -130,7 +124,7 @@ void MainForm::buildClientArea() {
     Picture1 = new QWidget(c);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     forms::placeTwips(Picture1, 0, 0, 7785, 930);
-    paint(Picture1, grey);
+    forms::paintBackground(Picture1, grey);
     List1 = new QListWidget(Picture1);
     forms::placeTwips(List1, 4080, 0, 3375, 960);
     {
@@ -153,7 +147,7 @@ void MainForm::buildClientArea() {
     Picture3 = new QWidget(c);
     Picture3->setObjectName(QStringLiteral("Picture3"));
     forms::placeTwips(Picture3, 0, 960, 1815, 3585);
-    paint(Picture3, grey);
+    forms::paintBackground(Picture3, grey);
     label(Picture3, QStringLiteral("着信件数"), QColor(0, 0, 255), 120, 150, 1080, 240);
     label(Picture3, QStringLiteral("送信件数"), QColor(0, 64, 0), 120, 570, 1080, 240);
     label(Picture3, QStringLiteral("VIP件数"), QColor(64, 0, 0), 120, 990, 1080, 240);
@@ -167,7 +161,7 @@ void MainForm::buildClientArea() {
     label(Picture3, QStringLiteral("説明表示"), white, 420, 2040, 1200, 255);
     Command6 = new QPushButton(QStringLiteral("VIP受信用フラッシュ"), Picture3);
     forms::placeTwips(Command6, 0, 3275, 1815, 255);
-    paint(Command6, grey);
+    forms::paintBackground(Command6, grey);
 
     // The picture area: the still picture, or the browser with its own count bar.
     Image1 = new QLabel(c);
@@ -182,12 +176,12 @@ void MainForm::buildClientArea() {
     forms::placeTwips(WebBrowser1, 0, 0, 6375, 4815);
     Picture2 = new QWidget(Picture5);
     forms::placeTwips(Picture2, 0, 0, 4215, 375);
-    paint(Picture2, grey);
+    forms::paintBackground(Picture2, grey);
 
     // The counts of the last receive session, over each view.
     Picture4 = new QWidget(c);
     forms::placeTwips(Picture4, 1680, 960, 4215, 375);
-    paint(Picture4, grey);
+    forms::paintBackground(Picture4, grey);
     for (QWidget* bar : {Picture4, Picture2}) {
         label(bar, QStringLiteral("新着内訳"), QColor(0, 0, 255), 60, 75, 900, 240);
         label(bar, QStringLiteral("新着"), QColor(0, 0, 0), 1000, 75, 480, 240);

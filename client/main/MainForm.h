@@ -156,6 +156,9 @@ private:
 namespace forms {
 MainForm* mainForm();
 bool mainFormExists();
+// The main window's "説明表示": whether the other windows show their hover help.
+// Asking never creates the main window; without it there is no help.
+bool hoverHelpOn();
 }  // namespace forms
 
 // Holds off receiving for as long as it lives: a store change that asks a

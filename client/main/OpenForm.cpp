@@ -23,12 +23,6 @@ forms::FormSlot<OpenForm>& slot() {
     return s;
 }
 
-void setColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(role, colour);
-    w->setPalette(p);
-}
-
 // The count as the box shows it; a vault that cannot be counted shows nothing.
 QString countText(stores::Store vault) {
     const platform::Result<int> n = stores::CountRecords(stores::storePath(vault));
@@ -49,13 +43,13 @@ OpenForm::OpenForm() {
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     forms::fixClientSizeTwips(this, kClientWidthTwips, kClientHeightTwips);
     setAutoFillBackground(true);
-    setColour(this, QPalette::Window, kBlue);
+    forms::setColour(this, QPalette::Window, kBlue);
 
     Frame1 = new QGroupBox(u"金庫"_s, this);
     forms::placeTwips(Frame1, 120, 120, 3495, 1935);
     Frame1->setAutoFillBackground(true);
-    setColour(Frame1, QPalette::Window, kBlue);
-    setColour(Frame1, QPalette::WindowText, kWhite);
+    forms::setColour(Frame1, QPalette::Window, kBlue);
+    forms::setColour(Frame1, QPalette::WindowText, kWhite);
 
     auto button = [this](const QString& caption, int top) {
         auto* b = new QPushButton(caption, Frame1);
@@ -69,7 +63,7 @@ OpenForm::OpenForm() {
     auto label = [this](int top) {
         auto* l = new QLabel(u"件数"_s, Frame1);
         l->setTextFormat(Qt::PlainText);
-        setColour(l, QPalette::WindowText, kWhite);
+        forms::setColour(l, QPalette::WindowText, kWhite);
         forms::placeTwips(l, 2280, top, 375, 255);
         return l;
     };
@@ -102,12 +96,12 @@ void OpenForm::load() {
     Text1->setText(countText(stores::Store::GoldVault));
     Text2->setText(countText(stores::Store::SilverVault));
     Text3->setText(countText(stores::Store::BronzeVault));
-    setColour(Command1, QPalette::Button, QColor(200, 177, 128));
-    setColour(Command4, QPalette::Button, QColor(116, 103, 107));
-    setColour(Command5, QPalette::Button, QColor(166, 34, 17));
+    forms::setColour(Command1, QPalette::Button, QColor(200, 177, 128));
+    forms::setColour(Command4, QPalette::Button, QColor(116, 103, 107));
+    forms::setColour(Command5, QPalette::Button, QColor(166, 34, 17));
     // Black would hardly show on the two dark faces.
-    setColour(Command4, QPalette::ButtonText, kWhite);
-    setColour(Command5, QPalette::ButtonText, kWhite);
+    forms::setColour(Command4, QPalette::ButtonText, kWhite);
+    forms::setColour(Command5, QPalette::ButtonText, kWhite);
     Command5->setFocus();
 }
 

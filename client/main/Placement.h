@@ -1,7 +1,9 @@
 #pragma once
-// Putting windows and controls where their design says, in twips.
+// Putting windows and controls where their design says, in twips, and in its colours.
 
+#include <QColor>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QWidget>
 
@@ -27,6 +29,20 @@ inline void centreOnScreen(QWidget* window) {
     QRect frame = window->frameGeometry();
     frame.moveCenter(area.center());
     window->move(frame.topLeft());
+}
+
+// One colour of a control: its face (QPalette::Button), its list background
+// (QPalette::Base), its text (QPalette::WindowText) …
+inline void setColour(QWidget* control, QPalette::ColorRole role, const QColor& colour) {
+    QPalette p = control->palette();
+    p.setColor(role, colour);
+    control->setPalette(p);
+}
+
+// A container filled with its design's background colour.
+inline void paintBackground(QWidget* control, const QColor& colour) {
+    control->setAutoFillBackground(true);
+    setColour(control, QPalette::Window, colour);
 }
 
 }  // namespace forms

@@ -55,19 +55,6 @@ forms::FormSlot<TyakuForm>& slot() {
 
 int px(double twips) { return std::max(0, int(std::lround(twips / forms::kTwipsPerPixel))); }
 
-void paint(QWidget* w, const QColor& background) {
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, background);
-    w->setPalette(p);
-}
-
-void setFace(QPushButton* b, const QColor& face) {
-    QPalette p = b->palette();
-    p.setColor(QPalette::Button, face);
-    b->setPalette(p);
-}
-
 QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -98,9 +85,6 @@ QIcon glyphIcon(const QString& sign, bool bold = false, bool italic = false,
     p.drawText(pm.rect(), Qt::AlignCenter, sign);
     return QIcon(pm);
 }
-
-// The main window's 説明表示; without a main window there is nothing that turns it on.
-bool helpSwitchOn() { return forms::mainFormExists() && forms::mainForm()->Check1->isChecked(); }
 
 // A font switch of newini.ini: "True" or "False", or a number (anything but 0 is on).
 // Any other text, the marker of a missing value among them, gives nothing.
@@ -266,13 +250,13 @@ void TyakuForm::buildToolbar() {
     Label1 = label(tbToolBar, u"文字Size"_s, 0, 0, 495, 375);
     Label4 = label(tbToolBar, u"件数"_s, 2955, 60, 420, 255);
     Command2 = button(tbToolBar, u"TextSave"_s, 4875, 0, 975, 340);
-    setFace(Command2, QColor(192, 192, 192));
+    forms::setColour(Command2, QPalette::Button, QColor(192, 192, 192));
     Picture3 = new QWidget(tbToolBar);
     forms::placeTwips(Picture3, 5880, 40, 2895, 255);
-    paint(Picture3, QColor(255, 255, 255));
+    forms::paintBackground(Picture3, QColor(255, 255, 255));
     Check1 = new QCheckBox(Picture3);
     forms::placeTwips(Check1, 40, 20, 255, 180);
-    paint(Check1, QColor(255, 255, 255));
+    forms::paintBackground(Check1, QColor(255, 255, 255));
     Label3 = label(Picture3, u"返事を出した後、自動画面消去"_s, 360, 30, 2535, 255);
     {
         QPalette p = Label3->palette();
@@ -290,7 +274,7 @@ void TyakuForm::buildActionStrip() {
     Picture5 = new QWidget(client_);
     Picture5->setObjectName(u"Picture5"_s);
     forms::placeTwips(Picture5, 0, 360, 9375, 800);
-    paint(Picture5, palette().color(QPalette::Window));
+    forms::paintBackground(Picture5, palette().color(QPalette::Window));
 
     Picture2 = new QWidget(Picture5);
     Picture2->setObjectName(u"Picture2"_s);
@@ -316,13 +300,13 @@ void TyakuForm::buildActionStrip() {
     Command4 = picture(u"アドレス\n登録"_s, 3720);
     Command5 = picture(u"返信"_s, 4440);
     Command11 = picture(u"縦書き"_s, 5160);
-    setFace(Command11, QColor(192, 192, 192));
+    forms::setColour(Command11, QPalette::Button, QColor(192, 192, 192));
     Command6 = picture(u"全削除"_s, 5880);
-    setFace(Command6, QColor(255, 0, 0));
+    forms::setColour(Command6, QPalette::Button, QColor(255, 0, 0));
     Command7 = picture(u"金庫へ"_s, 6600);
-    setFace(Command7, QColor(128, 255, 128));
+    forms::setColour(Command7, QPalette::Button, QColor(128, 255, 128));
     Command8 = picture(u"金庫を\n開く"_s, 7320);
-    setFace(Command8, QColor(128, 255, 255));
+    forms::setColour(Command8, QPalette::Button, QColor(128, 255, 255));
     Command12 = picture(u"フォント"_s, 8040);
     // These act through windows and files that come later; the delete and vault
     // buttons get their actions elsewhere.
@@ -369,7 +353,7 @@ void TyakuForm::buildReadingArea() {
     forms::placeTwips(StatusBar1, 0, kClientHeightTwips - kStatusBarHeight, kClientWidthTwips,
                       kStatusBarHeight);
     Command1 = button(client_, u"コピー（Subject/from/Data）"_s, 1560, 6960, 2895, 255);
-    setFace(Command1, QColor(192, 192, 192));
+    forms::setColour(Command1, QPalette::Button, QColor(192, 192, 192));
     Text6 = new QLineEdit(client_);
     Text6->setObjectName(u"Text6"_s);
     forms::placeTwips(Text6, 4560, 6980, 3735, 270);
@@ -408,7 +392,7 @@ void TyakuForm::load() {
     Form_Resize();
     forms::centreOnScreen(this);
 
-    forms::placeTwips(Text4, kHelpLeft, helpSwitchOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
+    forms::placeTwips(Text4, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
                       kHelpHeight);
 
     const int closeAfterReply = settings::readInt(keys::NUMBER29);

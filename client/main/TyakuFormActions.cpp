@@ -9,6 +9,7 @@
 
 #include "KinkoForm.h"
 #include "MainForm.h"
+#include "Placement.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
 #include "files/AtomicFile.h"
@@ -24,12 +25,6 @@ QString deleteQuestion(Store store) {
     return QStringLiteral("選択された（行、青色）データを削除します。よろしいですか") + (mark ? QStringLiteral("?") : QString());
 }
 
-void setListColour(QTreeView* list, const QColor& colour) {
-    QPalette p = list->palette();
-    p.setColor(QPalette::Base, colour);
-    list->setPalette(p);
-}
-
 void report(const platform::Status& s) {
     platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
 }
@@ -39,7 +34,7 @@ void report(const platform::Status& s) {
 void TyakuForm::DeleteSelectedMail() {
     const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
     if (!info) {
-        setListColour(MailListView, QColor(210, 250, 250));
+        forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));
         return;
     }
     const Store store = info->store;
@@ -72,7 +67,7 @@ void TyakuForm::DeleteSelectedMail() {
     FillStoreList(store);
     if (store == Store::Vip && forms::mainFormExists())
         forms::mainForm()->Text15->setText(QString::number(storeList()->rowCount()));
-    setListColour(MailListView, QColor(210, 250, 250));
+    forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));
 }
 
 void TyakuForm::DeleteAllMail() {

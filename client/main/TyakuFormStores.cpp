@@ -11,6 +11,7 @@
 #include "OpenForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
+#include "Placement.h"
 #include "profile/ProfileFile.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -84,9 +85,7 @@ void TyakuForm::ShowStoreList(Store store) {
     }
     setWindowTitle(QString::fromUtf16(look->caption));
     stores::StoreSelector = stores::storeInfo(store).selector;
-    QPalette p = MailListView->palette();
-    p.setColor(QPalette::Base, QColor(look->listColour));
-    MailListView->setPalette(p);
+    forms::setColour(MailListView, QPalette::Base, QColor(look->listColour));
     FillStoreList(store);
 }
 

@@ -17,6 +17,7 @@
 #include "StayForm.h"
 #include "VipFlashForm.h"
 #include "forms/Twips.h"
+#include "client/main/PageChoiceTesting.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
@@ -49,17 +50,7 @@ protected:
     QString flashIni() const { return data(QStringLiteral("Flash.ini")); }
     QString vipIni() const { return data(QStringLiteral("DATA/VIP/Vip.ini")); }
 
-    // The page whose option button is ticked, 0 for none.
-    static int tickedPage(const PageChoiceForm* f) {
-        int ticked = 0;
-        for (int page = 1; page <= 5; ++page) {
-            if (f->option(page)->isChecked()) {
-                EXPECT_EQ(ticked, 0) << "two option buttons ticked";
-                ticked = page;
-            }
-        }
-        return ticked;
-    }
+    static int tickedPage(const PageChoiceForm* f) { return testing_support::tickedPage(f); }
 
     // Shows the window and clicks an option button as the user does.
     static void clickOption(PageChoiceForm* f, int page) {

@@ -13,6 +13,7 @@
 #include "StayForm.h"
 #include "forms/Twips.h"
 #include "text/Cp932.h"
+#include "client/main/PageChoiceTesting.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
@@ -33,17 +34,7 @@ protected:
 
     QString stayIni() const { return data(QStringLiteral("Stay.ini")); }
 
-    // The page whose option button is ticked, 0 for none.
-    static int tickedPage(const PageChoiceForm* f) {
-        int ticked = 0;
-        for (int page = 1; page <= 5; ++page) {
-            if (f->option(page)->isChecked()) {
-                EXPECT_EQ(ticked, 0) << "two option buttons ticked";
-                ticked = page;
-            }
-        }
-        return ticked;
-    }
+    static int tickedPage(const PageChoiceForm* f) { return testing_support::tickedPage(f); }
 
     testing_support::ScopedScriptedServices services;
 };

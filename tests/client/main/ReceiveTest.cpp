@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "Account.h"
 #include "BrowserView.h"
@@ -352,6 +354,29 @@ TEST_F(Receiving, AMailTheServerWillNotDeleteIsFiledOnceAndTheSessionStops) {
     EXPECT_EQ(f->Text6->text(), QStringLiteral("1"));
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
+}
+
+TEST_F(Receiving, EachStarterSaysSoAndRecountsAsItShould) {
+    // No server set: each session runs straight to its follow-up.
+    MainForm* f = start(QString());
+    struct Case {
+        const char* label;
+        std::function<void()> start;
+        bool caption;
+        bool recount;
+    };
+    const Case cases[] = {
+        {"Label8", [f] { f->Label8_Click(); }, true, true},
+        {"menu", [f] { f->menuAction(QStringLiteral("mjyushin"))->trigger(); }, true, false},
+        {"popup", [f] { f->menuAction(QStringLiteral("mpopupjyushin"))->trigger(); }, true, true},
+    };
+    for (const Case& c : cases) {
+        f->Label2->setText(QStringLiteral("before"));
+        f->Text3->setText(QStringLiteral("x"));
+        c.start();
+        EXPECT_EQ(f->Label2->text(), c.caption ? QStringLiteral("メールを受信します。") : QStringLiteral("before")) << c.label;
+        EXPECT_EQ(f->Text3->text(), c.recount ? QStringLiteral("0") : QStringLiteral("x")) << c.label;
+    }
 }
 
 }  // namespace
