@@ -23,7 +23,8 @@ using GPtr = std::unique_ptr<T, GObjectUnref<T>>;
 // The bytes a memory stream holds.
 inline QByteArray streamBytes(GMimeStream* stream) {
     GByteArray* arr = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-    return arr ? QByteArray(reinterpret_cast<const char*>(arr->data), qsizetype(arr->len)) : QByteArray();
+    return arr ? QByteArray(reinterpret_cast<const char*>(arr->data), qsizetype(arr->len))
+               : QByteArray();
 }
 
 }  // namespace mail

@@ -1,9 +1,9 @@
 #include "mail/MailServer.h"
 
 #include <QUrl>
+#include <atomic>
 
 #include "text/Strings.h"
-#include <atomic>
 
 namespace mail {
 namespace {
@@ -44,8 +44,8 @@ std::optional<QByteArray> serverAuthority(const QString& server, int defaultPort
         if (close < 2) return std::nullopt;
         host = s.left(close + 1);
         for (QChar c : s.mid(1, close - 1))
-            if (!c.isDigit() && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F') && c != u':' &&
-                c != u'.')
+            if (!c.isDigit() && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F') &&
+                c != u':' && c != u'.')
                 return std::nullopt;
         const QString rest = s.mid(close + 1);
         if (!rest.isEmpty()) {
@@ -64,7 +64,8 @@ std::optional<QByteArray> serverAuthority(const QString& server, int defaultPort
     if (!port.isNull()) {
         bool ok = false;
         portNumber = port.toInt(&ok);
-        if (!ok || port.isEmpty() || !port.front().isDigit() || portNumber < 1 || portNumber > 65535)
+        if (!ok || port.isEmpty() || !port.front().isDigit() || portNumber < 1 ||
+            portNumber > 65535)
             return std::nullopt;
     }
     QByteArray hostBytes = host.startsWith(u'[') ? host.toLatin1() : QUrl::toAce(host);

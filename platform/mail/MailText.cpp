@@ -3,8 +3,8 @@
 #include <iconv.h>
 
 #include <QByteArrayList>
-#include <algorithm>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -97,9 +97,9 @@ QByteArray unfold(QByteArrayView raw) {
 }
 
 struct EncodedWord {
-    qsizetype end = 0;       // index just past "?="
+    qsizetype end = 0;  // index just past "?="
     QByteArray charset;
-    QByteArray bytes;        // decoded from B or Q, still in the charset
+    QByteArray bytes;  // decoded from B or Q, still in the charset
 };
 
 std::optional<EncodedWord> readEncodedWord(QByteArrayView s, qsizetype at) {
@@ -119,7 +119,8 @@ std::optional<EncodedWord> readEncodedWord(QByteArrayView s, qsizetype at) {
     EncodedWord w;
     w.end = q3 + 2;
     w.charset = s.sliced(at + 2, q1 - at - 2).toByteArray();
-    if (const qsizetype star = w.charset.indexOf('*'); star >= 0) w.charset.truncate(star);  // RFC 2231 language
+    if (const qsizetype star = w.charset.indexOf('*'); star >= 0)
+        w.charset.truncate(star);  // RFC 2231 language
     if (enc == 'B' || enc == 'b') {
         const auto r = QByteArray::fromBase64Encoding(payload.toByteArray());
         w.bytes = r.decoded;
@@ -206,25 +207,27 @@ QString decodeIso2022Jp(QByteArrayView bytes) {
             continue;
         }
         switch (mode) {
-        case Mode::Ascii:
-            sjis.append(char(b));
-            break;
-        case Mode::Kana:
-            if (b <= 0x5F) sjis.append(char(b + 0x80));
-            else appendGeta(sjis);
-            break;
-        case Mode::Jis0208:
-        case Mode::Other:
-            if (i + 1 < n && isJisByte(static_cast<unsigned char>(bytes[i + 1]))) {
-                if (mode == Mode::Jis0208)
-                    appendJisAsSjis(sjis, b, static_cast<unsigned char>(bytes[i + 1]));
+            case Mode::Ascii:
+                sjis.append(char(b));
+                break;
+            case Mode::Kana:
+                if (b <= 0x5F)
+                    sjis.append(char(b + 0x80));
                 else
                     appendGeta(sjis);
-                ++i;
-            } else {
-                appendGeta(sjis);
-            }
-            break;
+                break;
+            case Mode::Jis0208:
+            case Mode::Other:
+                if (i + 1 < n && isJisByte(static_cast<unsigned char>(bytes[i + 1]))) {
+                    if (mode == Mode::Jis0208)
+                        appendJisAsSjis(sjis, b, static_cast<unsigned char>(bytes[i + 1]));
+                    else
+                        appendGeta(sjis);
+                    ++i;
+                } else {
+                    appendGeta(sjis);
+                }
+                break;
         }
     }
     return text::decodeCp932(sjis);
@@ -240,8 +243,10 @@ QString decodeEucJp(QByteArrayView bytes) {
             sjis.append(char(b));
         } else if (b == 0x8E && i + 1 < n && static_cast<unsigned char>(bytes[i + 1]) >= 0xA1) {
             const auto k = static_cast<unsigned char>(bytes[i + 1]);
-            if (k <= 0xDF) sjis.append(char(k));
-            else appendGeta(sjis);
+            if (k <= 0xDF)
+                sjis.append(char(k));
+            else
+                appendGeta(sjis);
             ++i;
         } else if (b == 0x8F && i + 2 < n && static_cast<unsigned char>(bytes[i + 1]) >= 0xA1 &&
                    static_cast<unsigned char>(bytes[i + 2]) >= 0xA1) {
@@ -264,8 +269,7 @@ QString decodeCharset(QByteArrayView bytes, QByteArrayView charset) {
     if (cs.isEmpty() || cs == u"us-ascii" || cs == u"ascii" || cs == u"unknown-8bit" ||
         cs == u"x-unknown" || cs == u"default")
         return decodeUnlabelled(bytes);
-    if (cs.startsWith(u"iso-2022-jp") || cs == u"csiso2022jp" || cs == u"jis" ||
-        cs == u"iso2022jp")
+    if (cs.startsWith(u"iso-2022-jp") || cs == u"csiso2022jp" || cs == u"jis" || cs == u"iso2022jp")
         return decodeIso2022Jp(bytes);
     if (cs == u"shift_jis" || cs == u"shift-jis" || cs == u"sjis" || cs == u"x-sjis" ||
         cs == u"ms_kanji" || cs == u"csshiftjis" || cs == u"cp932" || cs == u"windows-31j" ||
@@ -309,7 +313,8 @@ QString decodeHeaderValue(QByteArrayView raw) {
         const Token& tok = tokens[t];
         if (!tok.word) {
             // Blanks between two encoded words are not part of the text.
-            const bool between = t > 0 && tokens[t - 1].word && t + 1 < tokens.size() && tokens[t + 1].word;
+            const bool between =
+                t > 0 && tokens[t - 1].word && t + 1 < tokens.size() && tokens[t + 1].word;
             if (!(between && onlyBlanks(tok.bytes))) out += decodeUnlabelled(tok.bytes);
             continue;
         }
@@ -400,7 +405,8 @@ std::optional<QString> headerParameter(QByteArrayView rawValue, QByteArrayView n
     if (!sections.empty() && sections[0]) {
         QByteArray restBytes;
         for (size_t k = 1; k < sections.size() && sections[k]; ++k)
-            restBytes += sections[k]->extended ? percentDecode(sections[k]->value) : sections[k]->value;
+            restBytes +=
+                sections[k]->extended ? percentDecode(sections[k]->value) : sections[k]->value;
         if (sections[0]->extended) return decodeExtended(sections[0]->value, restBytes);
         return decodeHeaderValue(sections[0]->value + restBytes);
     }
@@ -412,8 +418,8 @@ std::optional<QByteArray> encodeIso2022JpExact(const QString& s) {
     // CP932 gives these the codes of other characters in JIS X 0208 (～ is
     // read back as 〜): they have no exact form here.
     for (QChar c : s)
-        if (c == u'\uFF5E' || c == u'\u2225' || c == u'\uFF0D' || c == u'\uFFE0' || c == u'\uFFE1' ||
-            c == u'\uFFE2')
+        if (c == u'\uFF5E' || c == u'\u2225' || c == u'\uFF0D' || c == u'\uFFE0' ||
+            c == u'\uFFE1' || c == u'\uFFE2')
             return std::nullopt;
     const std::optional<QByteArray> sjis = text::encodeCp932Exact(s);
     if (!sjis) return std::nullopt;

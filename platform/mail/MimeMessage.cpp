@@ -1,18 +1,22 @@
-#include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
-
 #include "mail/MimeMessage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <libxml/HTMLparser.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
+#include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
 #include "mail/MailText.h"
 #include "text/Strings.h"
 
@@ -126,22 +130,103 @@ QByteArray decodedContent(GMimePart* part) {
     return streamBytes(mem.get());
 }
 
-QString partText(GMimePart* part) {
-    GMimeContentType* ct = g_mime_object_get_content_type(GMIME_OBJECT(part));
-    const char* charset = ct ? g_mime_content_type_get_parameter(ct, "charset") : nullptr;
-    return normaliseLines(decodeCharset(decodedContent(part), charset ? QByteArrayView(charset) : QByteArrayView()));
-}
-
 bool isType(GMimeObject* obj, const char* type, const char* subtype) {
     GMimeContentType* ct = g_mime_object_get_content_type(obj);
     return ct && g_mime_content_type_is_type(ct, type, subtype);
 }
 
+// The readable text of a text part; an HTML part as a reader sees it.
+QString partText(GMimePart* part) {
+    GMimeContentType* ct = g_mime_object_get_content_type(GMIME_OBJECT(part));
+    const char* charset = ct ? g_mime_content_type_get_parameter(ct, "charset") : nullptr;
+    const QString text = normaliseLines(
+        decodeCharset(decodedContent(part), charset ? QByteArrayView(charset) : QByteArrayView()));
+    return isType(GMIME_OBJECT(part), "text", "html") ? htmlToText(text) : text;
+}
+
+// Walks a parsed HTML tree, writing its text with the breaks a reader sees.
+class HtmlText {
+  public:
+    void visit(xmlNode* node) {
+        for (xmlNode* n = node; n; n = n->next) {
+            if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+                text(QString::fromUtf8(reinterpret_cast<const char*>(n->content)));
+                continue;
+            }
+            if (n->type != XML_ELEMENT_NODE) continue;
+            const QByteArray name = QByteArray(reinterpret_cast<const char*>(n->name)).toLower();
+            if (name == "script" || name == "style" || name == "head" || name == "template")
+                continue;
+            if (name == "br") {
+                out_ += u'\n';
+                lineStart_ = true;
+                space_ = false;
+                continue;
+            }
+            const bool block = isBlock(name);
+            if (block) breakLine();
+            if (name == "pre") ++pre_;
+            visit(n->children);
+            if (name == "pre") --pre_;
+            if (block) breakLine();
+        }
+    }
+
+    QString result() const {
+        QString s = out_;
+        while (s.endsWith(u'\n')) s.chop(1);
+        return s;
+    }
+
+  private:
+    static bool isBlock(const QByteArray& name) {
+        static const QList<QByteArray> blocks = {
+            "p",     "div",      "li",     "ul",      "ol",      "tr",     "table",   "h1",
+            "h2",    "h3",       "h4",     "h5",      "h6",      "pre",    "hr",      "blockquote",
+            "dl",    "dt",       "dd",     "section", "article", "header", "footer",  "address",
+            "form",  "fieldset", "figure", "main",    "nav",     "aside",  "caption", "body",
+            "title", "center",   "tbody",  "thead",   "tfoot"};
+        return blocks.contains(name);
+    }
+
+    void breakLine() {
+        if (!lineStart_) out_ += u'\n';
+        lineStart_ = true;
+        space_ = false;
+    }
+
+    void text(const QString& t) {
+        for (QChar c : t) {
+            if (c == QChar(0xA0)) c = u' ';
+            if (pre_ > 0) {
+                out_ += c;
+                lineStart_ = c == u'\n';
+                continue;
+            }
+            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
+                space_ = true;
+                continue;
+            }
+            if (space_ && !lineStart_) out_ += u' ';
+            space_ = false;
+            out_ += c;
+            lineStart_ = false;
+        }
+    }
+
+    QString out_;
+    bool lineStart_ = true;
+    bool space_ = false;
+    int pre_ = 0;
+};
+
 // The name a part asks to be saved under, if any.
 QString partFileName(GMimeObject* obj) {
-    if (auto n = headerParameter(rawHeaderOf(obj, "Content-Disposition"), "filename"); n && !n->isEmpty())
+    if (auto n = headerParameter(rawHeaderOf(obj, "Content-Disposition"), "filename");
+        n && !n->isEmpty())
         return *n;
-    if (auto n = headerParameter(rawHeaderOf(obj, "Content-Type"), "name"); n && !n->isEmpty()) return *n;
+    if (auto n = headerParameter(rawHeaderOf(obj, "Content-Type"), "name"); n && !n->isEmpty())
+        return *n;
     return {};
 }
 
@@ -165,7 +250,7 @@ GMimeMessage* parseMessage(QByteArrayView raw) {
 }
 
 class Unpacker {
-public:
+  public:
     Unpacker(const QString& folder) : folder_(folder) {}
 
     void visit(GMimeObject* obj) {
@@ -221,15 +306,17 @@ public:
 
     UnpackResult result;
 
-private:
+  private:
     static QString unnamed(GMimeObject* obj) {
         QString name = QStringLiteral("添付ファイル");
         GMimeContentType* ct = g_mime_object_get_content_type(obj);
         if (ct) {
             char* mimeType = g_mime_content_type_get_mime_type(ct);
-            const QMimeType type = QMimeDatabase().mimeTypeForName(QString::fromLatin1(mimeType).toLower());
+            const QMimeType type =
+                QMimeDatabase().mimeTypeForName(QString::fromLatin1(mimeType).toLower());
             g_free(mimeType);
-            if (type.isValid() && !type.preferredSuffix().isEmpty()) return name + u'.' + type.preferredSuffix();
+            if (type.isValid() && !type.preferredSuffix().isEmpty())
+                return name + u'.' + type.preferredSuffix();
         }
         return name;
     }
@@ -244,20 +331,29 @@ private:
         const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
                                    ? QString()
                                    : u'.' + info.suffix();
-        for (int n = 1; n < 10000; ++n) {
+        // A taken name is numbered: "name (2).ext" and on. The next number of each
+        // name comes from one look at the folder, not from trying every taken one.
+        qint64 n = 1;
+        for (;;) {
             const QString candidate =
                 n == 1 ? name : base + QStringLiteral(" (") + QString::number(n) + u')' + suffix;
             const QString path = folder_ + u'/' + candidate;
             const QByteArray native = QFile::encodeName(path);
-            const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            const int fd = ::open(native.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
             if (fd < 0) {
-                if (errno == EEXIST) continue;
+                if (errno == EEXIST) {
+                    n = std::max(n + 1, nextFreeNumber(base, suffix));
+                    continue;
+                }
                 fail(path, errno);
                 return;
             }
+            nextNumber_[base + u'\n' + suffix] = n + 1;
             qsizetype done = 0;
             while (done < bytes.size()) {
-                const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+                const ssize_t w =
+                    ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
                 if (w < 0) {
                     if (errno == EINTR) continue;
                     const int err = errno;
@@ -277,16 +373,45 @@ private:
             result.files.append(path);
             return;
         }
-        fail(folder_ + u'/' + name, EEXIST);
     }
 
+    // The number after the highest "base (n)suffix" in the folder, read once per
+    // name and then kept up to date as files are written.
+    qint64 nextFreeNumber(const QString& base, const QString& suffix) {
+        const QString key = base + u'\n' + suffix;
+        if (auto it = nextNumber_.constFind(key); it != nextNumber_.constEnd()) return *it;
+        qint64 highest = 1;
+        const QString prefix = base + QStringLiteral(" (");
+        const QString end = u')' + suffix;
+        if (DIR* dir = ::opendir(QFile::encodeName(folder_).constData())) {
+            while (const dirent* e = ::readdir(dir)) {
+                const QString entry = QFile::decodeName(e->d_name);
+                if (!entry.startsWith(prefix) || !entry.endsWith(end)) continue;
+                bool ok = false;
+                const qint64 k =
+                    QStringView(entry)
+                        .sliced(prefix.size(), entry.size() - prefix.size() - end.size())
+                        .toLongLong(&ok);
+                if (ok && k > highest && k < std::numeric_limits<qint64>::max()) highest = k;
+            }
+            ::closedir(dir);
+        }
+        nextNumber_.insert(key, highest + 1);
+        return highest + 1;
+    }
+
+    // A message whose files cannot all be written keeps none of them: it stays on
+    // the server and is unpacked whole next time.
     void fail(const QString& path, int err) {
         result.code = kUnpackCannotWrite;
         result.error = QStringLiteral("添付ファイルを書き込めません: %1 (%2)")
                            .arg(path, QString::fromLocal8Bit(std::strerror(err)));
+        for (const QString& written : std::as_const(result.files)) QFile::remove(written);
+        result.files.clear();
     }
 
     QString folder_;
+    QHash<QString, qint64> nextNumber_;
     QStringList plainTexts_;
     QStringList htmlTexts_;
 };
@@ -296,6 +421,27 @@ private:
 void ensureMimeReady() {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
+}
+
+bool looksLikeMessage(QByteArrayView rawMessage) {
+    // The first line is a header field: a name of printable characters, a colon.
+    static const QRegularExpression field(QStringLiteral("^[!-9;-~]+[ \\t]*:"));
+    const qsizetype eol = rawMessage.indexOf('\n');
+    const QByteArrayView first = rawMessage.first(eol < 0 ? rawMessage.size() : eol);
+    return field.match(QString::fromLatin1(first)).hasMatch();
+}
+
+QString htmlToText(const QString& html) {
+    const QByteArray utf8 = html.toUtf8();
+    // The text is decoded already: a charset named inside the document is ignored.
+    htmlDocPtr doc = htmlReadMemory(utf8.constData(), int(utf8.size()), nullptr, "UTF-8",
+                                    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                        HTML_PARSE_NONET | HTML_PARSE_IGNORE_ENC);
+    if (!doc) return {};
+    HtmlText walker;
+    walker.visit(xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return walker.result();
 }
 
 HeaderFields headerFields(QByteArrayView rawMessage) {
@@ -368,7 +514,8 @@ QString safeAttachmentName(const QString& name) {
         clean += c;
     }
     // No hidden names, no "." or "..", no blanks or dots at the ends.
-    while (!clean.isEmpty() && (clean.front() == u'.' || clean.front().isSpace())) clean.remove(0, 1);
+    while (!clean.isEmpty() && (clean.front() == u'.' || clean.front().isSpace()))
+        clean.remove(0, 1);
     while (!clean.isEmpty() && (clean.back() == u'.' || clean.back().isSpace())) clean.chop(1);
     // At most 200 bytes on disk, keeping the extension.
     constexpr qsizetype kMaxBytes = 200;

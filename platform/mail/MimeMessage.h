@@ -19,6 +19,15 @@ struct HeaderFields {
     QString header;   // the header block as received, "\n" line ends
 };
 
+// Whether bytes a server handed over as a message read as one: a header block
+// that opens with a field ("Name: value").
+bool looksLikeMessage(QByteArrayView rawMessage);
+
+// The text of an HTML document as a reader sees it: tags dropped, script and
+// style contents dropped, entities decoded, a line break for each block element
+// and <br>.
+QString htmlToText(const QString& html);
+
 // The fields of a message or of a header block alone (as TOP n 0 gives it).
 HeaderFields headerFields(QByteArrayView rawMessage);
 
@@ -35,9 +44,9 @@ inline constexpr int kUnpackIncomplete = -6;
 struct UnpackResult {
     int code = kUnpackDone;
     bool bodyChanged = false;
-    QString body;        // the readable text of the message when bodyChanged
-    QStringList files;   // full paths of the files written, in message order
-    QString error;       // why the unpacking failed, for the last-error text
+    QString body;       // the readable text of the message when bodyChanged
+    QStringList files;  // full paths of the files written, in message order
+    QString error;      // why the unpacking failed, for the last-error text
 };
 
 // Writes every attached part of the message into folder, never outside it and

@@ -45,7 +45,8 @@ QString withoutNul(QString s) {
     return s;
 }
 
-void copyFields(const mail::HeaderFields& f, QString& subject, QString& date, QString& from, QString& header) {
+void copyFields(const mail::HeaderFields& f, QString& subject, QString& date, QString& from,
+                QString& header) {
     subject = withoutNul(f.subject);
     date = withoutNul(f.date);
     from = withoutNul(f.from);
@@ -90,8 +91,30 @@ int NMailGetMessage(int, QString& message) {
     return int(message.size());
 }
 
-int NMailPop3GetMailStatus(int h, int k, QString& subject, QString& date, QString& from, QString& header,
-                           int) {
+int NMailPop3GetUidl(int h, int k, QString& uid) {
+    uid.clear();
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    if (const platform::Result<qint64> n = s->size(k); !n) return fail(n.status().message());
+    uid = QString::fromLatin1(s->uid(k));
+    return int(uid.size());
+}
+
+int NMailPop3RequireTls(int h) {
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    s->requireTls();
+    return kNMailOk;
+}
+
+int NMailPop3UsedTls(int h) {
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    return s->usedTls() ? 1 : 0;
+}
+
+int NMailPop3GetMailStatus(int h, int k, QString& subject, QString& date, QString& from,
+                           QString& header, int) {
     // A failed call leaves no text of an earlier message behind.
     copyFields({}, subject, date, from, header);
     mail::Pop3Session* s = session(h);
@@ -119,6 +142,11 @@ int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& fro
     if (!s) return fail(noHandle(), kNMailNoSuchHandle);
     const platform::Result<QByteArray> raw = s->retrieve(k);
     if (!raw) return fail(raw.status().message());
+    if (!mail::looksLikeMessage(raw.value()))
+        return fail(
+            QStringLiteral(
+                "POP3 サーバーから届いたデータはメールの形をしていません（メール番号 %1）。")
+                .arg(k));
     const mail::HeaderFields f = mail::headerFields(raw.value());
     copyFields(f, subject, date, from, header);
     body = withoutNul(mail::fetchedBody(raw.value()));
@@ -127,7 +155,8 @@ int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& fro
 }
 
 int NMailAttachmentFileFirst(int, QString& subject, QString& date, QString& from, QString& header,
-                             QString& body, const QString& folder, const QString&, const QString&, int) {
+                             QString& body, const QString& folder, const QString&, const QString&,
+                             int) {
     (void)subject;
     (void)date;
     (void)from;
@@ -161,9 +190,9 @@ int NMailPop3Close(int h) {
     return kNMailOk;
 }
 
-int NMailSmtpSendMail(const QString& server, const QString& to, const QString& cc, const QString& bcc,
-                      const QString& from, const QString& subject, const QString& body, const QString&,
-                      const QString& attachments, int) {
+int NMailSmtpSendMail(const QString& server, const QString& to, const QString& cc,
+                      const QString& bcc, const QString& from, const QString& subject,
+                      const QString& body, const QString&, const QString& attachments, int) {
     mail::OutgoingMail m;
     m.to = to;
     m.cc = cc;

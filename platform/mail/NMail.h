@@ -30,21 +30,31 @@ int NMailPop3Authenticate(int h, const QString& user, const QString& password, i
 // The text of the last failure; the result is its length.
 int NMailGetMessage(int code, QString& message);
 
+// The server's unique id of message k (UIDL), or an empty text when the server
+// keeps none; the result is its length, negative on failure.
+int NMailPop3GetUidl(int h, int k, QString& uid);
+// Before the login: the server spoke TLS before, so a session without TLS
+// logs in only with APOP. Without this, TLS is a must only when offered.
+int NMailPop3RequireTls(int h);
+// After the login: 1 when the session runs over TLS, else 0.
+int NMailPop3UsedTls(int h);
+
 // Subject, date, sender and header block of message k, without its body.
-int NMailPop3GetMailStatus(int h, int k, QString& subject, QString& date, QString& from, QString& header,
-                           int flag);
+int NMailPop3GetMailStatus(int h, int k, QString& subject, QString& date, QString& from,
+                           QString& header, int flag);
 // The size of message k in bytes, negative on failure.
 long long NMailPop3GetMailSize(int h, int k);
-// The four fields and the body of message k (see mail::fetchedBody).
+// The four fields and the body of message k (see mail::fetchedBody). Only a
+// whole transfer that reads as a mail succeeds.
 int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& from, QString& header,
                      QString& body, int flag, int flag2);
 // Writes the attachments of the message last fetched (the one whose header is
 // given) into folder; body becomes its readable text, also when a file could
 // not be written. 1 done, -5 a file could not be written, -6 a piece of a
 // split message. scratch and text are not needed: the received bytes are kept.
-int NMailAttachmentFileFirst(int code, QString& subject, QString& date, QString& from, QString& header,
-                             QString& body, const QString& folder, const QString& scratch,
-                             const QString& text, int flag);
+int NMailAttachmentFileFirst(int code, QString& subject, QString& date, QString& from,
+                             QString& header, QString& body, const QString& folder,
+                             const QString& scratch, const QString& text, int flag);
 int NMailAttachmentFileClose(int code);
 // Marks message k for deletion; it is gone once the session closes.
 int NMailPop3DeleteMail(int h, int k);
@@ -53,6 +63,7 @@ int NMailPop3Close(int h);
 
 // Sends one mail. to, cc and bcc may list several addresses separated by
 // commas; attachments are full paths separated by commas. header is unused.
-int NMailSmtpSendMail(const QString& server, const QString& to, const QString& cc, const QString& bcc,
-                      const QString& from, const QString& subject, const QString& body,
-                      const QString& header, const QString& attachments, int flag);
+int NMailSmtpSendMail(const QString& server, const QString& to, const QString& cc,
+                      const QString& bcc, const QString& from, const QString& subject,
+                      const QString& body, const QString& header, const QString& attachments,
+                      int flag);

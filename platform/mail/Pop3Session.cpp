@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <sys/socket.h>
 
+#include <QSet>
+#include <algorithm>
 #include <cstring>
 
 #include "mail/CurlSupport.h"
@@ -14,23 +16,48 @@ namespace mail {
 using platform::Result;
 using platform::Status;
 
-struct Pop3Session::Curl {
+struct Pop3Session::CurlState {
     CURL* easy = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     QByteArray authority;
     QByteArray received;
-    QByteArray refusal;      // the server's last "-ERR" line of a request
-    bool mayConnect = true;  // cleared once the session's connection stands
+    qint64 limit = 0;          // the most a reply may bring
+    bool overLimit = false;    // the reply went past it and was cut off
+    CURLcode code = CURLE_OK;  // of the last request
+    QByteArray refusal;        // the server's last "-ERR" line of a request
+    bool mayConnect = true;    // cleared once the session's connection stands
 
-    ~Curl() {
+    ~CurlState() {
         if (easy) curl_easy_cleanup(easy);
     }
 };
 
 namespace {
 
+// A listing (LIST, UIDL) or a header may bring this much and no more.
+constexpr qint64 kListingLimit = 16 * 1024 * 1024;
+
+// What a message may bring: LIST sizes are not always exact, so a generous
+// margin, but never without an end.
+qint64 messageLimit(qint64 announced) {
+    return std::max(4 * announced, announced + qint64(16) * 1024 * 1024);
+}
+
 size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
+    auto* c = static_cast<Pop3Session::CurlState*>(user);
+    const qint64 n = qint64(size * count);
+    if (c->received.size() + n > c->limit) {
+        c->overLimit = true;
+        return 0;  // ends the transfer with an error
+    }
+    c->received.append(data, qsizetype(n));
+    return size * count;
+}
+
+// The probe's reply lines: the capabilities, of which STLS matters.
+size_t probeLine(char* data, size_t size, size_t count, void* user) {
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed().toUpper();
+    if (line == "STLS") *static_cast<bool*>(user) = true;
     return size * count;
 }
 
@@ -53,7 +80,8 @@ Status badServerName() { return failure(QStringLiteral("POP3 サーバー名が�
 
 }  // namespace
 
-Pop3Session::Pop3Session(QString server) : server_(std::move(server)), curl_(std::make_unique<Curl>()) {
+Pop3Session::Pop3Session(QString server)
+    : server_(std::move(server)), curl_(std::make_unique<CurlState>()) {
     ensureCurlReady();
 }
 
@@ -81,9 +109,12 @@ Status Pop3Session::probe() {
     const QByteArray url = "pop3://" + curl_->authority + '/';
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
-    // The probe only asks whether a POP3 server answers; a TLS failure is
-    // reported by the login, where the user sees it.
+    // The probe only asks whether a POP3 server answers and what it offers; a
+    // TLS failure is reported by the login, where the user sees it.
     curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
+    tlsOffered_ = false;
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, probeLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &tlsOffered_);
     const CURLcode rc = curl_easy_perform(easy);
     curl_easy_cleanup(easy);
     if (rc != CURLE_OK) return failure(curlFailureText(rc, error, QStringLiteral("POP3")));
@@ -91,7 +122,7 @@ Status Pop3Session::probe() {
 }
 
 Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* custom, bool noBody,
-                                        qint64 expectedBytes) {
+                                        qint64 expectedBytes, qint64 limit) {
     if (failed()) return failure_;
     if (closed_) return failure(QStringLiteral("POP3 の接続はすでに閉じています。"));
     CURL* easy = curl_->easy;
@@ -101,15 +132,32 @@ Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* cust
     curl_easy_setopt(easy, CURLOPT_NOBODY, noBody ? 1L : 0L);
     setExpectedBytes(easy, expectedBytes);
     curl_->received.clear();
+    curl_->limit = limit;
+    curl_->overLimit = false;
     curl_->refusal.clear();
     curl_->error[0] = 0;
     const CURLcode rc = curl_easy_perform(easy);
+    curl_->code = rc;
     long connects = 0;
     curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
     // A new connection, or one refused because the session's own is gone:
     // the numbers of the login no longer hold.
     if (loggedIn_ && (connects != 0 || rc == CURLE_COULDNT_CONNECT)) {
-        failure_ = failure(QStringLiteral("POP3 サーバーとの接続が途中で切れました。受信を中止しました。"));
+        failure_ = failure(
+            QStringLiteral("POP3 サーバーとの接続が途中で切れました。受信を中止しました。"));
+        return failure_;
+    }
+    if (curl_->overLimit) {
+        failure_ = failure(
+            QStringLiteral(
+                "POP3 サーバーの応答が大きすぎます（%1 バイトを超えました）。受信を中止しました。")
+                .arg(limit));
+        return failure_;
+    }
+    if (rc == CURLE_USE_SSL_FAILED) {
+        failure_ =
+            failure(QStringLiteral("POP3 サーバーが暗号化通信 (STARTTLS) を受け付けませんでした。"
+                                   "パスワードを守るため、ログインせずに中止しました。"));
         return failure_;
     }
     if (rc != CURLE_OK) {
@@ -127,16 +175,28 @@ Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* cust
 
 Result<int> Pop3Session::login(const QString& user, const QString& password, bool apop) {
     // One login per session: a second try would need a new connection.
-    if (curl_->easy || closed_) return failure(QStringLiteral("この POP3 の接続ではもうログインできません。"));
+    if (curl_->easy || closed_)
+        return failure(QStringLiteral("この POP3 の接続ではもうログインできません。"));
     if (!isSafeForWire(user) || !isSafeForWire(password) || user.isEmpty())
-        return failure(QStringLiteral("ユーザーIDまたはパスワードに使えない文字が含まれています。"));
+        return failure(
+            QStringLiteral("ユーザーIDまたはパスワードに使えない文字が含まれています。"));
     if (Status s = resolveServer(); !s) return s;
+    // A server that spoke TLS before and offers none now may be an impostor
+    // listening in: only a login that sends no password goes ahead.
+    if (tlsRequired_ && !tlsOffered_ && !apop)
+        return failure(
+            QStringLiteral("このサーバーとは以前は暗号化通信 (STARTTLS) で接続していましたが、"
+                           "今回は暗号化通信を使えません。パスワードを守るため、ログインせずに受信"
+                           "を中止しました。"));
     curl_->easy = curl_easy_init();
     if (!curl_->easy) return failure(QStringLiteral("POP3 の準備ができません。"));
     CURL* easy = curl_->easy;
     applyTransferOptions(easy, curl_->error, "pop3");
+    // Offered once, TLS is a must: a refused STARTTLS ends the session before
+    // any login command.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(tlsOffered_ ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &curl_->received);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, curl_.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, serverLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &curl_->refusal);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
@@ -148,13 +208,34 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
     curl_easy_setopt(easy, CURLOPT_PASSWORD, p.constData());
     curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, apop ? "AUTH=+APOP" : nullptr);
 
-    Result<QByteArray> list = request({}, nullptr, false, 0);
+    Result<QByteArray> list = request({}, nullptr, false, 0, kListingLimit);
     curl_->mayConnect = false;
     if (!list) return list.status();
+    Result<QByteArray> uidl = request({}, "UIDL", false, 0, kListingLimit);
+    if (!uidl && curl_->code == CURLE_WEIRD_SERVER_REPLY && !curl_->refusal.isEmpty() &&
+        !curl_->overLimit) {
+        // A server without UIDL: libcurl ended the connection after the
+        // refusal, and nothing was deleted yet. Log in once more and go on
+        // without ids.
+        failure_ = Status::success();
+        curl_->mayConnect = true;
+        list = request({}, nullptr, false, 0, kListingLimit);
+        curl_->mayConnect = false;
+        if (!list) return list.status();
+        uidl = QByteArray();
+    }
+    if (!uidl) return uidl.status();
     loggedIn_ = true;
+    usedTls_ = tlsOffered_;
+    if (Status s = readListing(list.value()); !s) return s;
+    readUids(uidl.value());
+    return int(sizes_.size());
+}
+
+Status Pop3Session::readListing(const QByteArray& listing) {
     // "n size" per message, numbered from 1 without gaps.
     sizes_.clear();
-    for (const QByteArray& rawLine : list.value().split('\n')) {
+    for (const QByteArray& rawLine : listing.split('\n')) {
         const QByteArray line = rawLine.trimmed();
         if (line.isEmpty()) continue;
         const QList<QByteArray> parts = line.simplified().split(' ');
@@ -163,18 +244,45 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
         const int n = parts.size() >= 2 ? parts[0].toInt(&okNumber) : 0;
         const qint64 size = parts.size() >= 2 ? parts[1].toLongLong(&okSize) : 0;
         if (!okNumber || !okSize || n != sizes_.size() + 1 || size < 0) {
-            failure_ = failure(QStringLiteral("POP3 サーバーの応答を読み取れません。受信を中止しました。"));
+            failure_ = failure(
+                QStringLiteral("POP3 サーバーの応答を読み取れません。受信を中止しました。"));
             return failure_;
         }
         sizes_.append(size);
     }
-    return int(sizes_.size());
+    return Status::success();
+}
+
+void Pop3Session::readUids(const QByteArray& listing) {
+    // "n uid" per message, as LIST numbered them. Ids decide which mails count as
+    // already received, so a listing that is not exactly one printable, distinct
+    // id per message is not used at all.
+    uids_.clear();
+    QList<QByteArray> uids;
+    QSet<QByteArray> seen;
+    for (const QByteArray& rawLine : listing.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty()) continue;
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        bool okNumber = false;
+        const int n = parts.size() == 2 ? parts[0].toInt(&okNumber) : 0;
+        if (!okNumber || n != uids.size() + 1) return;
+        const QByteArray& uid = parts[1];
+        if (uid.isEmpty() || uid.size() > 70) return;
+        for (const char c : uid)
+            if (c < 0x21 || c > 0x7E) return;
+        if (seen.contains(uid)) return;
+        seen.insert(uid);
+        uids.append(uid);
+    }
+    if (uids.size() == sizes_.size()) uids_ = uids;
 }
 
 Status Pop3Session::checkNumber(int k) const {
     if (failed()) return failure_;
     if (!loggedIn_) return failure(QStringLiteral("POP3 サーバーにログインしていません。"));
-    if (k < 1 || k > sizes_.size()) return failure(QStringLiteral("メール番号 %1 はありません。").arg(k));
+    if (k < 1 || k > sizes_.size())
+        return failure(QStringLiteral("メール番号 %1 はありません。").arg(k));
     return Status::success();
 }
 
@@ -183,27 +291,40 @@ Result<qint64> Pop3Session::size(int k) const {
     return sizes_[k - 1];
 }
 
+QByteArray Pop3Session::uid(int k) const {
+    return k >= 1 && k <= uids_.size() ? uids_[k - 1] : QByteArray();
+}
+
 Result<QByteArray> Pop3Session::header(int k) {
     if (Status s = checkNumber(k); !s) return s;
     const QByteArray command = "TOP " + QByteArray::number(k) + " 0";
-    return request({}, command.constData(), false, 0);
+    return request({}, command.constData(), false, 0, messageLimit(sizes_[k - 1]));
 }
 
 Result<QByteArray> Pop3Session::retrieve(int k) {
     if (Status s = checkNumber(k); !s) return s;
-    return request(QByteArray::number(k), nullptr, false, sizes_[k - 1]);
+    const qint64 announced = sizes_[k - 1];
+    Result<QByteArray> mail =
+        request(QByteArray::number(k), nullptr, false, announced, messageLimit(announced));
+    if (!mail) return mail;
+    // libcurl also ends a transfer quietly when the server closes the connection
+    // before its end-of-message line. A connection that still answers proves
+    // the line came: the reply was whole.
+    if (Result<QByteArray> alive = request({}, "NOOP", true, 0, kListingLimit); !alive)
+        return alive.status();
+    return mail;
 }
 
 Status Pop3Session::remove(int k) {
     if (Status s = checkNumber(k); !s) return s;
-    const Result<QByteArray> r = request(QByteArray::number(k), "DELE", true, 0);
+    const Result<QByteArray> r = request(QByteArray::number(k), "DELE", true, 0, kListingLimit);
     return r.status();
 }
 
 Status Pop3Session::close() {
     if (closed_) return failed() ? failure_ : Status::success();
     Status result = failure_;
-    if (loggedIn_ && !failed()) result = request({}, "QUIT", true, 0).status();
+    if (loggedIn_ && !failed()) result = request({}, "QUIT", true, 0, kListingLimit).status();
     closed_ = true;
     // After QUIT the server has closed its side; the cleanup finds nothing to end.
     curl_.reset();

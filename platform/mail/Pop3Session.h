@@ -14,38 +14,60 @@
 namespace mail {
 
 class Pop3Session {
-public:
+  public:
     explicit Pop3Session(QString server);
     ~Pop3Session();
     Pop3Session(const Pop3Session&) = delete;
     Pop3Session& operator=(const Pop3Session&) = delete;
 
-    // Reaches the server and reads its greeting, without logging in.
+    // Reaches the server and reads its greeting and its capabilities, without
+    // logging in.
     platform::Status probe();
+    // Whether the probe saw STARTTLS offered. Once it was, the login goes over TLS or
+    // not at all: a refused STARTTLS never lets a password out in clear.
+    bool tlsOffered() const { return tlsOffered_; }
+    // Asks for TLS although the server may not offer it now (it spoke TLS before):
+    // without it only an APOP login, which sends no password, goes ahead.
+    void requireTls() { tlsRequired_ = true; }
+    // After a successful login: whether it ran over TLS.
+    bool usedTls() const { return usedTls_; }
+
     // Logs in (APOP when asked, otherwise what the server offers) and lists the
-    // mailbox; the result is the number of messages.
+    // mailbox with its unique ids; the result is the number of messages.
     platform::Result<int> login(const QString& user, const QString& password, bool apop);
 
     platform::Result<qint64> size(int k) const;
-    platform::Result<QByteArray> header(int k);    // TOP k 0
-    platform::Result<QByteArray> retrieve(int k);  // RETR k
-    platform::Status remove(int k);                // DELE k
+    // The unique id the server gives message k; empty when the server keeps none
+    // (no UIDL, or a listing that cannot be trusted).
+    QByteArray uid(int k) const;
+    platform::Result<QByteArray> header(int k);  // TOP k 0
+    // RETR k: only a transfer that the server ended with its end-of-message line
+    // counts; a cut one is a failure.
+    platform::Result<QByteArray> retrieve(int k);
+    platform::Status remove(int k);  // DELE k
     // QUIT: commits the deletions. After a failure the session is already
     // over: libcurl has ended the connection (with QUIT when it still stood).
     platform::Status close();
 
     bool failed() const;
 
-private:
-    struct Curl;
+    struct CurlState;  // libcurl's handle and what a request collects
+
+  private:
     platform::Status checkNumber(int k) const;
     platform::Status resolveServer();
     platform::Result<QByteArray> request(const QByteArray& path, const char* custom, bool noBody,
-                                         qint64 expectedBytes);
+                                         qint64 expectedBytes, qint64 limit);
+    platform::Status readListing(const QByteArray& listing);
+    void readUids(const QByteArray& listing);
 
     QString server_;
-    std::unique_ptr<Curl> curl_;
+    std::unique_ptr<CurlState> curl_;
     QList<qint64> sizes_;
+    QList<QByteArray> uids_;
+    bool tlsOffered_ = false;
+    bool tlsRequired_ = false;
+    bool usedTls_ = false;
     bool loggedIn_ = false;
     bool closed_ = false;
     platform::Status failure_;

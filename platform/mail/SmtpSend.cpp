@@ -1,5 +1,3 @@
-#include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
-
 #include "mail/SmtpSend.h"
 
 #include <curl/curl.h>
@@ -10,6 +8,7 @@
 #include <memory>
 
 #include "mail/CurlSupport.h"
+#include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
 #include "mail/MailServer.h"
 #include "mail/MailText.h"
 #include "mail/MimeMessage.h"
@@ -41,9 +40,12 @@ QStringList splitList(const QString& text) {
     bool quoted = false;
     bool angle = false;
     for (QChar c : text) {
-        if (c == u'"') quoted = !quoted;
-        else if (!quoted && c == u'<') angle = true;
-        else if (!quoted && c == u'>') angle = false;
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && c == u'<')
+            angle = true;
+        else if (!quoted && c == u'>')
+            angle = false;
         if (!quoted && !angle && (c == u',' || c == u';')) {
             out.append(cur);
             cur.clear();
@@ -60,15 +62,18 @@ struct GFree {
 };
 
 GMimeDataWrapper* wrapperFor(const QByteArray& bytes, GMimeContentEncoding encoding) {
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
+    GPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size())));
     return g_mime_data_wrapper_new_with_stream(stream.get(), encoding);
 }
 
 bool longestLineWithin(const QByteArray& bytes, qsizetype limit) {
     qsizetype run = 0;
     for (char c : bytes) {
-        if (c == '\n') run = 0;
-        else if (++run > limit) return false;
+        if (c == '\n')
+            run = 0;
+        else if (++run > limit)
+            return false;
     }
     return true;
 }
@@ -76,7 +81,8 @@ bool longestLineWithin(const QByteArray& bytes, qsizetype limit) {
 GMimeObject* textPart(const QString& body) {
     const QString t = text::fromCrLf(text::toCrLf(body));
     GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
-    if (std::optional<QByteArray> jis = encodeIso2022JpExact(t); jis && longestLineWithin(*jis, 998)) {
+    if (std::optional<QByteArray> jis = encodeIso2022JpExact(t);
+        jis && longestLineWithin(*jis, 998)) {
         QByteArray wire = *jis;
         wire.replace("\n", "\r\n");
         GPtr<GMimeDataWrapper> w(wrapperFor(wire, GMIME_CONTENT_ENCODING_7BIT));
@@ -84,7 +90,8 @@ GMimeObject* textPart(const QString& body) {
         g_mime_text_part_set_charset(part, "ISO-2022-JP");
         g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_7BIT);
     } else {
-        GPtr<GMimeDataWrapper> w(wrapperFor(text::toCrLf(t).toUtf8(), GMIME_CONTENT_ENCODING_DEFAULT));
+        GPtr<GMimeDataWrapper> w(
+            wrapperFor(text::toCrLf(t).toUtf8(), GMIME_CONTENT_ENCODING_DEFAULT));
         g_mime_part_set_content(GMIME_PART(part), w.get());
         g_mime_text_part_set_charset(part, "UTF-8");
         g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_BASE64);
@@ -96,7 +103,8 @@ void addMailboxes(GMimeMessage* msg, GMimeAddressType type, const QList<Mailbox>
     for (const Mailbox& m : list) {
         const QByteArray name = m.name.toUtf8();
         const QByteArray addr = m.address.toUtf8();
-        g_mime_message_add_mailbox(msg, type, m.name.isEmpty() ? nullptr : name.constData(), addr.constData());
+        g_mime_message_add_mailbox(msg, type, m.name.isEmpty() ? nullptr : name.constData(),
+                                   addr.constData());
     }
 }
 
@@ -123,7 +131,8 @@ std::optional<Mailbox> parseMailbox(const QString& text) {
         m.address = text::trimBlanks(s.mid(open + 1, s.size() - open - 2));
         m.name = text::trimBlanks(s.left(open));
         if (m.name.size() >= 2 && m.name.startsWith(u'"') && m.name.endsWith(u'"'))
-            m.name = m.name.mid(1, m.name.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+            m.name = m.name.mid(1, m.name.size() - 2)
+                         .replace(QStringLiteral("\\\""), QStringLiteral("\""));
         if (!isUsableAddress(m.address)) return std::nullopt;
         return m;
     }
@@ -150,7 +159,8 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
     const auto cc = parseMailboxList(mail.cc);
     if (!to || !cc || (to->isEmpty() && cc->isEmpty() && text::trimBlanks(mail.bcc).isEmpty()))
         return Status::failure(QStringLiteral("宛先のアドレスが正しくありません。"));
-    if (!isSafeForWire(mail.subject)) return Status::failure(QStringLiteral("件名に使えない文字が含まれています。"));
+    if (!isSafeForWire(mail.subject))
+        return Status::failure(QStringLiteral("件名に使えない文字が含まれています。"));
 
     GPtr<GMimeMessage> msg(g_mime_message_new(TRUE));
     addMailboxes(msg.get(), GMIME_ADDRESS_TYPE_FROM, {*from});
@@ -164,14 +174,16 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
     for (QChar c : mail.subject) ascii = ascii && c.unicode() < 0x80;
     if (!ascii) {
         if (const std::optional<QByteArray> words = encodeIso2022JpWords(mail.subject)) {
-            GMimeHeader* h = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(msg.get())), "Subject");
+            GMimeHeader* h = g_mime_header_list_get_header(
+                g_mime_object_get_header_list(GMIME_OBJECT(msg.get())), "Subject");
             if (h) g_mime_header_set_raw_value(h, (' ' + *words + '\n').constData());
         }
     }
     GDateTime* now = g_date_time_new_now_local();
     g_mime_message_set_date(msg.get(), now);
     g_date_time_unref(now);
-    const QString domain = from->address.contains(u'@') ? from->address.section(u'@', -1) : QStringLiteral("localhost");
+    const QString domain = from->address.contains(u'@') ? from->address.section(u'@', -1)
+                                                        : QStringLiteral("localhost");
     std::unique_ptr<char, GFree> id(g_mime_utils_generate_message_id(domain.toUtf8().constData()));
     g_mime_message_set_message_id(msg.get(), id.get());
 
@@ -194,8 +206,9 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
             const QString type = types.mimeTypeForFile(path).name();
             const QByteArray media = type.section(u'/', 0, 0).toLatin1();
             const QByteArray sub = type.section(u'/', 1).toLatin1();
-            GPtr<GMimePart> part(g_mime_part_new_with_type(media.isEmpty() ? "application" : media.constData(),
-                                                         sub.isEmpty() ? "octet-stream" : sub.constData()));
+            GPtr<GMimePart> part(
+                g_mime_part_new_with_type(media.isEmpty() ? "application" : media.constData(),
+                                          sub.isEmpty() ? "octet-stream" : sub.constData()));
             GPtr<GMimeDataWrapper> w(wrapperFor(bytes, GMIME_CONTENT_ENCODING_DEFAULT));
             g_mime_part_set_content(part.get(), w.get());
             g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
@@ -220,7 +233,8 @@ Status sendMail(const QString& server, const OutgoingMail& mail) {
     if (!authority) return Status::failure(QStringLiteral("SMTP サーバー名が正しくありません。"));
     if (!isSafeForWire(mail.to) || !isSafeForWire(mail.cc) || !isSafeForWire(mail.bcc) ||
         !isSafeForWire(mail.from))
-        return Status::failure(QStringLiteral("アドレスに使えない文字（改行など）が含まれています。"));
+        return Status::failure(
+            QStringLiteral("アドレスに使えない文字（改行など）が含まれています。"));
     const auto bcc = parseMailboxList(mail.bcc);
     if (!bcc) return Status::failure(QStringLiteral("宛先のアドレスが正しくありません。"));
     Result<QByteArray> message = buildMessage(mail);

@@ -26,13 +26,15 @@ TEST(MailTextTest, BodyCharsetsDecodeToTheSameText) {
         {"iso-2022-jp", QByteArray("\x1b$BF|K\\8l\x1b(B"), "ISO-2022-JP", nihongo},
         {"iso-2022-jp, CP932-only characters", QByteArray("\x1b$B-!-j\x1b(B"), "iso-2022-jp",
          QStringLiteral("①㈱")},
-        {"iso-2022-jp, half-width kana", QByteArray("\x1b(I1\x1b(B"), "iso-2022-jp", QStringLiteral("ｱ")},
+        {"iso-2022-jp, half-width kana", QByteArray("\x1b(I1\x1b(B"), "iso-2022-jp",
+         QStringLiteral("ｱ")},
         {"iso-2022-jp, line ends kept", QByteArray("a\r\n\x1b$BF|\x1b(B\r\nb"), "iso-2022-jp",
          QStringLiteral("a\r\n日\r\nb")},
-        {"iso-2022-jp, no escape back before the line end", QByteArray("\x1b$BF|\r\nabc"), "iso-2022-jp",
-         QStringLiteral("日\r\nabc")},
+        {"iso-2022-jp, no escape back before the line end", QByteArray("\x1b$BF|\r\nabc"),
+         "iso-2022-jp", QStringLiteral("日\r\nabc")},
         {"shift_jis", QByteArray("\x93\xFA\x96\x7B\x8C\xEA"), "Shift_JIS", nihongo},
-        {"windows-31j, NEC row", QByteArray("\x87\x40\x87\x8A"), "windows-31j", QStringLiteral("①㈱")},
+        {"windows-31j, NEC row", QByteArray("\x87\x40\x87\x8A"), "windows-31j",
+         QStringLiteral("①㈱")},
         {"euc-jp", QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC"), "EUC-JP", nihongo},
         {"euc-jp, half-width kana", QByteArray("\x8E\xB1"), "euc-jp", QStringLiteral("ｱ")},
         {"euc-jp, a cut-off kana prefix keeps the line end", QByteArray("\x8E\nabc"), "euc-jp",
@@ -75,7 +77,8 @@ TEST(MailTextTest, HeaderValuesDecode) {
         {"raw Shift_JIS", QByteArray("\x93\xFA\x96\x7B"), QStringLiteral("日本")},
         {"folded plain text", "long\r\n subject", QStringLiteral("long subject")},
         {"not a word", "=?broken", QStringLiteral("=?broken")},
-        {"CP932-only characters in a word", "=?ISO-2022-JP?B?GyRCLSEtahsoQg==?=", QStringLiteral("①㈱")},
+        {"CP932-only characters in a word",
+         "=?ISO-2022-JP?B?GyRCLSEtahsoQg==?=", QStringLiteral("①㈱")},
     };
     for (const HeaderCase& c : cases) EXPECT_EQ(decodeHeaderValue(c.raw), c.expected) << c.label;
 }
@@ -94,12 +97,14 @@ TEST(MailTextTest, FileNameParametersInEveryForm) {
          QStringLiteral("資料①.pdf")},
         {"extended ISO-2022-JP with a language",
          "attachment; filename*=iso-2022-jp'ja'%1B%24B-%21%1B%28B.txt", QStringLiteral("①.txt")},
-        {"continued, folded", "attachment;\r\n\tfilename*0*=UTF-8''%E8%B3%87;\r\n\tfilename*1*=%E6%96%99;"
-                              " filename*2=.pdf",
+        {"continued, folded",
+         "attachment;\r\n\tfilename*0*=UTF-8''%E8%B3%87;\r\n\tfilename*1*=%E6%96%99;"
+         " filename*2=.pdf",
          QStringLiteral("資料.pdf")},
         {"encoded word in quotes", "attachment; filename=\"=?Shift_JIS?B?k1mVdC50eHQ=?=\"",
          QStringLiteral("添付.txt")},
-        {"other parameters first", "attachment; size=3; FILENAME=\"a;b.txt\"", QStringLiteral("a;b.txt")},
+        {"other parameters first", "attachment; size=3; FILENAME=\"a;b.txt\"",
+         QStringLiteral("a;b.txt")},
         {"absent", "inline", std::nullopt},
     };
     for (const ParamCase& c : cases)
@@ -118,10 +123,12 @@ TEST(MailTextTest, Iso2022JpEncodingOnlyWhenExact) {
 }
 
 TEST(MailTextTest, EncodedWordsComeBackAsTheText) {
-    const QString subject = QStringLiteral("会議のお知らせ：来週月曜日の定例会議は十時から第三会議室で行います（資料持参）");
+    const QString subject = QStringLiteral(
+        "会議のお知らせ：来週月曜日の定例会議は十時から第三会議室で行います（資料持参）");
     const std::optional<QByteArray> words = mail::encodeIso2022JpWords(subject);
     ASSERT_TRUE(words);
-    for (const QByteArray& line : words->split('\n')) EXPECT_LE(line.size(), 67) << line.constData();
+    for (const QByteArray& line : words->split('\n'))
+        EXPECT_LE(line.size(), 67) << line.constData();
     EXPECT_EQ(decodeHeaderValue(*words), subject);
     EXPECT_FALSE(mail::encodeIso2022JpWords(QStringLiteral("丸①")));
 }

@@ -1,11 +1,13 @@
 // Received messages: header fields, the body a fetch gives, and unpacking.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "mail/MimeMessage.h"
 #include "support/Bytes.h"
@@ -17,20 +19,23 @@ QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
 
 // A multipart message around the given parts (each with its own headers).
 QByteArray multipart(const QByteArray& subtype, const QList<QByteArray>& parts) {
-    QByteArray m = "From: a@example.jp\nSubject: parts\nMIME-Version: 1.0\n"
-                   "Content-Type: multipart/" + subtype + "; boundary=\"BOUNDARY\"\n\npreamble\n";
+    QByteArray m =
+        "From: a@example.jp\nSubject: parts\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/" +
+        subtype + "; boundary=\"BOUNDARY\"\n\npreamble\n";
     for (const QByteArray& p : parts) m += "--BOUNDARY\n" + p + "\n";
     m += "--BOUNDARY--\n";
     return crlf(m);
 }
 
 QByteArray textPart(const QByteArray& body) {
-    return "Content-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n\n" + body;
+    return "Content-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n\n" +
+           body;
 }
 
 QByteArray filePart(const QByteArray& nameHeaders, const QByteArray& base64) {
-    return "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n" + nameHeaders +
-           "\n\n" + base64;
+    return "Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n" +
+           nameHeaders + "\n\n" + base64;
 }
 
 TEST(MimeMessageTest, HeaderFieldsDecode) {
@@ -44,7 +49,8 @@ TEST(MimeMessageTest, HeaderFieldsDecode) {
     const mail::HeaderFields f = mail::headerFields(raw);
     EXPECT_EQ(f.subject, QStringLiteral("日本語"));
     EXPECT_EQ(f.from, QStringLiteral("日本語 <taro@example.jp>"));
-    const QDateTime sent = QDateTime::fromString(QStringLiteral("2026-12-17T15:20:46+09:00"), Qt::ISODate);
+    const QDateTime sent =
+        QDateTime::fromString(QStringLiteral("2026-12-17T15:20:46+09:00"), Qt::ISODate);
     EXPECT_EQ(f.date, sent.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
     EXPECT_TRUE(f.header.startsWith(QStringLiteral("Return-Path: <taro@example.jp>\nFrom: ")));
     EXPECT_TRUE(f.header.endsWith(QStringLiteral("+0900"))) << qPrintable(f.header);
@@ -65,16 +71,20 @@ struct BodyCase {
 
 TEST(MimeMessageTest, SinglePartBodiesDecodeInEveryEncoding) {
     const BodyCase cases[] = {
-        {"iso-2022-jp 7bit", "Content-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n",
+        {"iso-2022-jp 7bit",
+         "Content-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n",
          "\x1b$BF|K\\8l\x1b(B\n.dot\n\x1b$B-!\x1b(B\n", QStringLiteral("日本語\n.dot\n①\n")},
-        {"shift_jis base64", "Content-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: base64\n",
+        {"shift_jis base64",
+         "Content-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: base64\n",
          "k/qWe4zq\n", QStringLiteral("日本語")},
         {"utf-8 quoted-printable",
          "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n",
          "=E6=97=A5=E6=9C=AC=E8=AA=9E soft=\nbreak\n", QStringLiteral("日本語 softbreak\n")},
-        {"euc-jp 8bit", "Content-Type: text/plain; charset=EUC-JP\nContent-Transfer-Encoding: 8bit\n",
+        {"euc-jp 8bit",
+         "Content-Type: text/plain; charset=EUC-JP\nContent-Transfer-Encoding: 8bit\n",
          "\xC6\xFC\xCB\xDC\xB8\xEC\n", QStringLiteral("日本語\n")},
-        {"unlabelled 8-bit Shift_JIS", "", "\x93\xFA\x96\x7B\x8C\xEA\n", QStringLiteral("日本語\n")},
+        {"unlabelled 8-bit Shift_JIS", "", "\x93\xFA\x96\x7B\x8C\xEA\n",
+         QStringLiteral("日本語\n")},
     };
     for (const BodyCase& c : cases) {
         const QByteArray raw = crlf("Subject: s\n" + c.headers + "\n" + c.body);
@@ -83,7 +93,7 @@ TEST(MimeMessageTest, SinglePartBodiesDecodeInEveryEncoding) {
 }
 
 class UnpackTest : public ::testing::Test {
-protected:
+  protected:
     QString folder() const { return dir_.path() + QStringLiteral("/添付フォルダ"); }
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder())); }
     QStringList filesInFolder() const {
@@ -94,13 +104,17 @@ protected:
 
 TEST_F(UnpackTest, JapaneseNamesAreKeptAndTheBodyBecomesTheText) {
     const QByteArray raw = multipart(
-        "mixed", {textPart("\x1b$BK\\J8\x1b(B"),
-                  filePart("Content-Disposition: attachment;\n filename*=ISO-2022-JP''%1B%24B%3BqNA%1B%28B.txt",
-                           "aGVsbG8="),
-                  filePart("Content-Disposition: attachment; filename=\"=?ISO-2022-JP?B?GyRCLSEbKEI=?=.bin\"",
-                           "AAEC")});
+        "mixed",
+        {textPart("\x1b$BK\\J8\x1b(B"),
+         filePart(
+             "Content-Disposition: attachment;\n filename*=ISO-2022-JP''%1B%24B%3BqNA%1B%28B.txt",
+             "aGVsbG8="),
+         filePart(
+             "Content-Disposition: attachment; filename=\"=?ISO-2022-JP?B?GyRCLSEbKEI=?=.bin\"",
+             "AAEC")});
     const QString fetched = mail::fetchedBody(raw);
-    EXPECT_TRUE(fetched.contains(QStringLiteral("Content-Disposition: attachment"))) << qPrintable(fetched);
+    EXPECT_TRUE(fetched.contains(QStringLiteral("Content-Disposition: attachment")))
+        << qPrintable(fetched);
 
     // A path without the separator at its end, or with '\' as the old paths had it.
     const mail::UnpackResult r = mail::unpackAttachments(raw, folder() + u'\\');
@@ -108,29 +122,32 @@ TEST_F(UnpackTest, JapaneseNamesAreKeptAndTheBodyBecomesTheText) {
     EXPECT_TRUE(r.bodyChanged);
     EXPECT_EQ(r.body, QStringLiteral("本文"));
     EXPECT_EQ(filesInFolder(), (QStringList{QStringLiteral("①.bin"), QStringLiteral("資料.txt")}));
-    EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/資料.txt")), QByteArray("hello"));
-    EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/①.bin")), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/資料.txt")),
+              QByteArray("hello"));
+    EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/①.bin")),
+              QByteArray("\x00\x01\x02", 3));
 }
 
 TEST_F(UnpackTest, HostileNamesLandInsideTheFolderAndNothingIsOverwritten) {
     const QString outside = dir_.path() + QStringLiteral("/x");
     testing_support::writeBytes(folder() + QStringLiteral("/kept.txt"), "old");
     const QByteArray raw = multipart(
-        "mixed", {textPart("t"),
-                  filePart("Content-Disposition: attachment; filename=\"../x\"", "MQ=="),
-                  filePart("Content-Disposition: attachment; filename=\"/etc/x\"", "Mg=="),
-                  filePart("Content-Disposition: attachment; filename=\"..\\\\x\"", "Mw=="),
-                  filePart("Content-Disposition: attachment; filename*=UTF-8''a%01%0Ab%0D.txt", "NA=="),
-                  filePart("Content-Disposition: attachment; filename=\"..\"", "NQ=="),
-                  filePart("Content-Disposition: attachment; filename=\"kept.txt\"", "Ng==")});
+        "mixed",
+        {textPart("t"), filePart("Content-Disposition: attachment; filename=\"../x\"", "MQ=="),
+         filePart("Content-Disposition: attachment; filename=\"/etc/x\"", "Mg=="),
+         filePart("Content-Disposition: attachment; filename=\"..\\\\x\"", "Mw=="),
+         filePart("Content-Disposition: attachment; filename*=UTF-8''a%01%0Ab%0D.txt", "NA=="),
+         filePart("Content-Disposition: attachment; filename=\"..\"", "NQ=="),
+         filePart("Content-Disposition: attachment; filename=\"kept.txt\"", "Ng==")});
     const mail::UnpackResult r = mail::unpackAttachments(raw, folder());
     ASSERT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
     EXPECT_FALSE(QFile::exists(outside));
-    EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/kept.txt")), QByteArray("old"));
-    EXPECT_EQ(filesInFolder(), (QStringList{QStringLiteral("ab.txt"), QStringLiteral("kept (2).txt"),
-                                            QStringLiteral("kept.txt"), QStringLiteral("x"),
-                                            QStringLiteral("x (2)"), QStringLiteral("x (3)"),
-                                            QStringLiteral("添付ファイル")}));
+    EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/kept.txt")),
+              QByteArray("old"));
+    EXPECT_EQ(filesInFolder(),
+              (QStringList{QStringLiteral("ab.txt"), QStringLiteral("kept (2).txt"),
+                           QStringLiteral("kept.txt"), QStringLiteral("x"), QStringLiteral("x (2)"),
+                           QStringLiteral("x (3)"), QStringLiteral("添付ファイル")}));
     EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/x (3)")), QByteArray("3"));
 }
 
@@ -143,7 +160,8 @@ TEST(MimeMessageTest, SafeNames) {
         {QStringLiteral("a\u202Etxt.exe"), QStringLiteral("atxt.exe")},
         {QStringLiteral("..."), QString()},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(mail::safeAttachmentName(in), out) << qPrintable(in);
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(mail::safeAttachmentName(in), out) << qPrintable(in);
     const QString longName = QString(300, QChar(u'資')) + QStringLiteral(".pdf");
     const QString cut = mail::safeAttachmentName(longName);
     EXPECT_LE(cut.toUtf8().size(), 200);
@@ -163,8 +181,10 @@ TEST_F(UnpackTest, APieceOfASplitMailIsIncomplete) {
 
 TEST_F(UnpackTest, AFolderThatCannotBeWrittenFailsButTheTextIsRead) {
     const QByteArray raw = multipart(
-        "mixed", {filePart("Content-Disposition: attachment; filename=a.bin", "AAEC"), textPart("t")});
-    const mail::UnpackResult r = mail::unpackAttachments(raw, dir_.path() + QStringLiteral("/missing"));
+        "mixed",
+        {filePart("Content-Disposition: attachment; filename=a.bin", "AAEC"), textPart("t")});
+    const mail::UnpackResult r =
+        mail::unpackAttachments(raw, dir_.path() + QStringLiteral("/missing"));
     EXPECT_EQ(r.code, mail::kUnpackCannotWrite);
     EXPECT_TRUE(r.bodyChanged);
     EXPECT_EQ(r.body, QStringLiteral("t"));
@@ -187,7 +207,8 @@ TEST(MimeMessageTest, MessagesWithoutAHeaderOrABody) {
     const mail::HeaderFields noHeader = mail::headerFields("\r\nSubject: in the body\r\n");
     EXPECT_EQ(noHeader.subject, QString());
     EXPECT_EQ(noHeader.header, QString());
-    EXPECT_EQ(mail::fetchedBody("\r\nSubject: in the body\r\n"), QStringLiteral("Subject: in the body\n"));
+    EXPECT_EQ(mail::fetchedBody("\r\nSubject: in the body\r\n"),
+              QStringLiteral("Subject: in the body\n"));
     EXPECT_EQ(mail::fetchedBody("Subject: only a header\r\n"), QString());
     EXPECT_EQ(mail::fetchedBody(""), QString());
     // Blanks of the subject's own text stay; only the one after the colon goes.
@@ -201,13 +222,14 @@ TEST_F(UnpackTest, TheReadableTextIsChosenAmongAlternatives) {
     mail::UnpackResult r = mail::unpackAttachments(both, folder());
     EXPECT_EQ(r.body, QStringLiteral("plain"));
     r = mail::unpackAttachments(multipart("alternative", {html}), folder());
-    EXPECT_EQ(r.body, QStringLiteral("<p>html</p>"));
+    EXPECT_EQ(r.body, QStringLiteral("html"));
     EXPECT_TRUE(filesInFolder().isEmpty());
 
     // A forwarded mail is kept whole, named after its subject.
-    const QByteArray forwarded = multipart(
-        "mixed", {textPart("see below"),
-                  "Content-Type: message/rfc822\n\nSubject: =?UTF-8?B?5pel?=\nFrom: b@example.jp\n\ninner\n"});
+    const QByteArray forwarded =
+        multipart("mixed", {textPart("see below"),
+                            "Content-Type: message/rfc822\n\nSubject: =?UTF-8?B?5pel?=\nFrom: "
+                            "b@example.jp\n\ninner\n"});
     r = mail::unpackAttachments(forwarded, folder());
     ASSERT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("日.eml")});
@@ -215,3 +237,95 @@ TEST_F(UnpackTest, TheReadableTextIsChosenAmongAlternatives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MimeMessageTest, HtmlBecomesTheTextAReaderSees) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("<html><body><p>こんにちは</p><p>二行目</p></body></html>"),
+         QStringLiteral("こんにちは\n二行目")},
+        {QStringLiteral("<p>a<br>b<br/>c</p>"), QStringLiteral("a\nb\nc")},
+        {QStringLiteral("<head><title>t</title><style>p{color:red}</style></head>"
+                        "<script>alert(1)</script><div>見える</div>"),
+         QStringLiteral("見える")},
+        {QStringLiteral("<p>&lt;tag&gt; &amp; &quot;x&quot; &#x3042;&nbsp;&copy;</p>"),
+         QStringLiteral("<tag> & \"x\" あ ©")},
+        {QStringLiteral("<p>  many\n   blanks\tand\nbreaks </p>"),
+         QStringLiteral("many blanks and breaks")},
+        {QStringLiteral("<ul><li>one</li><li>two</li></ul><pre>  kept\n  as is</pre>"),
+         QStringLiteral("one\ntwo\n  kept\n  as is")},
+        {QStringLiteral("<p>unclosed <b>bold<p>next"), QStringLiteral("unclosed bold\nnext")},
+        {QStringLiteral("<meta charset=\"shift_jis\"><p>日本語</p>"), QStringLiteral("日本語")},
+    };
+    for (const auto& [html, text] : cases)
+        EXPECT_EQ(mail::htmlToText(html), text) << qPrintable(html);
+}
+
+TEST(MimeMessageTest, AnHtmlOnlyMailIsStoredAsItsText) {
+    const QByteArray raw = crlf(
+        "Subject: s\nContent-Type: text/html; charset=ISO-2022-JP\n\n"
+        "<html><body><p>\x1b$BK\\J8\x1b(B</p><p>2</p></body></html>\n");
+    EXPECT_EQ(mail::fetchedBody(raw), QStringLiteral("本文\n2"));
+}
+
+TEST(MimeMessageTest, WhatReadsAsAMessage) {
+    EXPECT_TRUE(mail::looksLikeMessage("Subject: x\r\n\r\nbody"));
+    EXPECT_TRUE(mail::looksLikeMessage("Return-Path: <a@b>\r\n"));
+    EXPECT_TRUE(mail::looksLikeMessage("X-Odd-Name_1 : v\r\n"));
+    EXPECT_FALSE(mail::looksLikeMessage(""));
+    EXPECT_FALSE(mail::looksLikeMessage("\r\nbody only"));
+    EXPECT_FALSE(mail::looksLikeMessage(QByteArray("\x01\x02\xff garbage: x\r\n", 19)));
+    EXPECT_FALSE(mail::looksLikeMessage("no colon on this line\r\nSubject: x\r\n"));
+}
+
+}  // namespace
+
+TEST_F(UnpackTest, ATakenNameGetsTheNextNumberWithoutACeiling) {
+    // The folder already holds image001.png and image001 (2).png … (9999).png.
+    testing_support::writeBytes(folder() + QStringLiteral("/image001.png"), "0");
+    for (int n = 2; n <= 9999; ++n)
+        testing_support::writeBytes(folder() + QStringLiteral("/image001 (%1).png").arg(n), "0");
+    QList<QByteArray> parts{textPart("t")};
+    for (int i = 0; i < 3; ++i)
+        parts.append(filePart("Content-Disposition: attachment; filename=image001.png", "bmV3"));
+    const mail::UnpackResult r = mail::unpackAttachments(multipart("mixed", parts), folder());
+    ASSERT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
+    EXPECT_EQ(r.files, (QStringList{folder() + QStringLiteral("/image001 (10000).png"),
+                                    folder() + QStringLiteral("/image001 (10001).png"),
+                                    folder() + QStringLiteral("/image001 (10002).png")}));
+    EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/image001 (10001).png")),
+              QByteArray("new"));
+}
+
+TEST_F(UnpackTest, ManyPartsOfOneNameAreAllKept) {
+    QList<QByteArray> parts{textPart("t")};
+    for (int i = 0; i < 3000; ++i)
+        parts.append(filePart("Content-Disposition: attachment; filename=p.txt", "eA=="));
+    const mail::UnpackResult r = mail::unpackAttachments(multipart("mixed", parts), folder());
+    ASSERT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
+    EXPECT_EQ(r.files.size(), 3000);
+    EXPECT_EQ(filesInFolder().size(), 3000);
+    EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/p (3000).txt")));
+}
+
+TEST_F(UnpackTest, AMessageWhoseFilesCannotAllBeWrittenKeepsNone) {
+    // The first file fits, the second is over the process's file size limit, as on a
+    // disk that fills up in mid-way.
+    const QByteArray big = QByteArray(6000, 'z').toBase64();
+    const QByteArray raw =
+        multipart("mixed", {textPart("t"),
+                            filePart("Content-Disposition: attachment; filename=a.bin", "AAEC"),
+                            filePart("Content-Disposition: attachment; filename=b.bin", big)});
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const mail::UnpackResult r = mail::unpackAttachments(raw, folder());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r.code, mail::kUnpackCannotWrite);
+    EXPECT_TRUE(r.files.isEmpty());
+    EXPECT_TRUE(filesInFolder().isEmpty()) << qPrintable(filesInFolder().join(u' '));
+}

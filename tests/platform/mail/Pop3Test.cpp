@@ -53,7 +53,8 @@ TEST(Pop3DovecotTest, ApopAndPlainLoginSeeTheMailbox) {
     for (int apop : {-1, 0}) {
         const int h = NMailPop3Connect(server.server());
         ASSERT_GT(h, 0) << qPrintable(lastError());
-        EXPECT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), apop), 2)
+        EXPECT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), apop),
+                  2)
             << "apop " << apop << ": " << qPrintable(lastError());
         EXPECT_EQ(NMailPop3Close(h), kNMailOk);
     }
@@ -65,7 +66,9 @@ TEST(Pop3DovecotTest, AWrongPasswordFailsWithAText) {
     for (int apop : {-1, 0}) {
         const int h = NMailPop3Connect(server.server());
         ASSERT_GT(h, 0);
-        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("wrong-secret"), apop), 0);
+        EXPECT_LT(
+            NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("wrong-secret"), apop),
+            0);
         const QString text = lastError();
         EXPECT_TRUE(text.contains(QStringLiteral("ログイン"))) << qPrintable(text);
         // The server's own words come with ours.
@@ -136,14 +139,16 @@ TEST(Pop3DovecotTest, DeletionsTakeEffectAtCloseAndNumbersStayUntilThen) {
 
 TEST(Pop3DovecotTest, AFetchedMailUnpacksIntoTheAttachmentFolder) {
     DovecotServer server;
-    server.deliver(crlf("From: a@example.jp\nSubject: files\nMIME-Version: 1.0\n"
-                        "Content-Type: multipart/mixed; boundary=\"B\"\n\n"
-                        "--B\nContent-Type: text/plain; charset=ISO-2022-JP\n\n\x1b$BK\\J8\x1b(B\n"
-                        "--B\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
-                        "Content-Disposition: attachment; filename=\"=?ISO-2022-JP?B?GyRCO3FOQRsoQg==?=.txt\"\n\n"
-                        "aGVsbG8=\n--B--\n"));
-    server.deliver(crlf("Subject: piece\nMIME-Version: 1.0\n"
-                        "Content-Type: message/partial; id=\"x@example.jp\"; number=2; total=2\n\nrest\n"));
+    server.deliver(crlf(
+        "From: a@example.jp\nSubject: files\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=\"B\"\n\n"
+        "--B\nContent-Type: text/plain; charset=ISO-2022-JP\n\n\x1b$BK\\J8\x1b(B\n"
+        "--B\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+        "Content-Disposition: attachment; filename=\"=?ISO-2022-JP?B?GyRCO3FOQRsoQg==?=.txt\"\n\n"
+        "aGVsbG8=\n--B--\n"));
+    server.deliver(
+        crlf("Subject: piece\nMIME-Version: 1.0\n"
+             "Content-Type: message/partial; id=\"x@example.jp\"; number=2; total=2\n\nrest\n"));
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/添付フォルダ");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -160,9 +165,10 @@ TEST(Pop3DovecotTest, AFetchedMailUnpacksIntoTheAttachmentFolder) {
             EXPECT_TRUE(f.body.contains(QStringLiteral("attachment"))) << qPrintable(f.body);
         }
         const QString text = f.header + QStringLiteral("\r\n") + f.body + QStringLiteral("\r\n");
-        EXPECT_EQ(NMailAttachmentFileFirst(0, f.subject, f.date, f.from, f.header, f.body, folder + u'\\',
-                                           folder + QStringLiteral("/0.txt"), text, 0),
-                  expected[k - 1]);
+        EXPECT_EQ(
+            NMailAttachmentFileFirst(0, f.subject, f.date, f.from, f.header, f.body, folder + u'\\',
+                                     folder + QStringLiteral("/0.txt"), text, 0),
+            expected[k - 1]);
         NMailAttachmentFileClose(0);
         if (k == 1) {
             EXPECT_EQ(f.body, QStringLiteral("本文"));
@@ -177,8 +183,9 @@ TEST(Pop3DovecotTest, AFetchedMailUnpacksIntoTheAttachmentFolder) {
 TEST(Pop3DovecotTest, UnusableServersAndCredentialsSendNothing) {
     DovecotServer server;
     // Nothing listens on port 1; names that are no names.
-    for (const QString& name : {QStringLiteral("127.0.0.1:1"), QString(), QStringLiteral("host\r\nUSER x"),
-                                QStringLiteral("127.0.0.1:99999"), QStringLiteral("a/b")})
+    for (const QString& name :
+         {QStringLiteral("127.0.0.1:1"), QString(), QStringLiteral("host\r\nUSER x"),
+          QStringLiteral("127.0.0.1:99999"), QStringLiteral("a/b")})
         EXPECT_EQ(NMailPop3Connect(name), -1) << qPrintable(name);
 
     const int h = NMailPop3Connect(server.server());
@@ -202,7 +209,7 @@ TEST(Pop3DovecotTest, AnOfferedStartTlsIsUsedAndItsCertificateChecked) {
 }
 
 class ScriptedPop3Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { mail::setTimeouts({5, 2, 20}); }
     void TearDown() override { mail::setTimeouts({}); }
 
@@ -263,7 +270,8 @@ TEST_F(ScriptedPop3Test, MalformedRepliesFailTheSession) {
         server.replyWith("LIST", "+OK\r\n1 120\r\ngarbage\r\n.\r\n");
         const int h = NMailPop3Connect(server.server());
         ASSERT_GT(h, 0);
-        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 0);
+        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0),
+                  0);
         NMailPop3Close(h);
         EXPECT_TRUE(server.committedDeletions().isEmpty());
     }
@@ -272,7 +280,8 @@ TEST_F(ScriptedPop3Test, MalformedRepliesFailTheSession) {
         server.replyWith("RETR 2", "HELLO\r\n");
         const int h = NMailPop3Connect(server.server());
         ASSERT_GT(h, 0);
-        ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 3);
+        ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0),
+                  3);
         EXPECT_EQ(receiveAll(h, 3), 2);
         const int connections = server.connections();
         NMailPop3Close(h);
@@ -291,7 +300,8 @@ TEST_F(ScriptedPop3Test, AnApopLoginNeverSendsThePassword) {
         << qPrintable(lastError());
     ASSERT_EQ(NMailPop3DeleteMail(h, 2), kNMailOk);
     ASSERT_EQ(NMailPop3Close(h), kNMailOk);
-    for (const QByteArray& c : server.commands()) EXPECT_FALSE(c.contains("secret")) << c.constData();
+    for (const QByteArray& c : server.commands())
+        EXPECT_FALSE(c.contains("secret")) << c.constData();
     EXPECT_EQ(server.committedDeletions(), QList<int>{2});
 }
 
@@ -334,15 +344,18 @@ TEST_F(ScriptedPop3Test, LoginMethods) {
         server.setSaslPlain(c.saslOffered);
         const int h = NMailPop3Connect(server.server());
         ASSERT_GT(h, 0) << c.label;
-        const int n = NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), c.apop);
+        const int n =
+            NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), c.apop);
         EXPECT_EQ(n, c.loggedIn ? 3 : -1) << c.label << ": " << qPrintable(lastError());
         NMailPop3Close(h);
         QList<QByteArray> verbs;
-        for (const QByteArray& command : server.commands()) verbs.append(command.split(' ').first().toUpper());
+        for (const QByteArray& command : server.commands())
+            verbs.append(command.split(' ').first().toUpper());
         if (c.loggedIn) {
             EXPECT_TRUE(verbs.contains(c.verb)) << c.label;
         } else {
-            for (const char* v : {"USER", "PASS", "AUTH", "APOP"}) EXPECT_FALSE(verbs.contains(v)) << c.label;
+            for (const char* v : {"USER", "PASS", "AUTH", "APOP"})
+                EXPECT_FALSE(verbs.contains(v)) << c.label;
         }
     }
 }
@@ -361,10 +374,172 @@ TEST_F(ScriptedPop3Test, CredentialsThatWouldEndACommandAreRefusedBeforeSending)
         EXPECT_LT(NMailPop3Authenticate(h, user, password, 0), 0);
         NMailPop3Close(h);
         for (const QByteArray& command : server.commands()) {
-            EXPECT_FALSE(command.startsWith("USER") || command.startsWith("AUTH") || command.startsWith("APOP") ||
-                         command.startsWith("DELE"))
+            EXPECT_FALSE(command.startsWith("USER") || command.startsWith("AUTH") ||
+                         command.startsWith("APOP") || command.startsWith("DELE"))
                 << command.constData();
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Logs in with USER/PASS (or APOP) to a scripted server; the handle, or 0 on failure.
+int loggedIn(const ScriptedPop3Server& server, int apop = 0, int expected = 3) {
+    const int h = NMailPop3Connect(server.server());
+    if (h <= 0) return 0;
+    if (NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), apop) !=
+        expected) {
+        NMailPop3Close(h);
+        return 0;
+    }
+    return h;
+}
+
+bool anyLoginCommand(const QList<QByteArray>& commands) {
+    for (const QByteArray& c : commands)
+        if (c.startsWith("USER") || c.startsWith("PASS") || c.startsWith("AUTH") ||
+            c.startsWith("APOP"))
+            return true;
+    return false;
+}
+
+TEST_F(ScriptedPop3Test, OnlyAWholeTransferThatReadsAsAMailIsAFetch) {
+    const QByteArray second = simpleMail("two", QByteArray(290, 'b') + "\n");
+    struct Case {
+        const char* label;
+        QByteArray reply;
+        bool dropAfter;
+        const char* saying;
+    } cases[] = {
+        {"cut in mid-RETR", "+OK\r\n" + second.left(160), true, "切れました"},
+        {"+OK and garbage, cut", "+OK\r\n\x01\x02garbage", true, "切れました"},
+        {"+OK and garbage, whole", "+OK\r\n\x01\x02garbage\r\nmore\r\n.\r\n", false, "メールの形"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedPop3Server server({simpleMail("one"), second, simpleMail("three")});
+        if (c.dropAfter)
+            server.replyAndDrop("RETR 2", c.reply);
+        else
+            server.replyWith("RETR 2", c.reply);
+        const int h = loggedIn(server);
+        ASSERT_GT(h, 0) << qPrintable(lastError());
+        Fields f;
+        int result = 0;
+        f = fetch(h, 1, &result);
+        ASSERT_EQ(result, kNMailOk) << qPrintable(lastError());
+        f = fetch(h, 2, &result);
+        EXPECT_LT(result, 0);
+        EXPECT_TRUE(lastError().contains(QString::fromUtf8(c.saying))) << qPrintable(lastError());
+        EXPECT_TRUE(f.body.isEmpty());
+        NMailPop3Close(h);
+        EXPECT_EQ(server.remainingMessages().size(), 3);
+    }
+}
+
+TEST_F(ScriptedPop3Test, EndlessRepliesAreCutOff) {
+    {
+        ScriptedPop3Server server(threeMails());
+        server.replyEndlessly("RETR 1", "+OK\r\n");
+        const int h = loggedIn(server);
+        ASSERT_GT(h, 0) << qPrintable(lastError());
+        int result = 0;
+        fetch(h, 1, &result);
+        EXPECT_LT(result, 0);
+        EXPECT_TRUE(lastError().contains(QStringLiteral("大きすぎます")))
+            << qPrintable(lastError());
+        NMailPop3Close(h);
+    }
+    {
+        ScriptedPop3Server server(threeMails());
+        server.replyEndlessly("LIST", "+OK\r\n");
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0);
+        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0),
+                  0);
+        EXPECT_TRUE(lastError().contains(QStringLiteral("大きすぎます")))
+            << qPrintable(lastError());
+        NMailPop3Close(h);
+    }
+}
+
+TEST_F(ScriptedPop3Test, ARefusedStartTlsSendsNoLogin) {
+    for (int apop : {0, -1}) {
+        SCOPED_TRACE(apop);
+        ScriptedPop3Server server(threeMails());
+        server.setStlsOffered(true);
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0);
+        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), apop),
+                  0);
+        EXPECT_TRUE(lastError().contains(QStringLiteral("STARTTLS"))) << qPrintable(lastError());
+        NMailPop3Close(h);
+        EXPECT_TRUE(server.commands().contains("STLS"));
+        EXPECT_FALSE(anyLoginCommand(server.commands())) << server.commands().join(' ').constData();
+    }
+}
+
+TEST_F(ScriptedPop3Test, AServerThatSpokeTlsBeforeGetsOnlyALoginWithoutPassword) {
+    ScriptedPop3Server server(threeMails());
+    // Plain login: refused before anything is sent.
+    int h = NMailPop3Connect(server.server());
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(NMailPop3RequireTls(h), kNMailOk);
+    EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 0);
+    EXPECT_TRUE(lastError().contains(QStringLiteral("以前は暗号化通信")))
+        << qPrintable(lastError());
+    NMailPop3Close(h);
+    EXPECT_FALSE(anyLoginCommand(server.commands()));
+    // APOP sends no password: it goes ahead.
+    h = NMailPop3Connect(server.server());
+    ASSERT_EQ(NMailPop3RequireTls(h), kNMailOk);
+    EXPECT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), -1), 3)
+        << qPrintable(lastError());
+    EXPECT_EQ(NMailPop3UsedTls(h), 0);
+    NMailPop3Close(h);
+    // A first contact without TLS logs in as the server allows.
+    h = loggedIn(server);
+    ASSERT_GT(h, 0) << qPrintable(lastError());
+    EXPECT_EQ(NMailPop3UsedTls(h), 0);
+    NMailPop3Close(h);
+}
+
+TEST_F(ScriptedPop3Test, UniqueIdsWhenTheServerKeepsThemAndOnlyThen) {
+    QString uid;
+    {
+        ScriptedPop3Server server(threeMails());
+        server.setUid(2, "AbC-2.x");
+        const int h = loggedIn(server);
+        ASSERT_GT(h, 0) << qPrintable(lastError());
+        EXPECT_EQ(NMailPop3GetUidl(h, 2, uid), 7);
+        EXPECT_EQ(uid, QStringLiteral("AbC-2.x"));
+        EXPECT_EQ(NMailPop3GetUidl(h, 3, uid), 5);
+        EXPECT_LT(NMailPop3GetUidl(h, 4, uid), 0);
+        NMailPop3Close(h);
+        EXPECT_EQ(server.connections(), 2);  // the probe and the session
+    }
+    {
+        // Without UIDL the session logs in again and goes on without ids.
+        ScriptedPop3Server server(threeMails());
+        server.setUidl(false);
+        const int h = loggedIn(server);
+        ASSERT_GT(h, 0) << qPrintable(lastError());
+        EXPECT_EQ(NMailPop3GetUidl(h, 1, uid), 0);
+        EXPECT_TRUE(uid.isEmpty());
+        ASSERT_EQ(NMailPop3DeleteMail(h, 1), kNMailOk);
+        ASSERT_EQ(NMailPop3Close(h), kNMailOk);
+        EXPECT_EQ(server.committedDeletions(), QList<int>{1});
+    }
+    {
+        // Ids that are not one distinct id per message are not used.
+        ScriptedPop3Server server(threeMails());
+        server.setUid(3, "uid-1");
+        const int h = loggedIn(server);
+        ASSERT_GT(h, 0) << qPrintable(lastError());
+        EXPECT_EQ(NMailPop3GetUidl(h, 1, uid), 0);
+        NMailPop3Close(h);
     }
 }
 

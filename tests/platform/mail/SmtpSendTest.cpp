@@ -29,7 +29,8 @@ out += [p.get_filename() for p in m.iter_attachments()]
 sys.stdout.buffer.write('\x1e'.join(out).encode('utf-8'))
 )";
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script)});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script)});
     python.write(message);
     python.closeWriteChannel();
     if (!python.waitForFinished(30000)) return {};
@@ -37,7 +38,7 @@ sys.stdout.buffer.write('\x1e'.join(out).encode('utf-8'))
 }
 
 class SmtpSendTest : public ::testing::Test {
-protected:
+  protected:
     QString file(const QString& name, const QByteArray& bytes) {
         const QString path = dir_.path() + u'/' + name;
         testing_support::writeBytes(path, bytes);
@@ -50,8 +51,8 @@ protected:
     }
     int send(const QString& to, const QString& from, const QString& subject, const QString& body,
              const QString& attachments = {}) {
-        return NMailSmtpSendMail(sink_.server(), to, QString(), QString(), from, subject, body, QString(),
-                                 attachments, 0);
+        return NMailSmtpSendMail(sink_.server(), to, QString(), QString(), from, subject, body,
+                                 QString(), attachments, 0);
     }
 
     QTemporaryDir dir_;
@@ -66,8 +67,8 @@ TEST_F(SmtpSendTest, AJapaneseMailWithTwoAttachmentsArrivesAsSent) {
     const QString subject = QStringLiteral("見積書の送付（①号案件）10～12日");
     const QString body = QStringLiteral("山田様\n\nお世話になります。\n.先頭が点の行\n①②③\n");
 
-    ASSERT_EQ(send(QStringLiteral("花子 <hanako@example.jp>"), QStringLiteral("山田太郎<taro@example.jp>"), subject,
-                   body, pdf + u',' + memo),
+    ASSERT_EQ(send(QStringLiteral("花子 <hanako@example.jp>"),
+                   QStringLiteral("山田太郎<taro@example.jp>"), subject, body, pdf + u',' + memo),
               kNMailOk)
         << qPrintable(lastError());
     ASSERT_TRUE(sink_.waitForMessages(1));
@@ -81,7 +82,8 @@ TEST_F(SmtpSendTest, AJapaneseMailWithTwoAttachmentsArrivesAsSent) {
     EXPECT_EQ(f.subject, subject);
     EXPECT_EQ(f.from, QStringLiteral("山田太郎 <taro@example.jp>"));
     EXPECT_TRUE(f.header.contains(QStringLiteral("Message-Id: <"), Qt::CaseInsensitive));
-    EXPECT_TRUE(f.header.startsWith(QStringLiteral("Date: ")) || f.header.contains(QStringLiteral("\nDate: ")));
+    EXPECT_TRUE(f.header.startsWith(QStringLiteral("Date: ")) ||
+                f.header.contains(QStringLiteral("\nDate: ")));
 
     // A reader that is not ours sees the same texts and names.
     const QStringList seen = decodedByPython(m.data);
@@ -98,7 +100,8 @@ TEST_F(SmtpSendTest, AJapaneseMailWithTwoAttachmentsArrivesAsSent) {
     ASSERT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
     EXPECT_EQ(r.body, body);
     EXPECT_EQ(testing_support::readBytes(unpacked + QStringLiteral("/資料①.pdf")), binary);
-    EXPECT_EQ(testing_support::readBytes(unpacked + QStringLiteral("/メモ.txt")), QByteArray("line 1\r\n.line 2\r\n"));
+    EXPECT_EQ(testing_support::readBytes(unpacked + QStringLiteral("/メモ.txt")),
+              QByteArray("line 1\r\n.line 2\r\n"));
 }
 
 TEST_F(SmtpSendTest, JapaneseTextGoesOutAsIso2022JpWhenItCan) {
@@ -122,15 +125,23 @@ TEST_F(SmtpSendTest, SenderAndRecipientForms) {
         QList<QByteArray> rcptTos;
     };
     const Case cases[] = {
-        {QStringLiteral("b@example.jp"), QStringLiteral("名前<a@example.jp>"), "a@example.jp", {"b@example.jp"}},
-        {QStringLiteral(" 花子 <b@example.jp> "), QStringLiteral("名前 <a@example.jp>"), "a@example.jp",
+        {QStringLiteral("b@example.jp"),
+         QStringLiteral("名前<a@example.jp>"),
+         "a@example.jp",
          {"b@example.jp"}},
-        {QStringLiteral("b@example.jp, c@example.jp"), QStringLiteral("a@example.jp"), "a@example.jp",
+        {QStringLiteral(" 花子 <b@example.jp> "),
+         QStringLiteral("名前 <a@example.jp>"),
+         "a@example.jp",
+         {"b@example.jp"}},
+        {QStringLiteral("b@example.jp, c@example.jp"),
+         QStringLiteral("a@example.jp"),
+         "a@example.jp",
          {"b@example.jp", "c@example.jp"}},
     };
     int sent = 0;
     for (const Case& c : cases) {
-        ASSERT_EQ(send(c.to, c.from, QStringLiteral("s"), QStringLiteral("b")), kNMailOk) << qPrintable(c.to);
+        ASSERT_EQ(send(c.to, c.from, QStringLiteral("s"), QStringLiteral("b")), kNMailOk)
+            << qPrintable(c.to);
         ASSERT_TRUE(sink_.waitForMessages(++sent));
         const SmtpSink::Message m = sink_.messages().at(sent - 1);
         EXPECT_EQ(m.mailFrom, c.mailFrom) << qPrintable(c.from);
@@ -140,45 +151,50 @@ TEST_F(SmtpSendTest, SenderAndRecipientForms) {
 
 TEST_F(SmtpSendTest, LineBreaksInAddressesSendNothing) {
     const QString evilTo = QStringLiteral("b@example.jp\r\nRCPT TO:<c@example.jp>");
-    EXPECT_LT(send(evilTo, QStringLiteral("a@example.jp"), QStringLiteral("s"), QStringLiteral("b")), 0);
+    EXPECT_LT(
+        send(evilTo, QStringLiteral("a@example.jp"), QStringLiteral("s"), QStringLiteral("b")), 0);
     EXPECT_FALSE(lastError().isEmpty());
-    EXPECT_LT(send(QStringLiteral("b@example.jp"), QStringLiteral("a@example.jp\n"), QStringLiteral("s"),
-                   QStringLiteral("b")),
+    EXPECT_LT(send(QStringLiteral("b@example.jp"), QStringLiteral("a@example.jp\n"),
+                   QStringLiteral("s"), QStringLiteral("b")),
               0);
-    EXPECT_LT(NMailSmtpSendMail(sink_.server() + QStringLiteral("\r\n"), QStringLiteral("b@example.jp"), {}, {},
-                                QStringLiteral("a@example.jp"), QStringLiteral("s"), QStringLiteral("b"), {}, {},
-                                0),
-              0);
+    EXPECT_LT(
+        NMailSmtpSendMail(sink_.server() + QStringLiteral("\r\n"), QStringLiteral("b@example.jp"),
+                          {}, {}, QStringLiteral("a@example.jp"), QStringLiteral("s"),
+                          QStringLiteral("b"), {}, {}, 0),
+        0);
     EXPECT_EQ(sink_.connections(), 0);
     EXPECT_TRUE(sink_.messages().isEmpty());
 }
 
 TEST_F(SmtpSendTest, FailuresAreReportedAndSendNothing) {
     // An attachment that is not there.
-    EXPECT_LT(send(QStringLiteral("b@example.jp"), QStringLiteral("a@example.jp"), QStringLiteral("s"),
-                   QStringLiteral("b"), dir_.path() + QStringLiteral("/missing.pdf")),
-              0);
+    EXPECT_LT(
+        send(QStringLiteral("b@example.jp"), QStringLiteral("a@example.jp"), QStringLiteral("s"),
+             QStringLiteral("b"), dir_.path() + QStringLiteral("/missing.pdf")),
+        0);
     EXPECT_TRUE(lastError().contains(QStringLiteral("missing.pdf")));
     // An empty recipient, as an empty To box gives it; a name with a comma
     // that would leave a bare word as a second address.
-    EXPECT_LT(send(QString(), QStringLiteral("a@example.jp"), QStringLiteral("s"), QStringLiteral("b")), 0);
-    EXPECT_LT(send(QStringLiteral("山田, 太郎 <b@example.jp>"), QStringLiteral("a@example.jp"), QStringLiteral("s"),
-                   QStringLiteral("b")),
+    EXPECT_LT(
+        send(QString(), QStringLiteral("a@example.jp"), QStringLiteral("s"), QStringLiteral("b")),
+        0);
+    EXPECT_LT(send(QStringLiteral("山田, 太郎 <b@example.jp>"), QStringLiteral("a@example.jp"),
+                   QStringLiteral("s"), QStringLiteral("b")),
               0);
     EXPECT_EQ(sink_.connections(), 0);
 
     // A recipient the server refuses.
     sink_.rejectRecipient("nobody@example.jp");
-    EXPECT_LT(send(QStringLiteral("nobody@example.jp"), QStringLiteral("a@example.jp"), QStringLiteral("s"),
-                   QStringLiteral("b")),
+    EXPECT_LT(send(QStringLiteral("nobody@example.jp"), QStringLiteral("a@example.jp"),
+                   QStringLiteral("s"), QStringLiteral("b")),
               0);
     EXPECT_TRUE(lastError().contains(QStringLiteral("SMTP"))) << qPrintable(lastError());
     EXPECT_TRUE(sink_.messages().isEmpty());
 
     // No server at the port.
-    EXPECT_LT(NMailSmtpSendMail(QStringLiteral("127.0.0.1:1"), QStringLiteral("b@example.jp"), {}, {},
-                                QStringLiteral("a@example.jp"), QStringLiteral("s"), QStringLiteral("b"), {}, {},
-                                0),
+    EXPECT_LT(NMailSmtpSendMail(QStringLiteral("127.0.0.1:1"), QStringLiteral("b@example.jp"), {},
+                                {}, QStringLiteral("a@example.jp"), QStringLiteral("s"),
+                                QStringLiteral("b"), {}, {}, 0),
               0);
     EXPECT_FALSE(lastError().isEmpty());
 }

@@ -66,7 +66,7 @@ QByteArray top(const QByteArray& message, int n) {
 
 // One connection, on its own thread.
 class ScriptedPop3Server::Session {
-public:
+  public:
     Session(ScriptedPop3Server& server, int fd, QByteArray timestamp)
         : server_(server), fd_(fd), timestamp_(std::move(timestamp)) {}
     ~Session() { ::close(fd_); }
@@ -77,6 +77,8 @@ public:
             std::lock_guard lock(server_.mutex_);
             apop = server_.apop_;
             saslPlain_ = server_.saslPlain_;
+            stls_ = server_.stls_;
+            uidl_ = server_.uidl_;
         }
         if (!apop) timestamp_.clear();
         if (!send("+OK Tovaro test POP3 ready." + (apop ? " " + timestamp_ : QByteArray()) +
@@ -100,12 +102,23 @@ public:
                 if (!send(fault->reply)) return;
                 continue;
             }
+            if (fault && fault->kind == FaultKind::ReplyAndDrop) {
+                send(fault->reply);
+                return;
+            }
+            if (fault && fault->kind == FaultKind::Endless) {
+                if (!send(fault->reply)) return;
+                const QByteArray filler = QByteArray(1000, 'x') + "\r\n";
+                while (send(filler)) {
+                }
+                return;
+            }
             bool done = false;
             if (!send(answer(*line, &done)) || done) return;
         }
     }
 
-private:
+  private:
     QByteArray answer(const QByteArray& line, bool* done) {
         if (saslPending_) {
             saslPending_ = false;
@@ -118,8 +131,10 @@ private:
         const QList<QByteArray> args = rest.split(' ');
 
         if (verb == "CAPA")
-            return "+OK\r\nCAPA\r\nTOP\r\nUIDL\r\nRESP-CODES\r\nUSER\r\n" +
+            return "+OK\r\nCAPA\r\nTOP\r\n" + (uidl_ ? QByteArray("UIDL\r\n") : QByteArray()) +
+                   "RESP-CODES\r\nUSER\r\n" + (stls_ ? QByteArray("STLS\r\n") : QByteArray()) +
                    (saslPlain_ ? QByteArray("SASL PLAIN\r\n") : QByteArray()) + ".\r\n";
+        if (verb == "STLS") return "-ERR TLS is not available now.\r\n";
         if (verb == "QUIT") {
             *done = true;
             if (!loggedIn_) return "+OK Logging out.\r\n";
@@ -162,6 +177,7 @@ private:
                 if (!deleted_.contains(m.number)) ++count, size += m.bytes.size();
             return "+OK " + QByteArray::number(count) + ' ' + QByteArray::number(size) + "\r\n";
         }
+        if (verb == "UIDL" && !uidl_) return "-ERR Unknown command.\r\n";
         if (verb == "LIST" || verb == "UIDL") {
             const auto item = [&](qsizetype i) {
                 return QByteArray::number(i + 1) + ' ' +
@@ -281,6 +297,8 @@ private:
     QByteArray buffer_;
     QByteArray user_;
     bool saslPlain_ = true;
+    bool stls_ = false;
+    bool uidl_ = true;
     bool saslPending_ = false;
     bool loggedIn_ = false;
     QList<Mail> view_;
@@ -359,6 +377,16 @@ void ScriptedPop3Server::replyWith(const QByteArray& commandPrefix, const QByteA
     addFault(FaultKind::Reply, commandPrefix, rawReply, times);
 }
 
+void ScriptedPop3Server::replyAndDrop(const QByteArray& commandPrefix, const QByteArray& rawReply,
+                                      int times) {
+    addFault(FaultKind::ReplyAndDrop, commandPrefix, rawReply, times);
+}
+
+void ScriptedPop3Server::replyEndlessly(const QByteArray& commandPrefix, const QByteArray& rawReply,
+                                        int times) {
+    addFault(FaultKind::Endless, commandPrefix, rawReply, times);
+}
+
 void ScriptedPop3Server::clearFaults() {
     std::lock_guard lock(mutex_);
     faults_.clear();
@@ -382,6 +410,16 @@ void ScriptedPop3Server::setApop(bool offered) {
 void ScriptedPop3Server::setSaslPlain(bool offered) {
     std::lock_guard lock(mutex_);
     saslPlain_ = offered;
+}
+
+void ScriptedPop3Server::setStlsOffered(bool offered) {
+    std::lock_guard lock(mutex_);
+    stls_ = offered;
+}
+
+void ScriptedPop3Server::setUidl(bool offered) {
+    std::lock_guard lock(mutex_);
+    uidl_ = offered;
 }
 
 int ScriptedPop3Server::addMessage(const QByteArray& rawMessage) {

@@ -21,7 +21,7 @@
 namespace testing_support {
 
 class ScriptedPop3Server {
-public:
+  public:
     // A mailbox of raw messages (CR LF line ends), numbered from 1; listening at once.
     explicit ScriptedPop3Server(QList<QByteArray> messages, QByteArray user = "alice",
                                 QByteArray password = "secret");
@@ -45,11 +45,20 @@ public:
     // Answer it with these bytes exactly as given (say "HELLO\r\n", or a whole
     // multi-line reply), instead of doing it; the session goes on.
     void replyWith(const QByteArray& commandPrefix, const QByteArray& rawReply, int times = -1);
+    // Answer it with these bytes, then close the connection (a reply cut off in mid-way).
+    void replyAndDrop(const QByteArray& commandPrefix, const QByteArray& rawReply, int times = -1);
+    // Answer it with these bytes, then with lines of filler for as long as the client
+    // reads them (a reply that never ends).
+    void replyEndlessly(const QByteArray& commandPrefix, const QByteArray& rawReply,
+                        int times = -1);
     void clearFaults();
 
     // The shape of the server, for the sessions that start afterwards.
     void setApop(bool offered);       // the greeting's <timestamp>, and APOP (on by default)
     void setSaslPlain(bool offered);  // "SASL PLAIN" in CAPA, and AUTH PLAIN (on by default)
+    // "STLS" in CAPA; the STLS command itself is always refused (off by default).
+    void setStlsOffered(bool offered);
+    void setUidl(bool offered);  // "UIDL" in CAPA, and the UIDL command (on by default)
 
     // New mail, seen by the sessions that log in afterwards; returns its number.
     int addMessage(const QByteArray& rawMessage);
@@ -64,14 +73,14 @@ public:
     QList<QByteArray> remainingMessages() const;
     int connections() const;
 
-private:
+  private:
     struct Mail {
         int number;
         QByteArray uid;
         QByteArray bytes;
         bool deleted = false;
     };
-    enum class FaultKind { Drop, Stall, Reply };
+    enum class FaultKind { Drop, Stall, Reply, ReplyAndDrop, Endless };
     struct Fault {
         FaultKind kind;
         QByteArray prefix;
@@ -94,6 +103,8 @@ private:
     int connections_ = 0;
     bool apop_ = true;
     bool saslPlain_ = true;
+    bool stls_ = false;
+    bool uidl_ = true;
 
     int listenFd_ = -1;
     int stopPipe_[2] = {-1, -1};
