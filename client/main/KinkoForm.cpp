@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -39,7 +40,8 @@ bool kinkoFormExists() { return slot().exists(); }
 KinkoForm::KinkoForm() {
     setObjectName(QStringLiteral("KinkoForm"));
     setWindowTitle(QStringLiteral("金庫に入れる"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     forms::fixClientSizeTwips(this, 3720, 2205);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -89,6 +91,11 @@ void KinkoForm::load() {
 }
 
 void KinkoForm::MoveToVault(Store vault) {
+    if (forms::mainFormExists() &&
+        forms::mainForm()->waitForSession([window = QPointer<KinkoForm>(this), vault] {
+            if (window) window->MoveToVault(vault);
+        }))
+        return;
     if (!forms::tyakuFormExists()) {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;
@@ -99,9 +106,11 @@ void KinkoForm::MoveToVault(Store vault) {
     // else (another store opened, rows changed, a mail received meanwhile)
     // would take the wrong mail.
     const stores::StoreInfo* source = stores::storeForSelector(stores::StoreSelector);
-    const bool sourceOk = source && (source->store == Store::Received || source->store == Store::Vip);
-    if (!sourceOk || !list->shownStore || *list->shownStore != source->store || list->shownRecord == 0 ||
-        list->selectedRecord() != list->shownRecord || list->Text5->text().isEmpty()) {
+    const bool sourceOk =
+        source && (source->store == Store::Received || source->store == Store::Vip);
+    if (!sourceOk || !list->shownStore || *list->shownStore != source->store ||
+        list->shownRecord == 0 || list->selectedRecord() != list->shownRecord ||
+        list->Text5->text().isEmpty()) {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;
     }
@@ -111,12 +120,13 @@ void KinkoForm::MoveToVault(Store vault) {
 
     // From the question to the refilled list, nothing else changes the stores.
     StoreOperation holdReceiving;
-    const bool yes = platform::services().ask(QStringLiteral("選択された（行、青色）データを移します。よろしいですか"),
-                                              QStringLiteral("確認"));
+    const bool yes = platform::services().ask(
+        QStringLiteral("選択された（行、青色）データを移します。よろしいですか"),
+        QStringLiteral("確認"));
     if (!yes) return;
     // The question let events run: check again that the same mail is shown.
-    if (stores::StoreSelector != source->selector || !list->shownStore || *list->shownStore != from ||
-        list->shownRecord != record) {
+    if (stores::StoreSelector != source->selector || !list->shownStore ||
+        *list->shownStore != from || list->shownRecord != record) {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;
     }
@@ -127,16 +137,19 @@ void KinkoForm::MoveToVault(Store vault) {
               text::trimBlanks(list->Text8->text()), text::trimBlanks(list->rtfEd->toPlainText()));
     // Into the vault first; the mail leaves its store only once the copy is there.
     if (const platform::Result<int> n = stores::AppendRecord(stores::storePath(vault), copy); !n) {
-        platform::services().msgBox(n.status().message(), QString(), platform::MsgIcon::Exclamation);
+        platform::services().msgBox(n.status().message(), QString(),
+                                    platform::MsgIcon::Exclamation);
         return;
     }
     platform::Status removed = stores::FlagRecord(stores::storePath(from), record);
-    if (removed) removed = stores::CompactStore(stores::storePath(from), stores::storeTempPath(from));
-    if (!removed) platform::services().msgBox(removed.message(), QString(), platform::MsgIcon::Exclamation);
+    if (removed)
+        removed = stores::CompactStore(stores::storePath(from), stores::storeTempPath(from));
+    if (!removed)
+        platform::services().msgBox(removed.message(), QString(), platform::MsgIcon::Exclamation);
 
     // With the store now empty the boxes keep the moved mail's texts.
-    const QString subject = list->Text7->text(), sender = list->Text8->text(), date = list->Text9->text(),
-                  body = list->rtfEd->toPlainText();
+    const QString subject = list->Text7->text(), sender = list->Text8->text(),
+                  date = list->Text9->text(), body = list->rtfEd->toPlainText();
     list->FillStoreList(from);
     if (list->storeList()->rowCount() == 0) {
         list->Text7->setText(subject);

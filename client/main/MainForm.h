@@ -5,9 +5,15 @@
 // hidden ones stay real widgets because other windows read them.
 
 #include <QHash>
+#include <QList>
+#include <functional>
 
 #include "Status.h"
 #include "forms/Form.h"
+
+namespace receive {
+struct ReceiveOutcome;
+}
 
 class BrowserView;
 class QAction;
@@ -23,7 +29,7 @@ class QToolBar;
 
 class MainForm : public forms::Form {
     Q_OBJECT
-public:
+  public:
     MainForm();
 
     void load() override;
@@ -33,7 +39,7 @@ public:
     // Top strip.
     QWidget* Picture1 = nullptr;
     QToolBar* tbToolBar = nullptr;
-    QListWidget* List1 = nullptr;  // memory figures
+    QListWidget* List1 = nullptr;     // memory figures
     QPushButton* Command5 = nullptr;  // "H P"
     // Left panel.
     QWidget* Picture3 = nullptr;
@@ -41,7 +47,7 @@ public:
     QLineEdit* Text4 = nullptr;   // sent count
     QLineEdit* Text15 = nullptr;  // VIP count
     QToolBar* Toolbar1 = nullptr;
-    QCheckBox* Check1 = nullptr;  // show hover help in the other windows
+    QCheckBox* Check1 = nullptr;      // show hover help in the other windows
     QPushButton* Command6 = nullptr;  // "VIP受信用フラッシュ"
     // New-mail counts over the still picture and over the browser.
     QWidget* Picture4 = nullptr;
@@ -90,8 +96,8 @@ public:
     QLabel* Label8 = nullptr;   // "受信"
     QLabel* Label9 = nullptr;   // "新規作成"
     QLabel* Label10 = nullptr;  // "アドレス帳"
-    QTimer* Timer1 = nullptr;  // automatic check
-    QTimer* Timer2 = nullptr;  // memory watch and date-time text
+    QTimer* Timer1 = nullptr;   // automatic check
+    QTimer* Timer2 = nullptr;   // memory watch and date-time text
     int AutoCheckSeconds = 0;
 
     // Menus, by the names of their entries.
@@ -113,6 +119,11 @@ public:
     // One receive session and its follow-up.
     void ReceiveMail();
     bool receiving() const { return receiving_; }
+    // A change of a store asked for while a session runs waits until it ends:
+    // true when it was put off and will run then.
+    bool waitForSession(std::function<void()> change);
+    // The received and VIP counts from the stores.
+    void RefreshStoreCounts();
     void ShowArrivalPage(int vipCount);
     // Opens page "1" … "5" of the folder Flash or Stay in the browser; any other
     // text opens nothing and the browser keeps what it shows.
@@ -120,19 +131,19 @@ public:
     void ToggleStandbyView();
     bool StandbyViewToggle = false;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildMenus();
     void buildClientArea();
     void buildToolbars();
     void connectCommands();
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
 
-    platform::Status fileMail(const QString& subject, const QString& date, const QString& from, const QString& body,
-                              bool attached, int& vipCount, bool& isVip);
-    void afterReceiving(int n, int handled, int ordinary, int nuisance, int vip);
+    void afterReceiving(const receive::ReceiveOutcome& out, bool staged);
+    void refreshListAfterReceiving(const receive::ReceiveOutcome& out);
+    void endReceiving();
     void showNotice(const QString& text, int ms);
     void Check2_Click();
     void Text5_Change();
@@ -151,6 +162,7 @@ private:
     bool receiving_ = false;
     int storeOperations_ = 0;
     bool receivePending_ = false;
+    QList<std::function<void()>> afterSession_;
 };
 
 namespace forms {
@@ -164,7 +176,7 @@ bool hoverHelpOn();
 // Holds off receiving for as long as it lives: a store change that asks a
 // question, and shows what it changed, runs in one piece.
 class StoreOperation {
-public:
+  public:
     StoreOperation() {
         if (forms::mainFormExists()) forms::mainForm()->beginStoreOperation();
     }

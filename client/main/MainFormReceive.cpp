@@ -2,7 +2,6 @@
 // automatic check and the arrival page.
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,9 +18,13 @@
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "Msg2Form.h"
+#include "ReceiveJournal.h"
+#include "ReceiveSession.h"
 #include "SetForm.h"
 #include "Settings.h"
 #include "Sorting.h"
+#include "StoreList.h"
+#include "TlsServers.h"
 #include "TyakuForm.h"
 #include "VipFlashForm.h"
 #include "dialup/HangUp.h"
@@ -31,16 +34,11 @@
 #include "services.h"
 #include "text/Cp932.h"
 #include "text/Strings.h"
+#include "wait/OffThread.h"
 
 namespace {
 
 namespace keys = settings::keys;
-
-// A message the session holds back until its connection is closed.
-struct Deferred {
-    QString text;
-    QString title;
-};
 
 bool promptOpen() { return forms::kidouFormExists() && forms::kidouForm()->isVisible(); }
 
@@ -50,19 +48,80 @@ int storeCount(stores::Store store) {
     return n ? n.value() : 0;
 }
 
-// The scratch file of the unpacking, as the session has always kept it: the
-// header and body in CP932 in the attachment folder, deleted after use.
-void writeScratch(const QString& path, const QString& header, const QString& body) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(text::encodeCp932(text::toCrLf(header + u'\n' + body + u'\n')));
+// The session's world as the windows show it: the list window stages each
+// mail, the main window counts, message boxes answer, and the waits run off
+// the GUI thread.
+class WindowHost : public receive::ReceiveHost {
+  public:
+    explicit WindowHost(MainForm& main) : main_(main) {}
+
+    void runBlocking(const std::function<void()>& call) override {
+        platform::runOffGuiThread(call);
+    }
+
+    stores::MailRecord stage(const QString& subject, const QString& from, const QString& date,
+                             const QString& body) override {
+        TyakuForm* staging = forms::tyakuForm();
+        staging->stage(subject, from, date, body);
+        staged = true;
+        stores::MailRecord record;
+        record.fill(text::trimBlanks(staging->Text7->text()),
+                    text::trimBlanks(staging->Text9->text()),
+                    text::trimBlanks(staging->Text8->text()),
+                    text::trimBlanks(staging->rtfEd->toPlainText()));
+        return record;
+    }
+    void message(const QString& text, const QString& title) override {
+        platform::services().msgBox(text, title);
+    }
+    void loginMissing() override {
+        if (!promptOpen()) forms::setForm()->show();
+    }
+    void nuisanceCounted(int n) override {
+        main_.Text17->setText(QString::number(n));
+        main_.Text20->setText(QString::number(n));
+    }
+    void vipCounted(int n) override {
+        main_.Text16->setText(QString::number(n));
+        main_.Text21->setText(QString::number(n));
+    }
+    void testing(const QString& subject, const QString& from) override {
+        main_.Text10->setText(subject);
+        main_.Text11->setText(from);
+    }
+
+    bool staged = false;
+
+  private:
+    MainForm& main_;
+};
+
+// The login, read anew from its file; a login given with "OK" but not saved
+// stands in when the file holds none or its password cannot be recovered.
+void readLogin(QString& user, QString& password) {
+    user = settings::readText(keys::PopUserIdKey);
+    const QString storedPassword = settings::readText(keys::PopPasswordKey);
+    password = secrets::recoverPopPassword(storedPassword).value_or(QString());
+    const bool nothingStored = user.isEmpty() && storedPassword.isEmpty();
+    const bool unreadable = !storedPassword.isEmpty() && password.isEmpty();
+    if ((nothingStored || unreadable) && !account::PopPassword.isEmpty() &&
+        (user.isEmpty() || user == account::PopUserId)) {
+        user = account::PopUserId;
+        password = account::PopPassword;
+    }
+    SetForm* set = forms::setForm();
+    set->IdText->setText(user);
+    set->PassText->setText(password);
+    account::PopUserId = user;
+    account::PopPassword = password;
 }
 
 }  // namespace
 
 void MainForm::ReceiveMail() {
     // One session at a time: a timer tick or a command that arrives while a
-    // session waits (in a message box or the notice) does not start another.
+    // session waits (for the server, in a message box or the notice) does not
+    // start another.
     if (receiving_) return;
     if (storeOperations_ > 0) {
         receivePending_ = true;
@@ -70,207 +129,123 @@ void MainForm::ReceiveMail() {
     }
     receiving_ = true;
     struct Release {
-        bool& flag;
-        ~Release() { flag = false; }
-    } release{receiving_};
+        MainForm& form;
+        ~Release() { form.endReceiving(); }
+    } release{*this};
 
-    // 1. The memory cleaner, when it is to run before receiving.
-    MemoryForm* memory = forms::memoryForm();
-    if (memory->Check2->isChecked()) {
+    // The memory cleaner, when it is to run before receiving.
+    if (forms::memoryForm()->Check2->isChecked()) {
         List1->show();
         platform::services().startProcess(paths::dataPath(QStringLiteral("DATA/Fdata/Sivrak")), {});
     }
 
-    int n = 0;
-    int nuisance = 0;
-    int vip = 0;
-    int ordinary = 0;  // mails filed into the received store
-    int handled = 0;   // mails filed or dropped, each deleted on the server
-    QList<Deferred> deferred;
-    auto lastError = [] {
-        QString text;
-        NMailGetMessage(0, text);
-        return TrimAtNul(text);
-    };
+    receive::ReceiveSnapshot in;
+    in.server = account::Pop3Server;
+    in.apop = account::ApopFlag != 0;
+    if (!in.server.isEmpty()) readLogin(in.user, in.password);
+    in.vipAddress = forms::setForm()->Text3->text();
+    in.keywordFile = sorting::keywordFilePath();
+    in.attachmentFolder = paths::programDir() + QStringLiteral("/添付フォルダ");
+    in.journalFile = receive::ReceiveJournal::defaultPath();
+    in.tlsServersFile = receive::TlsServers::defaultPath();
 
-    // 2. Connect; no server or no connection ends quietly.
-    const int h = account::Pop3Server.isEmpty() ? -1 : NMailPop3Connect(account::Pop3Server);
-    if (h != -1) {
-        // 3. The login, read anew from its file; a login given with "OK" but
-        // not saved stands in when the file holds none.
-        QString user = settings::readText(keys::PopUserIdKey);
-        const QString storedPassword = settings::readText(keys::PopPasswordKey);
-        QString password = secrets::recoverPopPassword(storedPassword).value_or(QString());
-        const bool nothingStored = user.isEmpty() && storedPassword.isEmpty();
-        const bool unreadable = !storedPassword.isEmpty() && password.isEmpty();
-        if ((nothingStored || unreadable) && !account::PopPassword.isEmpty() &&
-            (user.isEmpty() || user == account::PopUserId)) {
-            user = account::PopUserId;
-            password = account::PopPassword;
-        }
-        SetForm* set = forms::setForm();
-        set->IdText->setText(user);
-        set->PassText->setText(password);
-        account::PopUserId = user;
-        account::PopPassword = password;
-
-        if (user.isEmpty() || password.isEmpty()) {
-            if (!promptOpen()) set->show();
-        } else {
-            // 4. Login.
-            n = NMailPop3Authenticate(h, user, password, account::ApopFlag != 0 ? -1 : 0);
-            if (n < 0) deferred.append({lastError(), QStringLiteral("エラー")});
-            const QString folder = paths::programDir() + QStringLiteral("/添付フォルダ/");
-            const QString scratch = folder + QStringLiteral("0.txt");
-            QString subject, date, from, header, body;
-            // 5. Message by message; the first failure ends the loop, and a
-            // mail is deleted on the server only once it is safely stored.
-            for (int k = 1; k <= n; ++k) {
-                if (NMailPop3GetMailStatus(h, k, subject, date, from, header, 0) < 0) {
-                    deferred.append({lastError(), QStringLiteral("エラー")});
-                    break;
-                }
-                Text10->setText(TrimAtNul(subject));
-                Text11->setText(TrimAtNul(from));
-                if (sorting::isNuisance(TrimAtNul(subject), TrimAtNul(from))) {
-                    if (NMailPop3DeleteMail(h, k) < 0) {
-                        deferred.append({lastError(), QStringLiteral("エラー")});
-                        break;
-                    }
-                    ++nuisance;
-                    ++handled;
-                    Text17->setText(QString::number(nuisance));
-                    Text20->setText(QString::number(nuisance));
-                    continue;
-                }
-                if (NMailPop3GetMailSize(h, k) < 0) {
-                    deferred.append({lastError(), QStringLiteral("エラー")});
-                    break;
-                }
-                if (NMailPop3GetMail(h, k, subject, date, from, header, body, 0, 0) < 0) {
-                    deferred.append({lastError(), QStringLiteral("エラー")});
-                    break;
-                }
-                const bool attached = TrimAtNul(body).contains(QStringLiteral("attachment"));
-                writeScratch(scratch, TrimAtNul(header), TrimAtNul(body));
-                const QString unpackText = TrimAtNul(header) + QStringLiteral("\r\n") + TrimAtNul(body) +
-                                           QStringLiteral("\r\n") + QChar(0);
-                const int r = NMailAttachmentFileFirst(0, subject, date, from, header, body, folder, scratch,
-                                                       unpackText, 0);
-                NMailAttachmentFileClose(0);
-                if (r == -5) deferred.append({QStringLiteral("添付ファイルをオープンできません"), QString()});
-                else if (r == -6) deferred.append({QStringLiteral("分割されたメールが全て揃っていません"), QString()});
-                QFile::remove(scratch);
-
-                bool wasVip = false;
-                const platform::Status filed = fileMail(TrimAtNul(subject), TrimAtNul(date), TrimAtNul(from),
-                                                        TrimAtNul(body), attached, vip, wasVip);
-                if (!wasVip && filed) ++ordinary;
-                if (!filed) {
-                    deferred.append({filed.message() + QStringLiteral("\nこのメールはサーバーに残してあります。"),
-                                     QStringLiteral("エラー")});
-                    break;
-                }
-                if (NMailPop3DeleteMail(h, k) < 0) {
-                    deferred.append({lastError(), QStringLiteral("エラー")});
-                    break;
-                }
-                ++handled;
-            }
-        }
-        // 6. Close; this commits the deletions of the mails handled. When it
-        // fails they may come again next time: say so, once.
-        const int errorsBefore = int(deferred.size());
-        if (NMailPop3Close(h) < 0 && handled > 0) {
-            const QString again = QStringLiteral("受信したメールをサーバーから削除できなかった可能性があります。"
-                                                 "次回の受信で同じメールがもう一度届くことがあります。");
-            bool told = false;
-            for (qsizetype i = errorsBefore - 1; i >= 0 && !told; --i) {
-                if (deferred[i].title == u"エラー") {
-                    deferred[i].text += u'\n' + again;
-                    told = true;
-                }
-            }
-            if (!told) deferred.append({lastError() + u'\n' + again, QStringLiteral("エラー")});
-        }
-    }
-
-    // What the session had to say, now that the server no longer waits.
-    for (const Deferred& d : deferred) platform::services().msgBox(d.text, d.title);
-
-    afterReceiving(n, handled, ordinary, nuisance, vip);
+    WindowHost host(*this);
+    const receive::ReceiveOutcome out = receive::ReceiveSession(in, host).run();
+    afterReceiving(out, host.staged);
 }
 
-platform::Status MainForm::fileMail(const QString& subject, const QString& date, const QString& from,
-                                    const QString& body, bool attached, int& vipCount, bool& isVip) {
-    isVip = sorting::isVipSender(from, forms::setForm()->Text3->text());
-    TyakuForm* staging = forms::tyakuForm();
-    QString text = body;
-    if (attached) text += QStringLiteral("\n♪♪♪　添付ファイルがありましので、添付フォルダに展開しました。♪♪♪");
-    staging->stage(subject, from, date, text);
-
-    stores::MailRecord record;
-    record.fill(text::trimBlanks(staging->Text7->text()), text::trimBlanks(staging->Text9->text()),
-                text::trimBlanks(staging->Text8->text()), text::trimBlanks(staging->rtfEd->toPlainText()));
-    const stores::Store store = isVip ? stores::Store::Vip : stores::Store::Received;
-    const platform::Result<int> n = stores::AppendRecord(stores::storePath(store), record);
-    if (!n) return n.status();
-    stores::CurrentRecordNo = std::int16_t(n.value());
-    if (isVip) {
-        ++vipCount;
-        Text16->setText(QString::number(vipCount));
-        Text21->setText(QString::number(vipCount));
+void MainForm::endReceiving() {
+    receiving_ = false;
+    // The store changes asked for meanwhile, after the session's own handler has returned.
+    if (!afterSession_.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            const QList<std::function<void()>> waiting = std::exchange(afterSession_, {});
+            for (const auto& run : waiting) run();
+        });
     }
-    return platform::Status::success();
 }
 
-void MainForm::afterReceiving(int n, int handled, int ordinary, int nuisance, int vip) {
-    // 1. The growth count goes on from the value written last.
+bool MainForm::waitForSession(std::function<void()> change) {
+    if (!receiving_) return false;
+    afterSession_.append(std::move(change));
+    return true;
+}
+
+void MainForm::RefreshStoreCounts() {
+    Text3->setText(QString::number(storeCount(stores::Store::Received)));
+    Text15->setText(QString::number(storeCount(stores::Store::Vip)));
+}
+
+void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
+    const int n = out.n;
+    // The growth count goes on from the value written last.
     bool ok = false;
     int base = Text14->text().toInt(&ok);
     if (!ok) base = 0;
-    const int grown = base + (n > 0 ? handled : 0);
+    const int grown = base + (n > 0 ? out.handled : 0);
     if (platform::Status s = settings::write(keys::NUMBER28, QString::number(grown)); s)
         Text14->setText(QString::number(grown));
     else
-        platform::services().msgBox(QStringLiteral("受信件数を保存できませんでした。\n") + s.message());
+        platform::services().msgBox(QStringLiteral("受信件数を保存できませんでした。\n") +
+                                    s.message());
 
-    // 2-4. The counts of the session.
+    // The counts of the session.
     if (n > 0) {
-        if (Check6->isChecked()) ShowArrivalPage(vip);
+        if (Check6->isChecked()) ShowArrivalPage(out.vip);
         if (forms::setForm()->Check4->isChecked() && !promptOpen()) show();
         // The mails filed into the received store in this session.
-        const QString fresh = QString::number(ordinary);
+        const QString fresh = QString::number(out.ordinary);
         Text6->setText(fresh);
         Text22->setText(fresh);
     } else if (n == 0) {
         Text6->setText(QStringLiteral("0"));
         Text22->setText(QStringLiteral("0"));
     }
-    if (nuisance == 0) {
+    if (out.nuisance == 0) {
         Text17->setText(QStringLiteral("0"));
         Text20->setText(QStringLiteral("0"));
     }
-    if (vip == 0) {
+    if (out.vip == 0) {
         Text16->setText(QStringLiteral("0"));
         Text21->setText(QStringLiteral("0"));
     }
-    // 5-6. The VIP room; dial-up lines.
-    if (vip > 0 && Check5->isChecked() && !promptOpen()) Command8_Click();
+    // The VIP room; dial-up lines.
+    if (out.vip > 0 && Check5->isChecked() && !promptOpen()) Command8_Click();
     if (forms::setForm()->Check2->isChecked()) dialup::hangUpDialUpConnections();
-    // 7-8. The VIP count; both count bars from now on.
-    Text15->setText(QString::number(storeCount(stores::Store::Vip)));
+    // The stores as they are now, however the session was started; both count bars from now on.
+    RefreshStoreCounts();
+    if (staged || out.ordinary > 0 || out.vip > 0) refreshListAfterReceiving(out);
     Picture4->show();
     Picture2->show();
-    // 9. Nothing new.
-    if (n < 1) showNotice(QStringLiteral("新着メールはありませんでした。"), 1000);
-    // 10-11. The standby view comes back; the memory list goes.
+    // Nothing new, or no server to ask: a notice, never a box, so that the
+    // automatic check piles nothing up.
+    if (out.reach == receive::ReceiveOutcome::Reach::NoServer)
+        showNotice(QStringLiteral("受信サーバーが設定されていません。"), 1000);
+    else if (out.reach == receive::ReceiveOutcome::Reach::Unreachable)
+        showNotice(QStringLiteral("サーバーに接続できませんでした。"), 1000);
+    else if (n < 1)
+        showNotice(QStringLiteral("新着メールはありませんでした。"), 1000);
+    // The standby view comes back; the memory list goes.
     if (settings::readInt(keys::StandbyView) == 1) {
         Picture5->show();
         WebBrowser1->show();
         Image1->hide();
     }
     if (forms::memoryForm()->Check2->isChecked()) List1->hide();
+}
+
+void MainForm::refreshListAfterReceiving(const receive::ReceiveOutcome& out) {
+    if (!forms::tyakuFormExists()) return;
+    TyakuForm* list = forms::tyakuForm();
+    const std::optional<stores::Store> listed = list->listedStore();
+    if (!listed) return;
+    const int selected = list->selectedRecord();
+    const bool grew = (*listed == stores::Store::Received && out.ordinary > 0) ||
+                      (*listed == stores::Store::Vip && out.vip > 0);
+    // The selection and the boxes name one record: the rows follow the store, and
+    // a mail that stays selected is read into the boxes again.
+    if (grew) list->FillStoreList(*listed);
+    if (selected > 0 && selected <= list->storeList()->rowCount()) list->selectRecord(selected);
 }
 
 void MainForm::beginStoreOperation() { ++storeOperations_; }
@@ -287,7 +262,6 @@ void MainForm::endStoreOperation() {
 void MainForm::Label8_Click() {
     Label2->setText(QStringLiteral("メールを受信します。"));
     ReceiveMail();
-    Text3->setText(QString::number(storeCount(stores::Store::Received)));
 }
 
 void MainForm::Command8_Click() {
@@ -312,8 +286,8 @@ void MainForm::Timer1_Timer() {
 
 void MainForm::showPage(const QString& folder, const QString& page) {
     if (page.size() != 1 || page[0] < u'1' || page[0] > u'5') return;
-    WebBrowser1->navigate(
-        QUrl::fromLocalFile(paths::programDir() + u'/' + folder + u'/' + page + QStringLiteral(".html")));
+    WebBrowser1->navigate(QUrl::fromLocalFile(paths::programDir() + u'/' + folder + u'/' + page +
+                                              QStringLiteral(".html")));
 }
 
 void MainForm::ToggleStandbyView() {

@@ -14,13 +14,14 @@
 #include "Account.h"
 #include "BrowserView.h"
 #include "KidouForm.h"
+#include "MailStore.h"
 #include "MainForm.h"
 #include "MemoryForm.h"
+#include "ReceiveJournal.h"
 #include "SetForm.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "StayForm.h"
-#include "MailStore.h"
 #include "mail/NMail.h"
 #include "paths/ProgramFolder.h"
 #include "services.h"
@@ -30,8 +31,10 @@ namespace {
 namespace keys = settings::keys;
 
 void tickBy(QCheckBox* box, int value) {
-    if (value == 1) box->setChecked(true);
-    else if (value == 0) box->setChecked(false);
+    if (value == 1)
+        box->setChecked(true);
+    else if (value == 0)
+        box->setChecked(false);
 }
 
 // The number a text starts with, as the integer reads of the settings take it.
@@ -52,7 +55,9 @@ void MainForm::load() {
     // Without its data folder the client can keep nothing: say so and stop.
     if (!QDir().mkpath(paths::dataDir())) {
         platform::services().msgBox(
-            QStringLiteral("データフォルダ「%1」を作成できません。\nフォルダの場所と書き込みの権限を確かめてください。")
+            QStringLiteral(
+                "データフォルダ「%"
+                "1」を作成できません。\nフォルダの場所と書き込みの権限を確かめてください。")
                 .arg(QDir::toNativeSeparators(paths::dataDir())),
             QString(), platform::MsgIcon::Critical);
         platform::endProgramNow();
@@ -94,7 +99,14 @@ void MainForm::load() {
     QFile::copy(settings::filePath(settings::File::Ini), petCopy);
 
     // 9. One client per program folder.
-    if (!instance::acquire(paths::dataPath(QStringLiteral("Tovaro.lock")))) platform::endProgramNow();
+    if (!instance::acquire(paths::dataPath(QStringLiteral("Tovaro.lock"))))
+        platform::endProgramNow();
+    // Mails that a session stopped midway had filed are told from those it had not,
+    // before anything can change a store.
+    if (platform::Status s =
+            receive::ReceiveJournal(receive::ReceiveJournal::defaultPath()).settle();
+        !s)
+        platform::services().msgBox(s.message());
 
     // 10-13. The automatic check's counter and the kept switches.
     AutoCheckSeconds = 0;
@@ -106,8 +118,9 @@ void MainForm::load() {
     tickBy(Check1, settings::readInt(keys::NUMBER7));
 
     // 14. The counts of the received, sent and VIP stores; missing stores are created empty.
-    const std::pair<stores::Store, QLineEdit*> counts[] = {
-        {stores::Store::Received, Text3}, {stores::Store::Sent, Text4}, {stores::Store::Vip, Text15}};
+    const std::pair<stores::Store, QLineEdit*> counts[] = {{stores::Store::Received, Text3},
+                                                           {stores::Store::Sent, Text4},
+                                                           {stores::Store::Vip, Text15}};
     for (const auto& [store, box] : counts) {
         const platform::Result<int> n = stores::CountRecords(stores::storePath(store));
         box->setText(QString::number(n ? n.value() : 0));
@@ -149,7 +162,8 @@ void MainForm::load() {
     const QString background = settings::readText(keys::NAME22);
     QPixmap picture;
     // The window keeps its design size in every case: its client area is fixed.
-    if (background.isEmpty() || !picture.load(background)) picture.load(QStringLiteral(":/pictures/standby.png"));
+    if (background.isEmpty() || !picture.load(background))
+        picture.load(QStringLiteral(":/pictures/standby.png"));
     Image1->setPixmap(picture);
 
     Timer2_Timer();
@@ -166,15 +180,20 @@ bool MainForm::queryUnload() {
 
 void MainForm::unload() {
     (void)settings::write(keys::NAME8, Text1->text());
-    (void)settings::write(keys::NUMBER7, Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    (void)settings::write(keys::NUMBER30, Check5->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    (void)settings::write(keys::NUMBER31, Check6->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    (void)settings::write(keys::NUMBER7,
+                          Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    (void)settings::write(keys::NUMBER30,
+                          Check5->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    (void)settings::write(keys::NUMBER31,
+                          Check6->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     NMailEndWinSock();
     // The process ends with the main window; no other window's unload runs.
     platform::endProgramNow();
 }
 
-void MainForm::Check2_Click() { Text5->setText(Check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0")); }
+void MainForm::Check2_Click() {
+    Text5->setText(Check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
 
 void MainForm::Text5_Change() {
     (void)settings::write(keys::NUMBER13, QString::number(leadingNumber(Text5->text())));

@@ -111,6 +111,8 @@ class TyakuForm : public forms::Form {
     std::optional<stores::Store> listedStore() const { return listedStore_; }
     // The selected row's record number, 0 when no row is selected.
     int selectedRecord() const;
+    // Selects record n's row and reads it, as a click on it does.
+    void selectRecord(int n);
 
     // Puts an incoming mail into the boxes. The row-selected flag is cleared:
     // the boxes no longer show the row that was read.

@@ -1,8 +1,10 @@
 // The list window's store changes: deleting one mail or all, and the vault
 // button. Each asks first; a receive session that would start during the
-// question waits until the change is done.
+// question waits until the change is done, and a change asked for during a
+// session waits until the session is done.
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeView>
@@ -22,7 +24,15 @@ using stores::Store;
 QString deleteQuestion(Store store) {
     // The sent store and the gold vault have always asked with a question mark.
     const bool mark = store == Store::Sent || store == Store::GoldVault;
-    return QStringLiteral("選択された（行、青色）データを削除します。よろしいですか") + (mark ? QStringLiteral("?") : QString());
+    return QStringLiteral("選択された（行、青色）データを削除します。よろしいですか") +
+           (mark ? QStringLiteral("?") : QString());
+}
+
+// A command of this window run later, unless the window is gone by then.
+std::function<void()> later(TyakuForm* form, void (TyakuForm::*command)()) {
+    return [window = QPointer<TyakuForm>(form), command] {
+        if (window) (window->*command)();
+    };
 }
 
 void report(const platform::Status& s) {
@@ -32,6 +42,9 @@ void report(const platform::Status& s) {
 }  // namespace
 
 void TyakuForm::DeleteSelectedMail() {
+    if (forms::mainFormExists() &&
+        forms::mainForm()->waitForSession(later(this, &TyakuForm::DeleteSelectedMail)))
+        return;
     const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
     if (!info) {
         forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));
@@ -62,7 +75,9 @@ void TyakuForm::DeleteSelectedMail() {
     Text8->clear();
     Text9->clear();
     rtfEd->clear();
-    if (platform::Status s = stores::CompactStore(stores::storePath(store), stores::storeTempPath(store)); !s)
+    if (platform::Status s =
+            stores::CompactStore(stores::storePath(store), stores::storeTempPath(store));
+        !s)
         report(s);
     FillStoreList(store);
     if (store == Store::Vip && forms::mainFormExists())
@@ -71,13 +86,19 @@ void TyakuForm::DeleteSelectedMail() {
 }
 
 void TyakuForm::DeleteAllMail() {
+    if (forms::mainFormExists() &&
+        forms::mainForm()->waitForSession(later(this, &TyakuForm::DeleteAllMail)))
+        return;
     const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
     if (!info) return;
     const Store store = info->store;
     StoreOperation holdReceiving;
-    if (!platform::services().ask(QStringLiteral("すべてのデータを削除して良いですか？"), QStringLiteral("確認"))) return;
+    if (!platform::services().ask(QStringLiteral("すべてのデータを削除して良いですか？"),
+                                  QStringLiteral("確認")))
+        return;
     // With every record gone the store is an empty file: write that at once.
-    if (platform::Status s = files::writeAtomically(stores::storePath(store), QByteArrayView()); !s) {
+    if (platform::Status s = files::writeAtomically(stores::storePath(store), QByteArrayView());
+        !s) {
         report(s);
         return;
     }
@@ -87,7 +108,8 @@ void TyakuForm::DeleteAllMail() {
     Text8->clear();
     Text9->clear();
     rtfEd->clear();
-    if (store == Store::Vip && forms::mainFormExists()) forms::mainForm()->Text15->setText(QStringLiteral("0"));
+    if (store == Store::Vip && forms::mainFormExists())
+        forms::mainForm()->Text15->setText(QStringLiteral("0"));
 }
 
 void TyakuForm::Command7_Click() {

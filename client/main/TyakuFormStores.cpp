@@ -9,9 +9,9 @@
 
 #include "MainForm.h"
 #include "OpenForm.h"
+#include "Placement.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
-#include "Placement.h"
 #include "profile/ProfileFile.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -163,6 +163,15 @@ void TyakuForm::showReadingBoxes(const stores::MailRecord& record) {
 int TyakuForm::selectedRecord() const {
     const QModelIndexList rows = MailListView->selectionModel()->selectedRows();
     return rows.isEmpty() ? 0 : rows.front().row() + 1;
+}
+
+void TyakuForm::selectRecord(int n) {
+    const QModelIndex index = storeList_->index(n - 1, 0);
+    if (!index.isValid()) return;
+    MailListView->setCurrentIndex(index);
+    MailListView->selectionModel()->select(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ShowSelectedMail();
 }
 
 void TyakuForm::Text2_Change() { RefreshStoreCounts(); }

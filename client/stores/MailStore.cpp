@@ -58,14 +58,22 @@ QString storeTempPath(Store store) {
 
 MailRecord& recordBuffer(Store store) {
     switch (store) {
-        case Store::Received: return ReceivedMailBuf;
-        case Store::Sent: return SentMailBuf;
-        case Store::GoldVault: return GoldVaultBuf;
-        case Store::SilverVault: return SilverVaultBuf;
-        case Store::BronzeVault: return BronzeVaultBuf;
-        case Store::Vip: return VipMailBuf;
-        case Store::HeldMail: return HeldMailBuf;
-        case Store::HeldReply: return HeldReplyBuf;
+        case Store::Received:
+            return ReceivedMailBuf;
+        case Store::Sent:
+            return SentMailBuf;
+        case Store::GoldVault:
+            return GoldVaultBuf;
+        case Store::SilverVault:
+            return SilverVaultBuf;
+        case Store::BronzeVault:
+            return BronzeVaultBuf;
+        case Store::Vip:
+            return VipMailBuf;
+        case Store::HeldMail:
+            return HeldMailBuf;
+        case Store::HeldReply:
+            return HeldReplyBuf;
     }
     return ReceivedMailBuf;
 }
@@ -79,6 +87,14 @@ Result<bool> ReadRecord(const QString& path, int n, MailRecord& into) {
 Result<int> AppendRecord(const QString& path, const MailRecord& record) {
     return file(path).append(record.data());
 }
+
+Result<int> AppendRecordUnsynced(const QString& path, const MailRecord& record) {
+    return file(path).appendUnsynced(record.data());
+}
+
+Status SyncStore(const QString& path) { return file(path).sync(); }
+
+Status DropTornPiece(const QString& path) { return file(path).dropTornPiece(); }
 
 Status FlagRecord(const QString& path, int n) { return file(path).setFlag(n, 0); }
 

@@ -51,6 +51,11 @@ platform::Result<int> CountRecords(const QString& path);
 platform::Result<bool> ReadRecord(const QString& path, int n, MailRecord& into);
 // Writes the record after the last whole record and gives its number.
 platform::Result<int> AppendRecord(const QString& path, const MailRecord& record);
+// The same without waiting for the disk; SyncStore makes a series of them durable.
+platform::Result<int> AppendRecordUnsynced(const QString& path, const MailRecord& record);
+platform::Status SyncStore(const QString& path);
+// Cuts a piece shorter than a record off the end of the store.
+platform::Status DropTornPiece(const QString& path);
 // Marks record n for removal.
 platform::Status FlagRecord(const QString& path, int n);
 // Removes the marked records, crash-safe, through the temporary file.
@@ -58,7 +63,7 @@ platform::Status CompactStore(const QString& path, const QString& tempPath);
 
 // Subject, date and sender of every record, read without the bodies.
 class MailHeaders {
-public:
+  public:
     MailHeaders() = default;
     explicit MailHeaders(QByteArray block) : block_(std::move(block)) {}
 
@@ -68,7 +73,7 @@ public:
     QString date(int n) const { return field(n, kDateField); }
     QString from(int n) const { return field(n, kFromField); }
 
-private:
+  private:
     QString field(int n, MailField f) const {
         return readTextField(QByteArrayView(block_).sliced(
             qsizetype(n - 1) * kMailHeaderLength + f.offset, f.width));

@@ -21,7 +21,7 @@ namespace {
 
 // An open file descriptor, closed when it goes out of scope.
 class Fd {
-public:
+  public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -42,7 +42,7 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -83,8 +83,8 @@ bool copyRange(int in, off_t inOffset, int out, off_t outOffset, size_t n) {
     while (n > 0) {
         const ssize_t r = ::copy_file_range(in, &inOffset, out, &outOffset, n, 0);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                      errno == EOPNOTSUPP)) {
+        if (r < 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             break;  // not possible between these files: copy through a buffer
         }
         if (r < 0) return false;
@@ -154,7 +154,38 @@ Result<bool> RecordFile::read(int n, char* buf) const {
     return true;
 }
 
-Result<int> RecordFile::append(const char* record) const {
+Result<int> RecordFile::append(const char* record) const { return appendRecord(record, true); }
+
+Result<int> RecordFile::appendUnsynced(const char* record) const {
+    return appendRecord(record, false);
+}
+
+Status RecordFile::sync() const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
+    if (::fdatasync(fd.get()) != 0) return failure(path_, QStringLiteral("書き込めません"), errno);
+    return Status::success();
+}
+
+Status RecordFile::dropTornPiece() const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid())
+        return errno == ENOENT ? Status::success()
+                               : failure(path_, QStringLiteral("開けません"), errno);
+    const qint64 whole = wholeRecords(fd.get(), layout_.length);
+    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    const off_t end = off_t(whole) * layout_.length;
+    if (st.st_size == end) return Status::success();
+    if (::ftruncate(fd.get(), end) != 0 || ::fdatasync(fd.get()) != 0)
+        return failure(path_, QStringLiteral("書き込めません"), errno);
+    return Status::success();
+}
+
+Result<int> RecordFile::appendRecord(const char* record, bool sync) const {
     const QByteArray name = QFile::encodeName(path_);
     Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
@@ -167,7 +198,7 @@ Result<int> RecordFile::append(const char* record) const {
     }
     const off_t offset = off_t(whole) * layout_.length;
     if (!pwriteAll(fd.get(), record, size_t(layout_.length), offset) ||
-        ::fdatasync(fd.get()) != 0) {
+        (sync && ::fdatasync(fd.get()) != 0)) {
         const int err = errno;
         // Leave no piece of the failed record behind.
         if (::ftruncate(fd.get(), offset) == 0) (void)::fdatasync(fd.get());
@@ -224,8 +255,7 @@ Status RecordFile::compact(const QString& tempPath) const {
     auto flushRun = [&](qint64 end) {
         if (runStart < 0) return true;
         const qint64 bytes = (end - runStart) * len;
-        if (!copyRange(in.get(), off_t(runStart * len), out.get(), off_t(written),
-                       size_t(bytes)))
+        if (!copyRange(in.get(), off_t(runStart * len), out.get(), off_t(written), size_t(bytes)))
             return false;
         written += bytes;
         runStart = -1;

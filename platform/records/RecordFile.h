@@ -26,7 +26,7 @@ struct RecordLayout {
 inline constexpr int kMaxRecords = 32766;
 
 class RecordFile {
-public:
+  public:
     RecordFile(QString path, RecordLayout layout) : path_(std::move(path)), layout_(layout) {}
 
     const QString& path() const { return path_; }
@@ -42,6 +42,14 @@ public:
     // Writes the record after the last whole record and gives its number. A file
     // already holding kMaxRecords records takes no more.
     platform::Result<int> append(const char* record) const;
+    // The same without waiting for the disk: for a writer that calls sync() once
+    // after a series of appends, before anything relies on them being durable.
+    platform::Result<int> appendUnsynced(const char* record) const;
+    // Flushes the file's data to disk.
+    platform::Status sync() const;
+    // Cuts a trailing piece shorter than one record off the file; a missing file is
+    // left missing.
+    platform::Status dropTornPiece() const;
 
     // Sets record n's live flag.
     platform::Status setFlag(int n, std::int16_t flag) const;
@@ -59,7 +67,9 @@ public:
     // the file.
     QString defaultTempPath() const;
 
-private:
+  private:
+    platform::Result<int> appendRecord(const char* record, bool sync) const;
+
     QString path_;
     RecordLayout layout_;
 };

@@ -9,9 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 
 #include "Account.h"
@@ -39,10 +40,12 @@ using testing_support::writeBytes;
 
 QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
 
-QByteArray mailFrom(const QByteArray& from, const QByteArray& subject, const QByteArray& body = "本文です。\n") {
+QByteArray mailFrom(const QByteArray& from, const QByteArray& subject,
+                    const QByteArray& body = "本文です。\n") {
     return crlf("From: " + from + "\nTo: alice@example.jp\nSubject: " + subject +
                 "\nDate: Thu, 17 Dec 2026 15:20:46 +0900\nMIME-Version: 1.0\n"
-                "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" + body);
+                "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" +
+                body);
 }
 
 // A keyword record: CR LF, live, the keyword in CP932 padded with blanks.
@@ -52,12 +55,28 @@ QByteArray keywordRecord(const QString& keyword) {
     return QByteArray("\r\n\x01\x00", 4) + field;
 }
 
+// Every notice the notice board shows while it lives, looked at every 20 ms.
+struct NoticeWatch {
+    NoticeWatch() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (!forms::msg2FormExists() || !forms::msg2Form()->isVisible()) return;
+            const QString text = forms::msg2Form()->Text1->text();
+            if (!text.isEmpty() && (seen.isEmpty() || seen.back() != text)) seen.append(text);
+        });
+        timer.start();
+    }
+    QTimer timer;
+    QStringList seen;
+};
+
 class Receiving : public testing_support::ClientTest {
-protected:
+  protected:
     void SetUp() override {
         ClientTest::SetUp();
         mail::setTimeouts({5, 2, 20});
-        writeBytes(data(QStringLiteral("iniIdPass.ini")), "[EXEINI]\r\nNAME=alice\r\nNAME2=secret\r\n");
+        writeBytes(data(QStringLiteral("iniIdPass.ini")),
+                   "[EXEINI]\r\nNAME=alice\r\nNAME2=secret\r\n");
     }
     void TearDown() override {
         mail::setTimeouts({});
@@ -66,14 +85,15 @@ protected:
     // Starts the client with the given POP3 server in its account file.
     MainForm* start(const QString& server, int apop = 1) {
         writeBytes(at(QStringLiteral("korvel.ini")),
-                   "SMTP=\r\nPOP3=" + server.toUtf8() + "\r\nMAIL=alice@example.jp\r\nAPOP= " +
-                       QByteArray::number(apop) + "\r\n");
+                   "SMTP=\r\nPOP3=" + server.toUtf8() +
+                       "\r\nMAIL=alice@example.jp\r\nAPOP= " + QByteArray::number(apop) + "\r\n");
         return forms::mainForm();
     }
     QList<stores::MailRecord> records(stores::Store store) {
         QList<stores::MailRecord> out;
         const QByteArray bytes = readBytes(stores::storePath(store));
-        for (qsizetype at = 0; at + stores::kMailRecordLength <= bytes.size(); at += stores::kMailRecordLength) {
+        for (qsizetype at = 0; at + stores::kMailRecordLength <= bytes.size();
+             at += stores::kMailRecordLength) {
             stores::MailRecord r;
             memcpy(r.data(), bytes.constData() + at, stores::kMailRecordLength);
             out.append(r);
@@ -92,10 +112,12 @@ TEST_F(Receiving, NuisanceVipAndOrdinaryMailAreSortedAndFiled) {
     const QByteArray ordinary = mailFrom("taro@example.jp", "=?UTF-8?B?5LyR5pel?=");  // 休日
     server.deliver(ordinary);
     server.deliver(mailFrom("shop@example.jp", "=?UTF-8?B?5pys5pel44K744O844Or?="));  // 本日セール
-    const QByteArray vipMail = mailFrom("=?UTF-8?B?5aSn5YiH44Gq5Lq6?= <vip@example.jp>", "VIP");  // 大切な人
+    const QByteArray vipMail =
+        mailFrom("=?UTF-8?B?5aSn5YiH44Gq5Lq6?= <vip@example.jp>", "VIP");  // 大切な人
     server.deliver(vipMail);
     writeBytes(data(QStringLiteral("kvldata50.data")), keywordRecord(QStringLiteral("セール")));
-    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER28=10\r\n");
+    writeBytes(data(QStringLiteral("ini.ini")),
+               "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER28=10\r\n");
 
     MainForm* f = start(server.server());
     f->Label8_Click();
@@ -103,8 +125,8 @@ TEST_F(Receiving, NuisanceVipAndOrdinaryMailAreSortedAndFiled) {
     const QList<stores::MailRecord> received = records(stores::Store::Received);
     ASSERT_EQ(received.size(), 1);
     stores::MailRecord expected;
-    expected.fill(QStringLiteral("休日"), mail::headerFields(ordinary).date, QStringLiteral("taro@example.jp"),
-                  QStringLiteral("本文です。\n"));
+    expected.fill(QStringLiteral("休日"), mail::headerFields(ordinary).date,
+                  QStringLiteral("taro@example.jp"), QStringLiteral("本文です。\n"));
     EXPECT_EQ(received[0].bytes().toByteArray(), expected.bytes().toByteArray());
     const QList<stores::MailRecord> vips = records(stores::Store::Vip);
     ASSERT_EQ(vips.size(), 1);
@@ -161,21 +183,19 @@ TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
     f->Text22->setText(QStringLiteral("5"));
     f->Text16->setText(QStringLiteral("2"));
     f->Text17->setText(QStringLiteral("3"));
-    QString notice;
-    QTimer::singleShot(300, [&] {
-        if (forms::msg2FormExists()) notice = forms::msg2Form()->Text1->text();
-    });
+    const NoticeWatch notices;
     f->Label8_Click();
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
     EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("ログイン")));
-    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("-ERR"))) << qPrintable(services->messages[0].text);
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("-ERR")))
+        << qPrintable(services->messages[0].text);
     // The new-mail counts stand; the others are zero; the notice shows.
     EXPECT_EQ(f->Text6->text(), QStringLiteral("5"));
     EXPECT_EQ(f->Text22->text(), QStringLiteral("5"));
     EXPECT_EQ(f->Text16->text(), QStringLiteral("0"));
     EXPECT_EQ(f->Text17->text(), QStringLiteral("0"));
-    EXPECT_EQ(notice, QStringLiteral("新着メールはありませんでした。"));
+    EXPECT_EQ(notices.seen, QStringList{QStringLiteral("新着メールはありませんでした。")});
     EXPECT_EQ(server.storedMessages().size(), 1);
     EXPECT_TRUE(records(stores::Store::Received).isEmpty());
 }
@@ -193,8 +213,10 @@ TEST_F(Receiving, ADroppedConnectionFilesWhatCameAndLeavesTheRestOnTheServer) {
     EXPECT_EQ(server.remainingMessages().size(), 3);
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
-    // Mail 1 was filed, but its deletion never reached the server for good.
-    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("もう一度届く"))) << qPrintable(services->messages[0].text);
+    // Mail 1 was filed, but its deletion never reached the server for good: the
+    // next session knows it by its id.
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("保存し直さずに削除します")))
+        << qPrintable(services->messages[0].text);
 }
 
 TEST_F(Receiving, AFullStoreLeavesTheMailOnTheServer) {
@@ -210,8 +232,10 @@ TEST_F(Receiving, AFullStoreLeavesTheMailOnTheServer) {
     EXPECT_TRUE(server.committedDeletions().isEmpty());
     EXPECT_EQ(server.remainingMessages().size(), 1);
     ASSERT_EQ(services->messages.size(), 1u);
-    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("サーバーに残して"))) << qPrintable(services->messages[0].text);
-    EXPECT_EQ(QFile(data(QStringLiteral("kvldata2.data"))).size(), qint64(records::kMaxRecords) * stores::kMailRecordLength);
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("サーバーに残して")))
+        << qPrintable(services->messages[0].text);
+    EXPECT_EQ(QFile(data(QStringLiteral("kvldata2.data"))).size(),
+              qint64(records::kMaxRecords) * stores::kMailRecordLength);
 }
 
 TEST_F(Receiving, NoSecondSessionStartsWhileOneWaits) {
@@ -249,7 +273,8 @@ TEST_F(Receiving, TheAutomaticCheckFiresAtTheInterval) {
     ScriptedPop3Server server({mailFrom("a@example.jp", "one")});
     MainForm* f = start(server.server(), 0);
     f->Timer1->stop();
-    for (const QString& interval : {QStringLiteral("1"), QStringLiteral(" 1"), QStringLiteral("01")}) {
+    for (const QString& interval :
+         {QStringLiteral("1"), QStringLiteral(" 1"), QStringLiteral("01")}) {
         forms::setForm()->Text6->setText(interval);
         f->AutoCheckSeconds = 0;
         const int before = server.connections();
@@ -270,7 +295,8 @@ TEST_F(Receiving, TheAutomaticCheckFiresAtTheInterval) {
 TEST_F(Receiving, NewMailShowsTheArrivalPage) {
     DovecotServer server;
     server.deliver(mailFrom("vip@example.jp", "vip"));
-    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER31=1\r\n");
+    writeBytes(data(QStringLiteral("ini.ini")),
+               "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER31=1\r\n");
     writeBytes(data(QStringLiteral("Flash.ini")), "[EXEINI]\r\nNAME=2\r\n");
     QDir().mkpath(data(QStringLiteral("DATA/VIP")));
     writeBytes(data(QStringLiteral("DATA/VIP/Vip.ini")), "[EXEINI]\r\nNAME=4\r\nNAME2=1\r\n");
@@ -299,14 +325,20 @@ TEST_F(Receiving, ALoginGivenWithOkButNotSavedIsUsed) {
 TEST_F(Receiving, OddMailsAreFiledAsWellAsTheyCanBe) {
     DovecotServer server;
     server.deliver(crlf("X-Nothing: here\n\nno subject, no sender\n"));
-    server.deliver(crlf("From: a@example.jp\nSubject: =?x-unknown?B?YWJj?=\nContent-Type: text/plain; charset=x-klingon\n\nplain\n"));
-    server.deliver(crlf("From: b@example.jp\nSubject: broken\nMIME-Version: 1.0\n"
-                        "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\nContent-Type: text/plain\n\ncut off\n"));
+    server.deliver(
+        crlf("From: a@example.jp\nSubject: =?x-unknown?B?YWJj?=\nContent-Type: text/plain; "
+             "charset=x-klingon\n\nplain\n"));
+    server.deliver(
+        crlf("From: b@example.jp\nSubject: broken\nMIME-Version: 1.0\n"
+             "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\nContent-Type: "
+             "text/plain\n\ncut off\n"));
     server.deliver(crlf("From: c@example.jp\nSubject: long\n\n" + QByteArray(40000, 'x') + "\n"));
-    server.deliver(crlf("From: d@example.jp\nSubject: file\nMIME-Version: 1.0\n"
-                        "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\nContent-Type: text/plain\n\nsee file\n"
-                        "--B\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
-                        "Content-Disposition: attachment; filename=\"../../evil.sh\"\n\nZWNobw==\n--B--\n"));
+    server.deliver(
+        crlf("From: d@example.jp\nSubject: file\nMIME-Version: 1.0\n"
+             "Content-Type: multipart/mixed; boundary=\"B\"\n\n--B\nContent-Type: "
+             "text/plain\n\nsee file\n"
+             "--B\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n"
+             "Content-Disposition: attachment; filename=\"../../evil.sh\"\n\nZWNobw==\n--B--\n"));
     MainForm* f = start(server.server());
     f->Label8_Click();
     const QList<stores::MailRecord> received = records(stores::Store::Received);
@@ -319,24 +351,28 @@ TEST_F(Receiving, OddMailsAreFiledAsWellAsTheyCanBe) {
     // The attachment lands inside the attachment folder under its bare name.
     EXPECT_TRUE(QFile::exists(at(QStringLiteral("添付フォルダ/evil.sh"))));
     EXPECT_FALSE(QFile::exists(at(QStringLiteral("../evil.sh"))));
-    EXPECT_TRUE(received[4].body().endsWith(QStringLiteral("♪♪♪　添付ファイルがありましので、添付フォルダに展開しました。♪♪♪")));
+    EXPECT_TRUE(received[4].body().endsWith(
+        QStringLiteral("♪♪♪　添付ファイルがありましので、添付フォルダに展開しました。♪♪♪")));
     EXPECT_FALSE(QFile::exists(at(QStringLiteral("添付フォルダ/0.txt"))));
     EXPECT_TRUE(server.storedMessages().isEmpty());
     EXPECT_TRUE(services->messages.empty());
 }
 
-TEST_F(Receiving, MessagesWaitUntilTheServerIsLetGo) {
-    ScriptedPop3Server server({crlf("From: a@example.jp\nSubject: piece\nMIME-Version: 1.0\n"
-                                    "Content-Type: message/partial; id=\"x@example.jp\"; number=1; total=2\n\npart\n"),
-                               mailFrom("b@example.jp", "two")});
+TEST_F(Receiving, APieceOfASplitMailIsSaidAndFiledAndTheSessionGoesOn) {
+    ScriptedPop3Server server(
+        {crlf("From: a@example.jp\nSubject: piece\nMIME-Version: 1.0\n"
+              "Content-Type: message/partial; id=\"x@example.jp\"; number=1; total=2\n\npart\n"),
+         mailFrom("b@example.jp", "two")});
     MainForm* f = start(server.server(), 0);
-    bool quitFirst = false;
-    services->duringMessage = [&] { quitFirst = server.commands().contains("QUIT"); };
+    QList<QByteArray> commandsDuringBox;
+    services->duringMessage = [&] { commandsDuringBox = server.commands(); };
     f->Label8_Click();
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].text, QStringLiteral("分割されたメールが全て揃っていません"));
     EXPECT_EQ(services->messages[0].title, QStringLiteral("Tovaro"));
-    EXPECT_TRUE(quitFirst);
+    // The box shows at its point in the session, which goes on once it is answered.
+    EXPECT_FALSE(commandsDuringBox.contains("RETR 2"));
+    EXPECT_FALSE(commandsDuringBox.contains("QUIT"));
     // The piece is filed and deleted all the same.
     EXPECT_EQ(records(stores::Store::Received).size(), 2);
     EXPECT_EQ(server.committedDeletions(), (QList<int>{1, 2}));
@@ -363,19 +399,25 @@ TEST_F(Receiving, EachStarterSaysSoAndRecountsAsItShould) {
         const char* label;
         std::function<void()> start;
         bool caption;
-        bool recount;
     };
     const Case cases[] = {
-        {"Label8", [f] { f->Label8_Click(); }, true, true},
-        {"menu", [f] { f->menuAction(QStringLiteral("mjyushin"))->trigger(); }, true, false},
-        {"popup", [f] { f->menuAction(QStringLiteral("mpopupjyushin"))->trigger(); }, true, true},
+        {"Label8", [f] { f->Label8_Click(); }, true},
+        {"menu", [f] { f->menuAction(QStringLiteral("mjyushin"))->trigger(); }, true},
+        {"popup", [f] { f->menuAction(QStringLiteral("mpopupjyushin"))->trigger(); }, true},
+        {"toolbar",
+         [f] { f->tbToolBar->findChild<QAction*>(QStringLiteral("Jyushin"))->trigger(); }, false},
     };
     for (const Case& c : cases) {
         f->Label2->setText(QStringLiteral("before"));
         f->Text3->setText(QStringLiteral("x"));
+        f->Text15->setText(QStringLiteral("y"));
         c.start();
-        EXPECT_EQ(f->Label2->text(), c.caption ? QStringLiteral("メールを受信します。") : QStringLiteral("before")) << c.label;
-        EXPECT_EQ(f->Text3->text(), c.recount ? QStringLiteral("0") : QStringLiteral("x")) << c.label;
+        EXPECT_EQ(f->Label2->text(),
+                  c.caption ? QStringLiteral("メールを受信します。") : QStringLiteral("before"))
+            << c.label;
+        // Every session ends with the counts of the stores as they are.
+        EXPECT_EQ(f->Text3->text(), QStringLiteral("0")) << c.label;
+        EXPECT_EQ(f->Text15->text(), QStringLiteral("0")) << c.label;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include "Status.h"
 #include "records/RecordFile.h"
@@ -54,6 +55,27 @@ platform::Result<QByteArray> readKeywordRecords();
 // compared exactly: case, full and half width and kana kinds all count. A keyword file
 // that cannot be read holds no keywords.
 bool isNuisance(const QString& subject, const QString& from);
+
+// The keyword list of the nuisance test, read once and read again only when the
+// file has changed (its size or modification time), so that a long session does
+// not decode the file for every mail while a keyword registered meanwhile still
+// counts from the next mail on.
+class KeywordList {
+  public:
+    explicit KeywordList(QString path) : path_(std::move(path)) {}
+    // The same test as isNuisance, against the list as the file holds it now.
+    bool isNuisance(const QString& subject, const QString& from);
+
+  private:
+    void refresh();
+
+    QString path_;
+    bool known_ = false;
+    qint64 size_ = -1;
+    qint64 modified_ = -1;  // nanoseconds
+    quint64 inode_ = 0;
+    QStringList keywords_;
+};
 
 // The VIP test: true when the sender, cut at a NUL and with blanks removed at both ends,
 // contains the VIP address with blanks removed at both ends. An empty address makes no

@@ -1,0 +1,73 @@
+#pragma once
+// The ids of the mails a receive session has filed, kept until the server has let
+// them go. Deletions on a POP3 server take effect only when the session closes
+// properly; a session that breaks off (a dropped connection, a killed client, a cut
+// power line) leaves every mail on the server, also those already in a store. The
+// journal lets the next session recognise those by their unique id and delete them
+// without filing them twice.
+//
+// Each mail goes through three states:
+//   pending    written before its record is appended: the store and its length then;
+//   filed      written once the record is in the store;
+//   confirmed  its record was seen in the store (at settling) or synced to disk.
+// Settling, at start-up and at the start of every session, decides each entry that
+// is not confirmed by the store itself: it counts as filed only when the store has
+// grown past the recorded length by a live record. A store is never compacted
+// between a break-off and the next settling, since start-up settles first.
+//
+// One line per change, appended; "P" and "C" lines carry the store and length:
+//   P <store> <length> <mailbox> <uid>
+//   F <mailbox> <uid>
+//   C <store> <length> <mailbox> <uid>
+// mailbox is the hex of "user\nserver" in UTF-8, uid the server's id as it came. A
+// last line without its line end was cut off by a crash and is not read.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include "MailStore.h"
+#include "Status.h"
+
+namespace receive {
+
+class ReceiveJournal {
+  public:
+    explicit ReceiveJournal(QString path);
+    // ★MailData/受信済み.log
+    static QString defaultPath();
+    // The mailbox key of a login.
+    static QByteArray mailboxOf(const QString& user, const QString& server);
+
+    // Reads the file and decides every entry that is not confirmed (see above); the
+    // file then holds the confirmed entries only. A missing file is an empty journal.
+    platform::Status settle();
+
+    bool isFiled(const QByteArray& mailbox, const QByteArray& uid) const;
+    platform::Status pending(const QByteArray& mailbox, const QByteArray& uid, stores::Store store,
+                             qint64 storeLength);
+    platform::Status filed(const QByteArray& mailbox, const QByteArray& uid);
+    // Once the stores are synced: every entry is confirmed, and the file is synced too.
+    platform::Status confirmAll();
+    // After a close that committed the deletions: nothing to remember.
+    platform::Status clear();
+
+    int size() const { return int(entries_.size()); }
+
+  private:
+    enum class State { Pending, Filed, Confirmed };
+    struct Entry {
+        State state = State::Pending;
+        stores::Store store = stores::Store::Received;
+        qint64 length = 0;
+    };
+    static QByteArray key(const QByteArray& mailbox, const QByteArray& uid);
+    platform::Status appendLine(const QByteArray& line);
+    platform::Status rewrite();
+    bool recordIsThere(const Entry& e) const;
+
+    QString path_;
+    QHash<QByteArray, Entry> entries_;  // by "mailbox uid"
+};
+
+}  // namespace receive

@@ -1,0 +1,19 @@
+#pragma once
+// Runs a call that blocks (a network or disk wait) on the program's one worker
+// thread, while the calling GUI thread goes on handling events: windows repaint,
+// timers tick. Returns once the call has returned. Calls run one at a time, in
+// the order given.
+//
+// Called from any thread but the GUI thread, or with no application object, the
+// call simply runs on the caller's thread.
+//
+// Events handled during the wait may run any handler, so the caller must be ready
+// for re-entry (as for a message box): guard what must not run twice.
+
+#include <functional>
+
+namespace platform {
+
+void runOffGuiThread(const std::function<void()>& call);
+
+}  // namespace platform
