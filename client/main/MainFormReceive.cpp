@@ -49,50 +49,54 @@ int storeCount(stores::Store store) {
 }
 
 // The session's world as the windows show it: the list window stages each
-// mail, the main window counts, message boxes answer, and the waits run off
-// the GUI thread.
+// mail, the main window counts, message boxes answer. The session runs on the
+// worker thread, so every window is reached on the GUI thread, which keeps
+// handling events while the session waits; the counts go there without waiting.
 class WindowHost : public receive::ReceiveHost {
   public:
     explicit WindowHost(MainForm& main) : main_(main) {}
 
-    void runBlocking(const std::function<void()>& call) override {
-        platform::runOffGuiThread(call);
-    }
-
     stores::MailRecord stage(const QString& subject, const QString& from, const QString& date,
                              const QString& body) override {
-        TyakuForm* staging = forms::tyakuForm();
-        staging->stage(subject, from, date, body);
-        staged = true;
         stores::MailRecord record;
-        record.fill(text::trimBlanks(staging->Text7->text()),
-                    text::trimBlanks(staging->Text9->text()),
-                    text::trimBlanks(staging->Text8->text()),
-                    text::trimBlanks(staging->rtfEd->toPlainText()));
+        platform::runOnGuiThread([&] {
+            TyakuForm* staging = forms::tyakuForm();
+            staging->stage(subject, from, date, body);
+            staged = true;
+            record.fill(text::trimBlanks(staging->Text7->text()),
+                        text::trimBlanks(staging->Text9->text()),
+                        text::trimBlanks(staging->Text8->text()),
+                        text::trimBlanks(staging->rtfEd->toPlainText()));
+        });
         return record;
     }
     void message(const QString& text, const QString& title) override {
-        platform::services().msgBox(text, title);
+        platform::runOnGuiThread([&] { platform::services().msgBox(text, title); });
     }
     void loginMissing() override {
-        if (!promptOpen()) forms::setForm()->show();
+        platform::runOnGuiThread([] {
+            if (!promptOpen()) forms::setForm()->show();
+        });
     }
-    void nuisanceCounted(int n) override {
-        main_.Text17->setText(QString::number(n));
-        main_.Text20->setText(QString::number(n));
-    }
-    void vipCounted(int n) override {
-        main_.Text16->setText(QString::number(n));
-        main_.Text21->setText(QString::number(n));
-    }
+    void nuisanceCounted(int n) override { setPair(main_.Text17, main_.Text20, n); }
+    void vipCounted(int n) override { setPair(main_.Text16, main_.Text21, n); }
     void testing(const QString& subject, const QString& from) override {
-        main_.Text10->setText(subject);
-        main_.Text11->setText(from);
+        platform::postToGuiThread([this, subject, from] {
+            main_.Text10->setText(subject);
+            main_.Text11->setText(from);
+        });
     }
 
-    bool staged = false;
+    bool staged = false;  // read on the GUI thread once the session has ended
 
   private:
+    static void setPair(QLineEdit* a, QLineEdit* b, int n) {
+        platform::postToGuiThread([a, b, n] {
+            a->setText(QString::number(n));
+            b->setText(QString::number(n));
+        });
+    }
+
     MainForm& main_;
 };
 
@@ -149,8 +153,11 @@ void MainForm::ReceiveMail() {
     in.journalFile = receive::ReceiveJournal::defaultPath();
     in.tlsServersFile = receive::TlsServers::defaultPath();
 
+    // The windows stay alive while the session waits for the server.
     WindowHost host(*this);
-    const receive::ReceiveOutcome out = receive::ReceiveSession(in, host).run();
+    receive::ReceiveOutcome out;
+    platform::runOffGuiThread([&] { out = receive::ReceiveSession(in, host).run(); });
+    if (out.lastRecord > 0) stores::CurrentRecordNo = std::int16_t(out.lastRecord);
     afterReceiving(out, host.staged);
 }
 

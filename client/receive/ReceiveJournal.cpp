@@ -115,14 +115,22 @@ Status ReceiveJournal::pending(const QByteArray& mailbox, const QByteArray& uid,
 }
 
 Status ReceiveJournal::filed(const QByteArray& mailbox, const QByteArray& uid) {
-    if (Status s = appendLine("F " + mailbox + ' ' + uid + '\n'); !s) return s;
+    // The record is in: so the entry stands here even when its line cannot be written.
     auto it = entries_.find(key(mailbox, uid));
     if (it != entries_.end()) it->state = State::Filed;
-    return Status::success();
+    return appendLine("F " + mailbox + ' ' + uid + '\n');
 }
 
 Status ReceiveJournal::confirmAll() {
-    for (Entry& e : entries_) e.state = State::Confirmed;
+    // An entry still pending belongs to a record that never went in.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->state == State::Pending) {
+            it = entries_.erase(it);
+        } else {
+            it->state = State::Confirmed;
+            ++it;
+        }
+    }
     return rewrite();
 }
 

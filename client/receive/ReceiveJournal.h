@@ -47,7 +47,8 @@ class ReceiveJournal {
     platform::Status pending(const QByteArray& mailbox, const QByteArray& uid, stores::Store store,
                              qint64 storeLength);
     platform::Status filed(const QByteArray& mailbox, const QByteArray& uid);
-    // Once the stores are synced: every entry is confirmed, and the file is synced too.
+    // Once the stores are synced: every filed entry is confirmed, a pending one (its
+    // record was refused) goes, and the file is synced too.
     platform::Status confirmAll();
     // After a close that committed the deletions: nothing to remember.
     platform::Status clear();

@@ -205,7 +205,6 @@ ReceiveSession::Step ReceiveSession::fileMail(const QString& subject, const QStr
     }
     (isVip ? filedVip_ : filedReceived_) = true;
     out_.lastRecord = n.value();
-    stores::CurrentRecordNo = std::int16_t(n.value());
     if (!uid.isEmpty()) (void)journal_->filed(mailbox_, uid);
     if (isVip) {
         ++out_.vip;

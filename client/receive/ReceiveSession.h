@@ -5,10 +5,10 @@
 // store, and deletes it on the server once it is safely stored; then it closes the
 // connection, which commits the deletions.
 //
-// The session knows no window. What it needs comes in a snapshot taken before it
-// starts; what it must show or stage goes to its host, always on the thread that
-// runs the session. The host also runs each call that waits for the network or the
-// disk, so that a window host can keep its windows alive meanwhile.
+// The session knows no window and may run on any one thread. What it needs comes
+// in a snapshot taken before it starts; what it must show or stage goes to its
+// host, called on the thread that runs the session. The host may also run each
+// call that waits for the network or the disk elsewhere.
 
 #include <QList>
 #include <QString>
@@ -62,7 +62,7 @@ struct ReceiveOutcome {
     int ordinary = 0;     // filed into the received store
     int handled = 0;      // deleted on the server: dropped, filed, or filed before
     int filedBefore = 0;  // filed by an earlier session that broke off
-    int lastRecord = 0;   // the record number of the last mail filed
+    int lastRecord = 0;   // the record number of the last mail filed (CurrentRecordNo)
 };
 
 class ReceiveSession {

@@ -456,7 +456,20 @@ HeaderFields headerFields(QByteArrayView rawMessage) {
     return f;
 }
 
+// What the message's own header says of its content, read without parsing the
+// body: false only where the message is certainly not one readable text part.
+bool mayBeReadableText(QByteArrayView header) {
+    const QByteArray type = rawField(header, "Content-Type").trimmed();
+    const QByteArray mimeType = type.left(type.indexOf(';')).trimmed().toLower();
+    if (!mimeType.isEmpty() && mimeType != "text/plain" && mimeType != "text/html") return false;
+    const QByteArray disposition = rawField(header, "Content-Disposition").trimmed().toLower();
+    return !disposition.startsWith("attachment");
+}
+
 QString fetchedBody(QByteArrayView rawMessage) {
+    const Split split = splitMessage(rawMessage);
+    // A multipart message is not parsed here: its unpacking reads it.
+    if (!mayBeReadableText(split.header)) return normaliseLines(decodeUnlabelled(split.body));
     GMimeMessage* msg = parseMessage(rawMessage);
     if (msg) {
         GPtr<GMimeMessage> owner(msg);

@@ -1,6 +1,7 @@
 #include "mail/Pop3Session.h"
 
 #include <curl/curl.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <QSet>
@@ -308,8 +309,16 @@ Result<QByteArray> Pop3Session::retrieve(int k) {
         request(QByteArray::number(k), nullptr, false, announced, messageLimit(announced));
     if (!mail) return mail;
     // libcurl also ends a transfer quietly when the server closes the connection
-    // before its end-of-message line. A connection that still answers proves
-    // the line came: the reply was whole.
+    // before its end-of-message line: it read up to the end of the stream, which
+    // then stays readable. After a whole reply the server waits for the next
+    // command and there is nothing to read. Anything else is settled by asking:
+    // a connection that still answers proves the line came.
+    curl_socket_t fd = CURL_SOCKET_BAD;
+    curl_easy_getinfo(curl_->easy, CURLINFO_ACTIVESOCKET, &fd);
+    if (fd != CURL_SOCKET_BAD) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) == 0) return mail;
+    }
     if (Result<QByteArray> alive = request({}, "NOOP", true, 0, kListingLimit); !alive)
         return alive.status();
     return mail;

@@ -16,4 +16,11 @@ namespace platform {
 
 void runOffGuiThread(const std::function<void()>& call);
 
+// From a call that runOffGuiThread runs: runs this on the GUI thread, inside its
+// wait, and returns when it has returned (a message box, a window to fill).
+// On the GUI thread itself, or with no application object, it runs at once.
+void runOnGuiThread(const std::function<void()>& call);
+// The same without waiting for it: it runs before the wait ends.
+void postToGuiThread(std::function<void()> call);
+
 }  // namespace platform
