@@ -1,13 +1,12 @@
 // The nuisance and VIP tests of the receive session, against real keyword files.
 
-#include "Sorting.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
+#include "Sorting.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 #include "text/Cp932.h"
