@@ -5,10 +5,11 @@
 // store, and deletes it on the server once it is safely stored; then it closes the
 // connection, which commits the deletions.
 //
-// The session knows no window and may run on any one thread. What it needs comes
-// in a snapshot taken before it starts; what it must show or stage goes to its
-// host, called on the thread that runs the session. The host may also run each
-// call that waits for the network or the disk elsewhere.
+// The session knows no window, and most of its calls wait for the server or the
+// disk: a window runs it on a worker thread. What it needs comes in a snapshot
+// taken before it starts; what it must show or stage goes to its host, called on
+// the thread that runs the session. Each waiting step also passes through the
+// host (runBlocking), which sees the session's steps one by one.
 
 #include <QList>
 #include <QString>
@@ -36,7 +37,7 @@ struct ReceiveSnapshot {
 class ReceiveHost {
   public:
     virtual ~ReceiveHost() = default;
-    // Runs a call that waits for the network or the disk, and returns when it has.
+    // Runs a step that waits for the network or the disk, and returns when it has.
     virtual void runBlocking(const std::function<void()>& call) { call(); }
     // Puts an incoming mail into the staging boxes and gives the record made from
     // them, as it is to be filed.

@@ -23,30 +23,25 @@
 #include "SetForm.h"
 #include "TyakuForm.h"
 #include "client/main/ClientTest.h"
+#include "client/main/NoticeWatch.h"
 #include "mail/MailServer.h"
 #include "mail/MimeMessage.h"
 #include "profile/ProfileFile.h"
 #include "support/Bytes.h"
 #include "support/mail/DovecotServer.h"
 #include "support/mail/ScriptedPop3Server.h"
+#include "support/mail/TestMails.h"
 #include "text/Cp932.h"
 
 namespace {
 
+using testing_support::crlf;
 using testing_support::DovecotServer;
+using testing_support::mailFrom;
+using testing_support::NoticeWatch;
 using testing_support::readBytes;
 using testing_support::ScriptedPop3Server;
 using testing_support::writeBytes;
-
-QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
-
-QByteArray mailFrom(const QByteArray& from, const QByteArray& subject,
-                    const QByteArray& body = "本文です。\n") {
-    return crlf("From: " + from + "\nTo: alice@example.jp\nSubject: " + subject +
-                "\nDate: Thu, 17 Dec 2026 15:20:46 +0900\nMIME-Version: 1.0\n"
-                "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" +
-                body);
-}
 
 // A keyword record: CR LF, live, the keyword in CP932 padded with blanks.
 QByteArray keywordRecord(const QString& keyword) {
@@ -54,21 +49,6 @@ QByteArray keywordRecord(const QString& keyword) {
     field.append(QByteArray(200 - field.size(), ' '));
     return QByteArray("\r\n\x01\x00", 4) + field;
 }
-
-// Every notice the notice board shows while it lives, looked at every 20 ms.
-struct NoticeWatch {
-    NoticeWatch() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (!forms::msg2FormExists() || !forms::msg2Form()->isVisible()) return;
-            const QString text = forms::msg2Form()->Text1->text();
-            if (!text.isEmpty() && (seen.isEmpty() || seen.back() != text)) seen.append(text);
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QStringList seen;
-};
 
 class Receiving : public testing_support::ClientTest {
   protected:

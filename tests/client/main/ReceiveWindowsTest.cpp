@@ -22,26 +22,21 @@
 #include "StoreList.h"
 #include "TyakuForm.h"
 #include "client/main/ClientTest.h"
+#include "client/main/NoticeWatch.h"
 #include "mail/MailServer.h"
 #include "support/Bytes.h"
 #include "support/mail/ScriptedPop3Server.h"
+#include "support/mail/TestMails.h"
 
 namespace {
 
 using stores::Store;
+using testing_support::mailFrom;
+using testing_support::NoticeWatch;
 using testing_support::readBytes;
 using testing_support::ScriptedPop3Server;
 using testing_support::writeBytes;
 using namespace Qt::StringLiterals;
-
-QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
-
-QByteArray mailFrom(const QByteArray& from, const QByteArray& subject) {
-    return crlf("From: " + from + "\nSubject: " + subject +
-                "\nDate: Thu, 17 Dec 2026 15:20:46 +0900\nContent-Type: text/plain; "
-                "charset=utf-8\n\n本文 " +
-                subject + "\n");
-}
 
 QByteArray recordOf(const QString& subject) {
     stores::MailRecord r;
@@ -70,21 +65,6 @@ class SilentServer {
   private:
     int fd_ = -1;
     quint16 port_ = 0;
-};
-
-// Every notice the notice board shows while it lives.
-struct NoticeWatch {
-    NoticeWatch() {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (!forms::msg2FormExists() || !forms::msg2Form()->isVisible()) return;
-            const QString text = forms::msg2Form()->Text1->text();
-            if (!text.isEmpty() && (seen.isEmpty() || seen.back() != text)) seen.append(text);
-        });
-        timer.start();
-    }
-    QTimer timer;
-    QStringList seen;
 };
 
 class ReceiveWindows : public testing_support::ClientTest {

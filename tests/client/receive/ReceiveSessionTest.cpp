@@ -26,6 +26,7 @@
 #include "support/ProgramFolderTest.h"
 #include "support/mail/DovecotServer.h"
 #include "support/mail/ScriptedPop3Server.h"
+#include "support/mail/TestMails.h"
 #include "text/Cp932.h"
 #include "text/Strings.h"
 
@@ -36,24 +37,16 @@ namespace {
 using receive::ReceiveOutcome;
 using stores::MailRecord;
 using stores::Store;
+using testing_support::crlf;
 using testing_support::DovecotServer;
+using testing_support::mailFrom;
 using testing_support::readBytes;
 using testing_support::ScriptedPop3Server;
 using testing_support::writeBytes;
 
-QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
-
 // A header value as an encoded word, blanks and all.
 QByteArray encodedWord(const QString& text) {
     return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
-}
-
-QByteArray mailFrom(const QByteArray& from, const QByteArray& subject,
-                    const QByteArray& body = "本文です。\n") {
-    return crlf("From: " + from + "\nTo: alice@example.jp\nSubject: " + subject +
-                "\nDate: Thu, 17 Dec 2026 15:20:46 +0900\nMIME-Version: 1.0\n"
-                "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n" +
-                body);
 }
 
 QByteArray simpleMail(const QByteArray& subject) {
