@@ -186,7 +186,10 @@ void MainForm::unload() {
                           Check5->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     (void)settings::write(keys::NUMBER31,
                           Check6->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    NMailEndWinSock();
+    // A session still running on the worker thread keeps its connection: it ends
+    // with the process, without QUIT, so nothing is deleted on the server, and
+    // the next start knows by the journal what it had filed.
+    if (!receiving()) NMailEndWinSock();
     // The process ends with the main window; no other window's unload runs.
     platform::endProgramNow();
 }
