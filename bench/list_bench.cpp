@@ -5,8 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchWindows.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include "BenchWindows.h"
 #include "MailStore.h"
 #include "TyakuForm.h"
 #include "app/AppSetup.h"
@@ -25,8 +24,10 @@ using bench_support::benchDir;
 
 stores::MailRecord sampleMail(int i) {
     stores::MailRecord r;
-    r.fill(QStringLiteral("件名 %1 のお知らせ").arg(i), QStringLiteral("2026/12/17 10:%1:00").arg(i % 60),
-           QStringLiteral("差出人%1 <sender%1@example.jp>").arg(i), QStringLiteral("本文の一行目です。\n").repeated(200));
+    r.fill(QStringLiteral("件名 %1 のお知らせ").arg(i),
+           QStringLiteral("2026/12/17 10:%1:00").arg(i % 60),
+           QStringLiteral("差出人%1 <sender%1@example.jp>").arg(i),
+           QStringLiteral("本文の一行目です。\n").repeated(200));
     return r;
 }
 
@@ -43,8 +44,9 @@ void makeStore(const QString& path, int n) {
 struct ProgramFolder {
     QTemporaryDir dir;
     explicit ProgramFolder(int n) {
-        const QString kept = benchDir() + (n == records::kMaxRecords ? QStringLiteral("/full.data")
-                                                                     : QStringLiteral("/store%1.data").arg(n));
+        const QString kept =
+            benchDir() + (n == records::kMaxRecords ? QStringLiteral("/full.data")
+                                                    : QStringLiteral("/store%1.data").arg(n));
         makeStore(kept, n);
         QDir(dir.path()).mkpath(QStringLiteral("★MailData"));
         QFile::link(kept, dir.path() + QStringLiteral("/★MailData/kvldata2.data"));
@@ -76,13 +78,17 @@ void BM_ReadEveryRecordWhole_FullStore(benchmark::State& state) {
     const QString path = stores::storePath(stores::Store::Received);
     stores::MailRecord r;
     for (auto _ : state) {
-        for (int k = 1; k <= records::kMaxRecords; ++k) benchmark::DoNotOptimize(stores::ReadRecord(path, k, r).ok());
+        for (int k = 1; k <= records::kMaxRecords; ++k)
+            benchmark::DoNotOptimize(stores::ReadRecord(path, k, r).ok());
     }
 }
 
 BENCHMARK(BM_OpenFullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenStoreOf100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadEveryRecordWhole_FullStore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ReadEveryRecordWhole_FullStore)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "mail/NMail.h"
 #include "SampleMails.h"
+#include "mail/NMail.h"
 #include "support/mail/DovecotServer.h"
 
 namespace {
@@ -34,7 +34,8 @@ void BM_ReceiveAndUnpack(benchmark::State& state) {
         QTemporaryDir folder;
         state.ResumeTiming();
         const int h = NMailPop3Connect(host);
-        const int n = NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), -1);
+        const int n =
+            NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), -1);
         if (n != kMails) {
             state.SkipWithError("the mailbox is not as delivered");
             break;
@@ -45,8 +46,8 @@ void BM_ReceiveAndUnpack(benchmark::State& state) {
             benchmark::DoNotOptimize(NMailPop3GetMailSize(h, k));
             NMailPop3GetMail(h, k, subject, date, from, header, body, 0, 0);
             const QString text = header + QStringLiteral("\r\n") + body + QStringLiteral("\r\n");
-            if (NMailAttachmentFileFirst(0, subject, date, from, header, body, folder.path() + u'/', QString(),
-                                         text, 0) != kNMailOk) {
+            if (NMailAttachmentFileFirst(0, subject, date, from, header, body, folder.path() + u'/',
+                                         QString(), text, 0) != kNMailOk) {
                 state.SkipWithError("unpacking failed");
                 break;
             }

@@ -29,7 +29,8 @@ using bench_support::benchDir;
 
 MailRecord sampleMail(int i) {
     MailRecord r;
-    r.fill(QStringLiteral("件名 %1 のお知らせ").arg(i), QStringLiteral("Thu, 17 Dec 2026 10:%1:00 +0900").arg(i % 60),
+    r.fill(QStringLiteral("件名 %1 のお知らせ").arg(i),
+           QStringLiteral("Thu, 17 Dec 2026 10:%1:00 +0900").arg(i % 60),
            QStringLiteral("差出人%1 <sender%1@example.jp>").arg(i),
            QStringLiteral("本文の一行目です。\n").repeated(200));
     return r;
@@ -120,7 +121,8 @@ BENCHMARK(BM_CompactStore_OneOfFull)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_CpAndSync_Floor(benchmark::State& state) {
     const QString copy = benchDir() + QStringLiteral("/copy.data");
-    const QByteArray cmd = QFile::encodeName(QStringLiteral("cp '%1' '%2' && sync").arg(fullStore(), copy));
+    const QByteArray cmd =
+        QFile::encodeName(QStringLiteral("cp '%1' '%2' && sync").arg(fullStore(), copy));
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);

@@ -7,7 +7,7 @@
 namespace platform {
 
 class [[nodiscard]] Status {
-public:
+  public:
     Status() = default;
     static Status success() { return Status(); }
     static Status failure(QString message) {
@@ -20,7 +20,7 @@ public:
     explicit operator bool() const { return ok(); }
     const QString& message() const { return message_; }
 
-private:
+  private:
     bool failed_ = false;
     QString message_;
 };
@@ -28,7 +28,7 @@ private:
 // A value, or the failure that kept it from being produced.
 template <typename T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : value_(std::move(value)) {}
     Result(Status failure) : status_(std::move(failure)) {}
     bool ok() const { return status_.ok(); }
@@ -37,7 +37,7 @@ public:
     T& value() { return value_; }
     const Status& status() const { return status_; }
 
-private:
+  private:
     T value_{};
     Status status_;
 };

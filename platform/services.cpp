@@ -15,11 +15,16 @@ namespace {
 
 QMessageBox::Icon qtIcon(MsgIcon icon) {
     switch (icon) {
-        case MsgIcon::Information: return QMessageBox::Information;
-        case MsgIcon::Exclamation: return QMessageBox::Warning;
-        case MsgIcon::Critical: return QMessageBox::Critical;
-        case MsgIcon::Question: return QMessageBox::Question;
-        case MsgIcon::None: break;
+        case MsgIcon::Information:
+            return QMessageBox::Information;
+        case MsgIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MsgIcon::Critical:
+            return QMessageBox::Critical;
+        case MsgIcon::Question:
+            return QMessageBox::Question;
+        case MsgIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -30,7 +35,7 @@ QString& titleStore() {
 }
 
 class RealServices final : public Services {
-public:
+  public:
     RealServices() { clock_.start(); }
 
     void msgBox(const QString& text, const QString& title, MsgIcon icon) override {
@@ -66,7 +71,7 @@ public:
     qint64 msecsSinceStart() override { return clock_.elapsed(); }
     double random() override { return QRandomGenerator::global()->generateDouble(); }
 
-private:
+  private:
     QElapsedTimer clock_;
 };
 

@@ -16,7 +16,7 @@ namespace platform {
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 
 class Services {
-public:
+  public:
     virtual ~Services() = default;
 
     // A message box with an OK button; an empty title shows the program's title.

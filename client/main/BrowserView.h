@@ -9,7 +9,7 @@ class QWebEngineView;
 
 class BrowserView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit BrowserView(QWidget* parent = nullptr);
 
     // Opens the address now, or when the view is first shown.
@@ -21,11 +21,11 @@ public:
     // The engine's view once it exists.
     QWebEngineView* view() const { return view_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QUrl url_;
     bool offline_ = false;
     QWebEngineView* view_ = nullptr;

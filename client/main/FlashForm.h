@@ -6,7 +6,7 @@
 
 class FlashForm : public PageChoiceForm {
     Q_OBJECT
-public:
+  public:
     FlashForm();
 };
 

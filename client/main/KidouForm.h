@@ -9,12 +9,12 @@ class QPushButton;
 
 class KidouForm : public forms::Form {
     Q_OBJECT
-public:
+  public:
     KidouForm();
     void load() override;
     void unload() override;
 
-    QLineEdit* Text1 = nullptr;  // the password typed
+    QLineEdit* Text1 = nullptr;       // the password typed
     QPushButton* Command1 = nullptr;  // "OK"
     QPushButton* Command2 = nullptr;  // "Cansel"
 

@@ -8,12 +8,12 @@ class QPushButton;
 
 class KojinForm : public forms::Form {
     Q_OBJECT
-public:
+  public:
     KojinForm();
     void load() override;
 
-    QLineEdit* Text1 = nullptr;  // the new password
-    QLineEdit* Text2 = nullptr;  // the same again
+    QLineEdit* Text1 = nullptr;       // the new password
+    QLineEdit* Text2 = nullptr;       // the same again
     QPushButton* Command1 = nullptr;  // "OK"
     QPushButton* Command2 = nullptr;  // "Cansel"
 

@@ -51,7 +51,7 @@ Style* sharedStyle() {
 }
 
 class HeaderStyle final : public QProxyStyle {
-public:
+  public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
@@ -92,7 +92,7 @@ public:
 };
 
 class RowStyle final : public QProxyStyle {
-public:
+  public:
     // The views draw every row's background through this element, one cell at a time,
     // and mark the rows at odd displayed positions as alternate.
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -128,7 +128,7 @@ int buttonNumber(const QWidget* widget) {
 }
 
 class ToolbarStyle final : public QProxyStyle {
-public:
+  public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget) const override {
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);

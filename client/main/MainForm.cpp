@@ -31,8 +31,8 @@ forms::FormSlot<MainForm>& slot() {
     return s;
 }
 
-QLabel* label(QWidget* parent, const QString& text, const QColor& colour, int left, int top, int width,
-              int height) {
+QLabel* label(QWidget* parent, const QString& text, const QColor& colour, int left, int top,
+              int width, int height) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     QPalette p = l->palette();
@@ -82,8 +82,9 @@ MainForm::MainForm() {
     setWindowTitle(QStringLiteral("Tovaro　Ver 1.30"));
     setWindowIcon(QIcon(paths::programDir() + QStringLiteral("/icons/app.png")));
     // A fixed window without a maximise button.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     // The window is its menu bar over the fixed client area: it cannot be resized,
     // and a window manager's frame comes on top, as with any window.
@@ -196,11 +197,13 @@ void MainForm::buildClientArea() {
     Text17 = countBox(Picture2, 3580, 45, 495, 285);
 
     // Bottom left: the two switches of what follows new mail.
-    Label2 = label(c, QStringLiteral("　VIP新着有りで　　　　メールを開く"), white, 0, 4560, 1470, 420);
+    Label2 =
+        label(c, QStringLiteral("　VIP新着有りで　　　　メールを開く"), white, 0, 4560, 1470, 420);
     Label2->setWordWrap(true);
     Check5 = new QCheckBox(c);
     forms::placeTwips(Check5, 1470, 4665, 255, 255);
-    Label3 = label(c, QStringLiteral("　新着有りで画面　　　　の切り替え有り"), white, 0, 5010, 1470, 420);
+    Label3 = label(c, QStringLiteral("　新着有りで画面　　　　の切り替え有り"), white, 0, 5010,
+                   1470, 420);
     Label3->setWordWrap(true);
     Check6 = new QCheckBox(c);
     forms::placeTwips(Check6, 1470, 5100, 255, 255);
@@ -256,16 +259,17 @@ void MainForm::buildToolbars() {
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tbToolBar->setMovable(false);
     tbToolBar->setIconSize(QSize(22, 22));
-    tbToolBar->setStyleSheet(QStringLiteral("QToolBar { spacing: 1px; padding: 0px; }"
-                                            "QToolButton { font-size: 7.5pt; padding: 0px; margin: 0px; }"
-                                            "QToolButton:disabled { color: rgb(96, 96, 96); }"));
+    tbToolBar->setStyleSheet(
+        QStringLiteral("QToolBar { spacing: 1px; padding: 0px; }"
+                       "QToolButton { font-size: 7.5pt; padding: 0px; margin: 0px; }"
+                       "QToolButton:disabled { color: rgb(96, 96, 96); }"));
     // The strip's full width; the memory list, when shown, lies over its right part.
     forms::placeTwips(tbToolBar, 0, 0, 7440, 930);
     const Button top[] = {
-        {u"New", u"新規作成", u""},          {u"Jyushin", u"受信", u""},
-        {u"Tyakushin", u"着信履歴", u""},    {u"Soushin", u"メール送信履歴", u""},
-        {u"Vip", u"VipRoom", u""},           {u"Address", u"アドレス帳", u""},
-        {u"Fold", u"添付フォルダ", u""},     {u"FLASH", u"新着イベントの設定", u""},
+        {u"New", u"新規作成", u""},       {u"Jyushin", u"受信", u""},
+        {u"Tyakushin", u"着信履歴", u""}, {u"Soushin", u"メール送信履歴", u""},
+        {u"Vip", u"VipRoom", u""},        {u"Address", u"アドレス帳", u""},
+        {u"Fold", u"添付フォルダ", u""},  {u"FLASH", u"新着イベントの設定", u""},
         {u"Help", u"ヘルプ", u""},
     };
     for (const Button& b : top) {
@@ -274,9 +278,12 @@ void MainForm::buildToolbars() {
         a->setObjectName(key);
         // The long captions stand on two lines under their icons, so that all
         // nine buttons fit the strip.
-        if (key == u"Soushin") a->setIconText(QStringLiteral("メール\n送信履歴"));
-        else if (key == u"Fold") a->setIconText(QStringLiteral("添付\nフォルダ"));
-        else if (key == u"FLASH") a->setIconText(QStringLiteral("新着イベント\nの設定"));
+        if (key == u"Soushin")
+            a->setIconText(QStringLiteral("メール\n送信履歴"));
+        else if (key == u"Fold")
+            a->setIconText(QStringLiteral("添付\nフォルダ"));
+        else if (key == u"FLASH")
+            a->setIconText(QStringLiteral("新着イベント\nの設定"));
         connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
     }
 
@@ -289,8 +296,9 @@ void MainForm::buildToolbars() {
     Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     Toolbar1->setMovable(false);
     Toolbar1->setIconSize(QSize(15, 15));
-    Toolbar1->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
-                                           "QToolButton { padding: 0px; margin: 0px; }"));
+    Toolbar1->setStyleSheet(
+        QStringLiteral("QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
+                       "QToolButton { padding: 0px; margin: 0px; }"));
     forms::placeTwips(Toolbar1, 0, 1335, 1740, 525);
     const Button left[] = {
         {u"Set", u"設定", u"設定"},
@@ -330,7 +338,8 @@ void MainForm::buildMenus() {
     QMenu* mshinkida = mfile->addMenu(QStringLiteral("新規作成"));
     mshinkida->setObjectName(QStringLiteral("mshinkida"));
     addEntry(mshinkida, QStringLiteral("mshinki"), QStringLiteral("新規作成（アドレス帳閉）"));
-    addEntry(mshinkida, QStringLiteral("mnushikiadores2"), QStringLiteral("新規作成（アドレス帳開）"));
+    addEntry(mshinkida, QStringLiteral("mnushikiadores2"),
+             QStringLiteral("新規作成（アドレス帳開）"));
     mfile->addSeparator();
     addEntry(mfile, QStringLiteral("mjyushin"), QStringLiteral("受信"));
     mfile->addSeparator();
@@ -387,7 +396,8 @@ void MainForm::buildMenus() {
     QMenu* mshinki2 = mpopup_->addMenu(QStringLiteral("新規作成"));
     mshinki2->setObjectName(QStringLiteral("mshinki2"));
     addEntry(mshinki2, QStringLiteral("mpopupshinki"), QStringLiteral("新規作成（アドレス帳閉）"));
-    addEntry(mshinki2, QStringLiteral("mpopupshinkiadrress"), QStringLiteral("新規作成（アドレス帳開）"));
+    addEntry(mshinki2, QStringLiteral("mpopupshinkiadrress"),
+             QStringLiteral("新規作成（アドレス帳開）"));
     mpopup_->addSeparator();
     addEntry(mpopup_, QStringLiteral("mpopupjyushin"), QStringLiteral("受信"));
     mpopup_->addSeparator();

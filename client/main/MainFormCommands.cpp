@@ -2,37 +2,36 @@
 // windows are not built yet stay disabled rather than pretend to work.
 
 #include <QAction>
-#include <QLabel>
-#include <QPixmap>
-#include <QUrl>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QWidget>
 
+#include "BrowserView.h"
 #include "FlashForm.h"
 #include "GekitaiForm.h"
 #include "KojinForm.h"
-#include "Msg2Form.h"
-#include "VipFlashForm.h"
-#include "dialup/HangUp.h"
 #include "MainForm.h"
 #include "MemoryForm.h"
+#include "Msg2Form.h"
 #include "SetForm.h"
 #include "Settings.h"
-#include "BrowserView.h"
 #include "StayForm.h"
 #include "TyakuForm.h"
+#include "VipFlashForm.h"
+#include "dialup/HangUp.h"
 #include "files/AtomicFile.h"
 #include "paths/ProgramFolder.h"
 #include "services.h"
-
 
 namespace {
 
@@ -54,9 +53,12 @@ QString quotedForExec(const QString& path) {
     quoted += u'"';
     QString out;
     for (QChar c : quoted) {
-        if (c == u'\\') out += QStringLiteral("\\\\");
-        else if (c == u'%') out += QStringLiteral("%%");
-        else out += c;
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'%')
+            out += QStringLiteral("%%");
+        else
+            out += c;
     }
     return out;
 }
@@ -82,7 +84,9 @@ void MainForm::connectCommands() {
     on(u"mpopupjyushin", [this] { Label8_Click(); });
     on(u"mnuspam", [] { showWindow(forms::gekitaiForm()); });
     // The stores, each opened in the list window.
-    auto openStore = [](stores::Store store) { return [store] { forms::tyakuForm()->ShowStoreList(store); }; };
+    auto openStore = [](stores::Store store) {
+        return [store] { forms::tyakuForm()->ShowStoreList(store); };
+    };
     on(u"mtyakushin", openStore(stores::Store::Received));
     on(u"mpopuptyakushin", openStore(stores::Store::Received));
     on(u"msouhin", openStore(stores::Store::Sent));
@@ -100,9 +104,10 @@ void MainForm::connectCommands() {
 
     // Built with the windows and routines they open.
     for (const char16_t* later :
-         {u"mshinki", u"mnushikiadores2", u"mnutenpfold", u"maddress", u"mtime", u"mdovrin", u"mnuair",
-          u"mkarenda", u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean", u"mshow",
-          u"mclose", u"mpopupshinki", u"mpopupshinkiadrress", u"mtenpfold", u"mtask2"})
+         {u"mshinki", u"mnushikiadores2", u"mnutenpfold", u"maddress", u"mtime", u"mdovrin",
+          u"mnuair", u"mkarenda", u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu",
+          u"mclean", u"mshow", u"mclose", u"mpopupshinki", u"mpopupshinkiadrress", u"mtenpfold",
+          u"mtask2"})
         actions_.value(QString::fromUtf16(later))->setEnabled(false);
     for (QAction* a : tbToolBar->actions())
         a->setEnabled(a->objectName() == u"Jyushin" || a->objectName() == u"FLASH" ||
@@ -138,11 +143,16 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
 void MainForm::showNotice(const QString& text, int ms) { ::showNotice(text, ms); }
 
 void MainForm::Toolbar1_ButtonClick(const QString& key) {
-    if (key == u"Set") Command7_Click();
-    else if (key == u"Pass") showWindow(forms::kojinForm());
-    else if (key == u"Stay") showWindow(forms::stayForm());
-    else if (key == u"MojiColor") switchStandbyView();
-    else if (key == u"BackPicture") chooseBackgroundPicture();
+    if (key == u"Set")
+        Command7_Click();
+    else if (key == u"Pass")
+        showWindow(forms::kojinForm());
+    else if (key == u"Stay")
+        showWindow(forms::stayForm());
+    else if (key == u"MojiColor")
+        switchStandbyView();
+    else if (key == u"BackPicture")
+        chooseBackgroundPicture();
 }
 
 void MainForm::switchStandbyView() {
@@ -152,8 +162,9 @@ void MainForm::switchStandbyView() {
     platform::services().msgBox(
         (toPage ? QStringLiteral("待ち受け画面に「フラッシュ」素材が選択されました。")
                 : QStringLiteral("待ち受け画面に「通常」の素材が選択されました。")) +
-            QStringLiteral("\n次回起動時よりもこの設定が実行されます。\n\n"
-                           "待ち受けのフラッシュ画面の変更は、下の「待ち受け」をクリックする事で行えます。"),
+            QStringLiteral(
+                "\n次回起動時よりもこの設定が実行されます。\n\n"
+                "待ち受けのフラッシュ画面の変更は、下の「待ち受け」をクリックする事で行えます。"),
         QString(), platform::MsgIcon::Information);
     Picture2->hide();
     if (toPage) {
@@ -170,7 +181,8 @@ void MainForm::switchStandbyView() {
     }
     Text19->setText(toPage ? QStringLiteral("1") : QStringLiteral("0"));
     if (platform::Status s = settings::write(settings::keys::StandbyView, Text19->text()); !s)
-        platform::services().msgBox(QStringLiteral("この設定を保存できませんでした。\n") + s.message());
+        platform::services().msgBox(QStringLiteral("この設定を保存できませんでした。\n") +
+                                    s.message());
 }
 
 void MainForm::chooseBackgroundPicture() {
@@ -179,13 +191,15 @@ void MainForm::chooseBackgroundPicture() {
     if (file.isEmpty()) return;
     QPixmap picture;
     if (!picture.load(file)) {
-        platform::services().msgBox(QStringLiteral("このファイルは画像として読み込めません。\n") + file);
+        platform::services().msgBox(QStringLiteral("このファイルは画像として読み込めません。\n") +
+                                    file);
         return;
     }
     Image1->setPixmap(picture);
     Text18->setText(file);
     if (platform::Status s = settings::write(settings::keys::NAME22, Text18->text()); !s)
-        platform::services().msgBox(QStringLiteral("背景画の設定を保存できませんでした。\n") + s.message());
+        platform::services().msgBox(QStringLiteral("背景画の設定を保存できませんでした。\n") +
+                                    s.message());
 }
 
 void MainForm::Command7_Click() { showWindow(forms::setForm()); }
@@ -194,19 +208,23 @@ void MainForm::makeDesktopShortcut() {
     QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktop.isEmpty()) desktop = QDir::homePath() + QStringLiteral("/Desktop");
     const QString program = paths::programDir() + QStringLiteral("/Tovaro");
-    const QString entry = QStringLiteral(
-                              "[Desktop Entry]\nType=Application\nName=Tovaro\nComment=メールソフト\n"
-                              "Exec=%1\nIcon=%2\nTerminal=false\nCategories=Network;Email;\n")
-                              .arg(quotedForExec(program), paths::programDir() + QStringLiteral("/icons/app.png"));
+    const QString entry =
+        QStringLiteral(
+            "[Desktop Entry]\nType=Application\nName=Tovaro\nComment=メールソフト\n"
+            "Exec=%1\nIcon=%2\nTerminal=false\nCategories=Network;Email;\n")
+            .arg(quotedForExec(program), paths::programDir() + QStringLiteral("/icons/app.png"));
     const QString path = desktop + QStringLiteral("/Tovaro.desktop");
     const platform::Status written =
-        QDir().mkpath(desktop) ? files::writeAtomically(path, entry.toUtf8())
-                               : platform::Status::failure(QStringLiteral("デスクトップのフォルダがありません。"));
+        QDir().mkpath(desktop)
+            ? files::writeAtomically(path, entry.toUtf8())
+            : platform::Status::failure(QStringLiteral("デスクトップのフォルダがありません。"));
     if (!written) {
-        platform::services().msgBox(QStringLiteral("ショートカットを作成できませんでした。\n") + written.message());
+        platform::services().msgBox(QStringLiteral("ショートカットを作成できませんでした。\n") +
+                                    written.message());
         return;
     }
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    QFile::setPermissions(path,
+                          QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     platform::services().msgBox(QStringLiteral("Tovaroを\nデスクトップに作成しました"));
 }
 
@@ -214,5 +232,6 @@ void MainForm::openHomePage() {
     const QString address = QStringLiteral(TOVARO_HOMEPAGE);
     if (address.isEmpty()) return;
     if (!platform::services().startProcess(QStringLiteral("xdg-open"), {address}))
-        platform::services().msgBox(QStringLiteral("ホームページを開くブラウザを起動できませんでした。"));
+        platform::services().msgBox(
+            QStringLiteral("ホームページを開くブラウザを起動できませんでした。"));
 }

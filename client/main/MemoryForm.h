@@ -14,7 +14,7 @@ class QScrollBar;
 
 class MemoryForm : public forms::Form {
     Q_OBJECT
-public:
+  public:
     MemoryForm();
 
     void load() override;
@@ -29,10 +29,10 @@ public:
     QLabel* Label1;     // （推奨）, in blue
     QCheckBox* Check3;  // clean when free memory is low (NUMBER34)
     QFrame* Line1;
-    QLabel* Label2;     // the warning above the cleaner's own options
-    QCheckBox* Check4;  // the cleaner shows its progress (DlgVisble)
-    QLabel* Label3;     // メモリ最適化割合
-    QLineEdit* Text1;   // HScroll1's value
+    QLabel* Label2;        // the warning above the cleaner's own options
+    QCheckBox* Check4;     // the cleaner shows its progress (DlgVisble)
+    QLabel* Label3;        // メモリ最適化割合
+    QLineEdit* Text1;      // HScroll1's value
     QScrollBar* HScroll1;  // how much the cleaner frees, 0..100 (ClearMemory)
 };
 

@@ -9,7 +9,7 @@ class QLineEdit;
 
 class Msg2Form : public forms::Form {
     Q_OBJECT
-public:
+  public:
     Msg2Form();
 
     // Loading already puts the board on top and shows it.

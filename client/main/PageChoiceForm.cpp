@@ -60,11 +60,16 @@ PageChoiceForm::PageChoiceForm(const QString& caption, int clientWidthTwips, int
 
 QRadioButton* PageChoiceForm::option(int page) const {
     switch (page) {
-        case 1: return Option1;
-        case 2: return Option2;
-        case 3: return Option3;
-        case 4: return Option4;
-        case 5: return Option5;
+        case 1:
+            return Option1;
+        case 2:
+            return Option2;
+        case 3:
+            return Option3;
+        case 4:
+            return Option4;
+        case 5:
+            return Option5;
     }
     return nullptr;
 }

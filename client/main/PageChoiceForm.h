@@ -14,7 +14,7 @@ class QRadioButton;
 
 class PageChoiceForm : public forms::Form {
     Q_OBJECT
-public:
+  public:
     // Each window gives its caption, its client area in twips and the key of its choice.
     PageChoiceForm(const QString& caption, int clientWidthTwips, int clientHeightTwips,
                    const settings::Key& choiceKey);
@@ -44,12 +44,12 @@ public:
     QLabel* Label5;
     QLineEdit* Text1;  // the chosen page, "1".."5", or what was stored
 
-protected:
+  protected:
     // Writes what the window keeps; unload() reports a failure. A window with more to
     // keep writes it after the choice and gives back the first failure.
     virtual platform::Status saveChoice();
 
-private:
+  private:
     void choose(int page);
 
     const settings::Key choiceKey_;

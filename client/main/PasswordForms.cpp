@@ -7,8 +7,8 @@
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "MainForm.h"
-#include "Settings.h"
 #include "Placement.h"
+#include "Settings.h"
 #include "forms/Twips.h"
 #include "secrets/Secrets.h"
 #include "services.h"
@@ -76,16 +76,18 @@ void KojinForm::load() { forms::centreOnScreen(this); }
 
 void KojinForm::Command1_Click() {
     if (Text1->text() != Text2->text()) {
-        platform::services().msgBox(QStringLiteral("入力間違いです。同じパスワードが入らなければいけません。\n"
-                                                   "確認をしてもう一度入力し直して下さい。"));
+        platform::services().msgBox(
+            QStringLiteral("入力間違いです。同じパスワードが入らなければいけません。\n"
+                           "確認をしてもう一度入力し直して下さい。"));
         Text2->clear();
         Text2->setFocus();
         return;
     }
-    if (!platform::services().ask(
-            QStringLiteral("設定をしてよろしいですか？　この設定をすると、次回より正しいパスワードが入力されなければ起動"
-                           "しなくなります。パスワードは絶対に忘れないようにどこかに保存しておくようにして下さい。"),
-            QStringLiteral("確認"))) {
+    if (!platform::services().ask(QStringLiteral("設定をしてよろしいですか？　この設定をすると、次"
+                                                 "回より正しいパスワードが入力されなければ起動"
+                                                 "しなくなります。パスワードは絶対に忘れないように"
+                                                 "どこかに保存しておくようにして下さい。"),
+                                  QStringLiteral("確認"))) {
         Text1->clear();
         Text2->clear();
         return;
@@ -96,7 +98,8 @@ void KojinForm::Command1_Click() {
     if (saved) saved = settings::write(keys::NAME10, stored.value());
     if (saved) saved = settings::write(keys::NAME11, stored.value());
     if (!saved) {
-        platform::services().msgBox(QStringLiteral("パスワードを保存できませんでした。\n") + saved.message());
+        platform::services().msgBox(QStringLiteral("パスワードを保存できませんでした。\n") +
+                                    saved.message());
         return;
     }
     unloadForm();

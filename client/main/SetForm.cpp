@@ -10,8 +10,8 @@
 #include "Account.h"
 #include "GekitaiForm.h"
 #include "MainForm.h"
-#include "Settings.h"
 #include "Placement.h"
+#include "Settings.h"
 #include "forms/Twips.h"
 #include "secrets/Secrets.h"
 #include "services.h"
@@ -67,7 +67,9 @@ QFrame* frameOn(QTabWidget* tabs, const QString& caption, const QString& name) {
     return frame;
 }
 
-QString switchText(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
+QString switchText(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 }  // namespace
 
@@ -79,7 +81,8 @@ bool setFormExists() { return slot().exists(); }
 SetForm::SetForm() {
     setObjectName(QStringLiteral("SetForm"));
     setWindowTitle(QStringLiteral("設定"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(forms::twipsToPx(4215), forms::twipsToPx(5400));
 
     SSTab1 = new QTabWidget(this);
@@ -88,18 +91,23 @@ SetForm::SetForm() {
     QFrame* f1 = frameOn(SSTab1, QStringLiteral("迷惑、その他"), QStringLiteral("Frame1"));
     Command4 = button(f1, QStringLiteral("Spam/迷惑メール撃退"), 840, 480, 2415, 495);
     Check1 = checkWithLabel(f1, QStringLiteral("送信履歴を残さない"), 480, 1200, 3000, 300);
-    Check2 = checkWithLabel(f1, QStringLiteral("受信（新着メールのチェック）の後、自動で電話回線の切断を行う）"), 480,
-                            1600, 3100, 480);
+    Check2 = checkWithLabel(
+        f1, QStringLiteral("受信（新着メールのチェック）の後、自動で電話回線の切断を行う）"), 480,
+        1600, 3100, 480);
     Text6 = textBox(f1, 120, 2160, 615);
     Text6->setAlignment(Qt::AlignRight);
     label(f1, QStringLiteral("分間隔でメールチェックを行う。"), 780, 2200, 3100, 300);
-    label(f1,
-          QStringLiteral("１以上の数値を入力すると自動的にその数値間隔でメールチェックを開始します。（分単位）"),
-          120, 2520, 3800, 600);
-    Check4 = checkWithLabel(f1,
-                            QStringLiteral("タスクトレイに常駐させてメールの自動チェックをさせている場合、新着メールがあればメイン"
-                                           "画面表示を行う。             （HELP参照）。"),
-                            480, 3160, 3100, 1560);
+    label(
+        f1,
+        QStringLiteral(
+            "１以上の数値を入力すると自動的にその数値間隔でメールチェックを開始します。（分単位）"),
+        120, 2520, 3800, 600);
+    Check4 = checkWithLabel(
+        f1,
+        QStringLiteral(
+            "タスクトレイに常駐させてメールの自動チェックをさせている場合、新着メールがあればメイン"
+            "画面表示を行う。             （HELP参照）。"),
+        480, 3160, 3100, 1560);
 
     QFrame* f2 = frameOn(SSTab1, QStringLiteral("サーバー設定"), QStringLiteral("Frame2"));
     SmtpText = textBox(f2, 240, 600, 3495);
@@ -122,14 +130,18 @@ SetForm::SetForm() {
     Check3 = checkWithLabel(f3, QStringLiteral("IDパスワードを保存する"), 660, 1200, 2700, 300);
     Command6 = button(f3, QStringLiteral("OK"), 1140, 1680, 855);
     Command5 = button(f3, QStringLiteral("Cansel"), 2100, 1680, 855);
-    QLabel* explanation = label(
-        f3, QStringLiteral("この空白に任意の文字を入力しますと、相手のFrom欄に表示されます。必要ない場合は入力しなくても結構です。"),
-        120, 2100, 3800, 780);
+    QLabel* explanation =
+        label(f3,
+              QStringLiteral("この空白に任意の文字を入力しますと、相手のFrom欄に表示されます。必要"
+                             "ない場合は入力しなくても結構です。"),
+              120, 2100, 3800, 780);
     QFont small = explanation->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     explanation->setFont(small);
     Text2 = textBox(f3, 600, 2880, 3015);
-    label(f3, QStringLiteral("例）taro@example.jp　→　山田太郎<taro@example.jp>"), 120, 3240, 3800, 540)->setFont(small);
+    label(f3, QStringLiteral("例）taro@example.jp　→　山田太郎<taro@example.jp>"), 120, 3240, 3800,
+          540)
+        ->setFont(small);
     label(f3, QStringLiteral("VIP設定（メールアドレス）"), 600, 4020, 3000, 270);
     Text3 = textBox(f3, 600, 4320, 3015);
 
@@ -153,7 +165,8 @@ void SetForm::load() {
 
     IdText->setText(settings::readText(keys::PopUserIdKey));
     // A password that can no longer be recovered counts as none: the user is asked again.
-    PassText->setText(secrets::recoverPopPassword(settings::readText(keys::PopPasswordKey)).value_or(QString()));
+    PassText->setText(
+        secrets::recoverPopPassword(settings::readText(keys::PopPasswordKey)).value_or(QString()));
     Text2->setText(settings::readText(keys::NAME9));
     SmtpText->setText(account::SmtpServer);
     Pop3Text->setText(account::Pop3Server);
@@ -161,29 +174,36 @@ void SetForm::load() {
     ApopCheck->setChecked(account::ApopFlag != 0);
     Text3->setText(settings::readText(keys::NAME12));
     const int keepNoHistory = settings::readInt(keys::NUMBER14);
-    if (keepNoHistory == 1) Check1->setChecked(true);
-    else if (keepNoHistory == 0) Check1->setChecked(false);
+    if (keepNoHistory == 1)
+        Check1->setChecked(true);
+    else if (keepNoHistory == 0)
+        Check1->setChecked(false);
     const int hangUp = settings::readInt(keys::NUMBER15);
-    if (hangUp == 1) Check2->setChecked(true);
-    else if (hangUp == 0) Check2->setChecked(false);
+    if (hangUp == 1)
+        Check2->setChecked(true);
+    else if (hangUp == 0)
+        Check2->setChecked(false);
     Text6->setText(QString::number(settings::readInt(keys::NUMBER16)));
     if (Text6->text().toInt() > 0) Check2->setEnabled(false);
     if (Check2->isChecked()) Text6->setEnabled(false);
     const int showOnNewMail = settings::readInt(keys::NUMBER18);
-    if (showOnNewMail == 0) Check4->setChecked(false);
-    else if (showOnNewMail == 1) Check4->setChecked(true);
+    if (showOnNewMail == 0)
+        Check4->setChecked(false);
+    else if (showOnNewMail == 1)
+        Check4->setChecked(true);
 }
 
 void SetForm::unload() {
     // Every closing stores the options, "中止" and "Cansel" too.
     const std::pair<settings::Key, QString> values[] = {
-        {keys::NAME9, Text2->text()},          {keys::NUMBER14, switchText(Check1)},
-        {keys::NUMBER15, switchText(Check2)},  {keys::NUMBER16, Text6->text()},
-        {keys::NUMBER18, switchText(Check4)},  {keys::NAME12, Text3->text()},
+        {keys::NAME9, Text2->text()},         {keys::NUMBER14, switchText(Check1)},
+        {keys::NUMBER15, switchText(Check2)}, {keys::NUMBER16, Text6->text()},
+        {keys::NUMBER18, switchText(Check4)}, {keys::NAME12, Text3->text()},
     };
     for (const auto& [key, value] : values) {
         if (platform::Status s = settings::write(key, value); !s) {
-            platform::services().msgBox(QStringLiteral("設定を保存できませんでした。\n") + s.message());
+            platform::services().msgBox(QStringLiteral("設定を保存できませんでした。\n") +
+                                        s.message());
             return;
         }
     }
@@ -194,12 +214,12 @@ void SetForm::OkCommand_Click() {
     account::Pop3Server = Pop3Text->text();
     account::OwnAddress = MailText->text();
     account::ApopFlag = ApopCheck->isChecked() ? 1 : 0;
-    const account::AccountFileValues values{account::SmtpServer, account::Pop3Server, account::OwnAddress,
-                                            account::ApopFlag};
+    const account::AccountFileValues values{account::SmtpServer, account::Pop3Server,
+                                            account::OwnAddress, account::ApopFlag};
     if (platform::Status s = account::writeAccountFile(account::accountFilePath(), values); !s)
-        platform::services().msgBox(
-            QStringLiteral("アカウントの設定をファイルに保存できませんでした。この設定は今回だけ使われます。\n") +
-            s.message());
+        platform::services().msgBox(QStringLiteral("アカウントの設定をファイルに保存できませんでし"
+                                                   "た。この設定は今回だけ使われます。\n") +
+                                    s.message());
 }
 
 void SetForm::Command6_Click() {
@@ -216,7 +236,8 @@ void SetForm::Command6_Click() {
         saved = settings::write(keys::PopLoginSavedKey, QStringLiteral("0"));
     }
     if (!saved)
-        platform::services().msgBox(QStringLiteral("IDとパスワードを保存できませんでした。\n") + saved.message());
+        platform::services().msgBox(QStringLiteral("IDとパスワードを保存できませんでした。\n") +
+                                    saved.message());
 }
 
 void SetForm::Check2_Click() { Text6->setEnabled(!Check2->isChecked()); }
@@ -231,8 +252,10 @@ void SetForm::Text6_Change() {
     bool isNumber = false;
     const int minutes = text::trimBlanks(Text6->text()).toInt(&isNumber);
     if (!isNumber) return;
-    if (minutes > 0) Check2->setEnabled(false);
-    else if (minutes == 0) Check2->setEnabled(true);
+    if (minutes > 0)
+        Check2->setEnabled(false);
+    else if (minutes == 0)
+        Check2->setEnabled(true);
 }
 
 void SetForm::Text2_Change() {

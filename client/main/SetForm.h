@@ -12,7 +12,7 @@ class QTabWidget;
 
 class SetForm : public forms::Form {
     Q_OBJECT
-public:
+  public:
     SetForm();
 
     void load() override;
@@ -35,16 +35,16 @@ public:
     // "ID,PASS"
     QLineEdit* IdText = nullptr;
     QLineEdit* PassText = nullptr;
-    QCheckBox* Check3 = nullptr;  // save the login
+    QCheckBox* Check3 = nullptr;      // save the login
     QPushButton* Command6 = nullptr;  // "OK"
     QPushButton* Command5 = nullptr;  // "Cansel"
-    QLineEdit* Text2 = nullptr;  // sender display name
-    QLineEdit* Text3 = nullptr;  // VIP sender address
+    QLineEdit* Text2 = nullptr;       // sender display name
+    QLineEdit* Text3 = nullptr;       // VIP sender address
 
     void OkCommand_Click();
     void Command6_Click();
 
-private:
+  private:
     void Check2_Click();
     void Text6_Change();
     void Text2_Change();

@@ -12,14 +12,22 @@ profile::ProfileFile fileOf(const Key& key) { return profile::ProfileFile(filePa
 
 QString filePath(File file) {
     switch (file) {
-        case File::Ini: return paths::dataPath(QStringLiteral("ini.ini"));
-        case File::IdPass: return paths::dataPath(QStringLiteral("iniIdPass.ini"));
-        case File::FStay: return paths::dataPath(QStringLiteral("FStay.ini"));
-        case File::Flash: return paths::dataPath(QStringLiteral("Flash.ini"));
-        case File::Stay: return paths::dataPath(QStringLiteral("Stay.ini"));
-        case File::Vip: return paths::dataPath(QStringLiteral("DATA\\VIP\\Vip.ini"));
-        case File::NewIni: return paths::dataPath(QStringLiteral("newini.ini"));
-        case File::Sivraker: return paths::dataPath(QStringLiteral("DATA\\Fdata\\Sivraker.ini"));
+        case File::Ini:
+            return paths::dataPath(QStringLiteral("ini.ini"));
+        case File::IdPass:
+            return paths::dataPath(QStringLiteral("iniIdPass.ini"));
+        case File::FStay:
+            return paths::dataPath(QStringLiteral("FStay.ini"));
+        case File::Flash:
+            return paths::dataPath(QStringLiteral("Flash.ini"));
+        case File::Stay:
+            return paths::dataPath(QStringLiteral("Stay.ini"));
+        case File::Vip:
+            return paths::dataPath(QStringLiteral("DATA\\VIP\\Vip.ini"));
+        case File::NewIni:
+            return paths::dataPath(QStringLiteral("newini.ini"));
+        case File::Sivraker:
+            return paths::dataPath(QStringLiteral("DATA\\Fdata\\Sivraker.ini"));
     }
     return {};
 }

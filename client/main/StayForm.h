@@ -6,7 +6,7 @@
 
 class StayForm : public PageChoiceForm {
     Q_OBJECT
-public:
+  public:
     StayForm();
 };
 

@@ -24,7 +24,8 @@ const StoreList::Row& StoreList::row(int r) const {
     }
     if (file_->isOpen() && file_->seek(qint64(r) * stores::kMailRecordLength))
         header = file_->read(stores::kMailHeaderLength);
-    if (header.size() < stores::kMailHeaderLength) header.append(QByteArray(stores::kMailHeaderLength - header.size(), '\0'));
+    if (header.size() < stores::kMailHeaderLength)
+        header.append(QByteArray(stores::kMailHeaderLength - header.size(), '\0'));
     const auto field = [&header](stores::MailField f) {
         return stores::readTextField(QByteArrayView(header).sliced(f.offset, f.width));
     };
@@ -46,9 +47,7 @@ QString StoreList::text(int r, Column column) const {
     return {};
 }
 
-int StoreList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_;
-}
+int StoreList::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int StoreList::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;

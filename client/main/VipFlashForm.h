@@ -9,7 +9,7 @@ class QCheckBox;
 
 class VipFlashForm : public PageChoiceForm {
     Q_OBJECT
-public:
+  public:
     VipFlashForm();
 
     void load() override;
@@ -19,7 +19,7 @@ public:
     // name, which stays reachable as PageChoiceForm::Label2.
     QLabel* Label2;
 
-protected:
+  protected:
     platform::Status saveChoice() override;
 };
 

@@ -46,7 +46,7 @@ void writeTextField(char* record, MailField field, const QString& text);
 QString readTextField(QByteArrayView bytes);
 
 class MailRecord {
-public:
+  public:
     MailRecord() { bytes_.fill(0); }
 
     QString subject() const { return field(kSubjectField); }
@@ -73,7 +73,7 @@ public:
     char* data() { return bytes_.data(); }
     QByteArrayView bytes() const { return QByteArrayView(bytes_.data(), kMailRecordLength); }
 
-private:
+  private:
     QString field(MailField f) const {
         return readTextField(QByteArrayView(bytes_.data() + f.offset, f.width));
     }

@@ -42,7 +42,7 @@ using Settings = QMap<QString, QVariantMap>;
 // machine where NetworkManager is installed but not running, bus activation would bring
 // it up just to be asked to hang up.
 class Exchange {
-public:
+  public:
     Exchange(const QDBusConnection& bus, const QString& service)
         : bus_(bus), service_(service), deadline_(kRunMs) {}
 
@@ -63,7 +63,7 @@ public:
         return qvariant_cast<QDBusVariant>(reply->first()).variant();
     }
 
-private:
+  private:
     std::optional<QVariantList> call(const QString& service, const QString& path,
                                      const QString& interface, const QString& method,
                                      const QVariantList& args) {

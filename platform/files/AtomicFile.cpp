@@ -32,8 +32,7 @@ Status syncFolder(const QString& folder) {
 Status writeAtomically(const QString& path, QByteArrayView data) {
     const QFileInfo info(path);
     const QString folder = info.path();
-    const QByteArray tmpName =
-        QFile::encodeName(folder + u"/."_s + info.fileName() + u".XXXXXX"_s);
+    const QByteArray tmpName = QFile::encodeName(folder + u"/."_s + info.fileName() + u".XXXXXX"_s);
     QByteArray tmpl = tmpName;
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return Status::failure(systemError(errno));

@@ -1,10 +1,9 @@
 #include "forms/Form.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <climits>
-
-#include <QCloseEvent>
 
 #include "forms/Twips.h"
 
@@ -75,13 +74,18 @@ int Form::outerHeightTwips() const {
     return pxToTwips(height() + frameExtra().height());
 }
 
-void Form::setStoredOuterSizeTwips(int widthTwips, int heightTwips, int designWidthTwips, int designHeightTwips) {
+void Form::setStoredOuterSizeTwips(int widthTwips, int heightTwips, int designWidthTwips,
+                                   int designHeightTwips) {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QSize room = s ? s->availableGeometry().size() : QSize(INT_MAX / kTwipsPerPixel, INT_MAX / kTwipsPerPixel);
-    const bool usable = widthTwips > 0 && heightTwips > 0 && twipsToPx(widthTwips) <= room.width() &&
+    const QSize room = s ? s->availableGeometry().size()
+                         : QSize(INT_MAX / kTwipsPerPixel, INT_MAX / kTwipsPerPixel);
+    const bool usable = widthTwips > 0 && heightTwips > 0 &&
+                        twipsToPx(widthTwips) <= room.width() &&
                         twipsToPx(heightTwips) <= room.height();
-    if (usable) setOuterSizeTwips(widthTwips, heightTwips);
-    else setOuterSizeTwips(designWidthTwips, designHeightTwips);
+    if (usable)
+        setOuterSizeTwips(widthTwips, heightTwips);
+    else
+        setOuterSizeTwips(designWidthTwips, designHeightTwips);
 }
 
 void Form::moveTwips(int leftTwips, int topTwips) {

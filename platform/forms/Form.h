@@ -14,7 +14,7 @@ namespace forms {
 
 class Form : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Form(QWidget* parent = nullptr);
     ~Form() override;
 
@@ -40,16 +40,17 @@ public:
     // A size read from the settings: one that is 0, negative or larger than the
     // screen would leave the window invisible or out of reach, so the design
     // size stands in for it.
-    void setStoredOuterSizeTwips(int widthTwips, int heightTwips, int designWidthTwips, int designHeightTwips);
+    void setStoredOuterSizeTwips(int widthTwips, int heightTwips, int designWidthTwips,
+                                 int designHeightTwips);
 
-signals:
+  signals:
     // Emitted when the unload has run, before the window is destroyed.
     void unloaded();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QSize frameExtra() const;
 
     bool unloaded_ = false;
@@ -62,7 +63,7 @@ private:
 // The program-wide slot of one window class: creates and loads the window on first use.
 template <typename T>
 class FormSlot {
-public:
+  public:
     // The window, created hidden and loaded when it does not exist.
     T* get() {
         if (!form_) {
@@ -80,7 +81,7 @@ public:
     bool exists() const { return !form_.isNull(); }
     T* peek() const { return form_; }
 
-private:
+  private:
     QPointer<T> form_;
 };
 

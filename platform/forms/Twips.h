@@ -7,9 +7,7 @@ namespace forms {
 
 inline constexpr int kTwipsPerPixel = 15;
 
-inline int twipsToPx(int twips) {
-    return int(std::lround(double(twips) / kTwipsPerPixel));
-}
+inline int twipsToPx(int twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
 inline int pxToTwips(int px) { return px * kTwipsPerPixel; }
 
 }  // namespace forms

@@ -18,8 +18,8 @@ const QString& dataFolderName() {
 
 QString matchComponent(const QString& folder, const QString& component) {
     if (QFileInfo::exists(folder + u'/' + component)) return component;
-    const QStringList entries = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries)
         if (e.compare(component, Qt::CaseInsensitive) == 0) return e;
     if (component.compare(dataFolderName(), Qt::CaseInsensitive) == 0) return dataFolderName();

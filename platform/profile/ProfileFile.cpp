@@ -101,8 +101,8 @@ std::optional<KeyLine> keyLine(QByteArrayView line) {
 }
 
 struct Position {
-    qsizetype sectionLine = -1;  // index of the section line, -1 when absent
-    qsizetype keyLine = -1;      // index of the key line, -1 when absent
+    qsizetype sectionLine = -1;    // index of the section line, -1 when absent
+    qsizetype keyLine = -1;        // index of the key line, -1 when absent
     qsizetype lastInSection = -1;  // last non-blank line of the section
 };
 

@@ -23,7 +23,7 @@ namespace profile {
 inline QString missingMarker() { return QStringLiteral("GetPPSErr"); }
 
 class ProfileFile {
-public:
+  public:
     explicit ProfileFile(QString path) : path_(std::move(path)) {}
 
     const QString& path() const { return path_; }
@@ -38,7 +38,7 @@ public:
     platform::Status writeText(const QString& section, const QString& key,
                                const QString& value) const;
 
-private:
+  private:
     QString path_;
 };
 

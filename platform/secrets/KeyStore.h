@@ -31,7 +31,7 @@ QString keyFilePath();
 
 // A secretbox key, wiped from memory when it goes away.
 class Key {
-public:
+  public:
     static constexpr std::size_t kSize = 32;
 
     Key() = default;
@@ -44,7 +44,7 @@ public:
     unsigned char* data() { return bytes_.data(); }
     const unsigned char* data() const { return bytes_.data(); }
 
-private:
+  private:
     std::array<unsigned char, kSize> bytes_{};
 };
 

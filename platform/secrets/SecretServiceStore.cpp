@@ -50,7 +50,7 @@ void onReady(GObject*, GAsyncResult* result, gpointer data) {
 // A run of calls on a main context of our own, so nothing else of the program's (Qt's
 // events, other glib sources) runs while we wait, under one deadline for the whole run.
 class Exchange {
-public:
+  public:
     Exchange() : context_(g_main_context_new()), cancellable_(g_cancellable_new()) {
         g_main_context_push_thread_default(context_);
         deadline_ = g_timeout_source_new(kExchangeMs);
@@ -83,7 +83,7 @@ public:
         return result;
     }
 
-private:
+  private:
     static gboolean onDeadline(gpointer data) {
         auto* self = static_cast<Exchange*>(data);
         g_cancellable_cancel(self->cancellable_);

@@ -30,7 +30,7 @@ static_assert(storedLength(kMaxPopPasswordBytes + 1) > kStoredLimit);
 
 // Wipes a buffer that held a password once it is no longer needed.
 class Wiped {
-public:
+  public:
     explicit Wiped(QByteArray bytes) : bytes_(std::move(bytes)) { bytes_.detach(); }
     ~Wiped() { sodium_memzero(bytes_.data(), size_t(bytes_.size())); }
     Wiped(const Wiped&) = delete;
@@ -41,7 +41,7 @@ public:
     }
     unsigned long long size() const { return static_cast<unsigned long long>(bytes_.size()); }
 
-private:
+  private:
     QByteArray bytes_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 // One converter per direction and thread, reset before each use.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error("iconv cannot convert between CP932 and UTF-32LE");
@@ -24,7 +24,7 @@ public:
         return cd_;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -152,8 +152,8 @@ QString decodeCp932(QByteArrayView bytes) {
     result.reserve(units);
     for (qsizetype i = 0; i < units; ++i) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(out.data()) + 4 * i;
-        const char32_t u = char32_t(p[0]) | char32_t(p[1]) << 8 | char32_t(p[2]) << 16 |
-                           char32_t(p[3]) << 24;
+        const char32_t u =
+            char32_t(p[0]) | char32_t(p[1]) << 8 | char32_t(p[2]) << 16 | char32_t(p[3]) << 24;
         if (QChar::requiresSurrogates(u)) {
             result.append(QChar(QChar::highSurrogate(u)));
             result.append(QChar(QChar::lowSurrogate(u)));

@@ -1,8 +1,7 @@
-#include "text/Cp932.h"
-
 #include <gtest/gtest.h>
 
 #include "support/QtPrinters.h"
+#include "text/Cp932.h"
 
 using text::cutCp932;
 using text::decodeCp932;
@@ -41,9 +40,16 @@ TEST(Cp932, DecodingReplacesBadBytesAndNeverStopsEarly) {
         QString text;
     };
     const Case cases[] = {
-        {"byte that starts nothing", hex("418042"), QStringLiteral("A") + rep + QStringLiteral("B")},
-        {"dangling lead byte at the end", hex("4142" "88"), QStringLiteral("AB") + rep},
-        {"lead byte with an invalid trail", hex("8120" "43"), rep + QStringLiteral(" C")},
+        {"byte that starts nothing", hex("418042"),
+         QStringLiteral("A") + rep + QStringLiteral("B")},
+        {"dangling lead byte at the end",
+         hex("4142"
+             "88"),
+         QStringLiteral("AB") + rep},
+        {"lead byte with an invalid trail",
+         hex("8120"
+             "43"),
+         rep + QStringLiteral(" C")},
         {"NUL kept inside", hex("41004200"), QString::fromUtf16(u"A\0B\0", 4)},
         {"high bytes with no character", hex("fdfeff41"), rep + rep + rep + QStringLiteral("A")},
     };
@@ -73,7 +79,11 @@ TEST(Cp932, CuttingNeverSplitsADoubleByteCharacter) {
         {"ascii cut", QByteArray("abcdef"), 4, QByteArray("abcd")},
         {"double-byte ends on the edge", hex("41955c955c"), 3, hex("41955c")},
         {"double-byte would cross the edge", hex("955c955c"), 3, hex("955c")},
-        {"trail byte looking like a lead", hex("41" "8181" "8181"), 4, hex("418181")},
+        {"trail byte looking like a lead",
+         hex("41"
+             "8181"
+             "8181"),
+         4, hex("418181")},
         {"half-width kana are single bytes", hex("b1b2b3"), 2, hex("b1b2")},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,10 @@
-#include "wait/DelayMs.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include "wait/DelayMs.h"
 
 namespace {
 

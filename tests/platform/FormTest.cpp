@@ -1,14 +1,12 @@
-#include "forms/Form.h"
-
 #include <gtest/gtest.h>
-
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 
+#include "forms/Form.h"
 #include "forms/Twips.h"
 #include "support/QtPrinters.h"
 
@@ -18,7 +16,7 @@ namespace {
 // controls through its accessor, a handler run by setting a control from code, and an
 // unload that can be refused.
 class SampleForm : public forms::Form {
-public:
+  public:
     static inline int loads = 0;
     static inline int unloads = 0;
     static inline bool keepOpen = false;
@@ -40,7 +38,9 @@ public:
         ++unloads;
         savedText = Text1->text();
     }
-    void Check1_Click() { Text1->setText(Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0")); }
+    void Check1_Click() {
+        Text1->setText(Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 
     QLineEdit* Text1;
     QCheckBox* Check1;
@@ -55,7 +55,7 @@ void SampleForm::load() {
 }
 
 class Forms : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SampleForm::loads = SampleForm::unloads = 0;
         SampleForm::keepOpen = false;
@@ -149,7 +149,8 @@ TEST_F(Forms, AStoredSizeThatWouldHideTheWindowGivesWayToTheDesign) {
     SampleForm* f = sampleForm();
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     const int tooWide = (screen.width() + 10) * 15;
-    const std::pair<int, int> unusable[] = {{0, 0}, {0, 4000}, {5000, 0}, {-15, 4000}, {tooWide, 4000}};
+    const std::pair<int, int> unusable[] = {
+        {0, 0}, {0, 4000}, {5000, 0}, {-15, 4000}, {tooWide, 4000}};
     for (const auto& [w, h] : unusable) {
         f->setStoredOuterSizeTwips(w, h, 7000, 5000);
         EXPECT_EQ(f->outerWidthTwips(), 7000) << w << " x " << h;

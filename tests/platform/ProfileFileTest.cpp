@@ -1,10 +1,9 @@
-#include "profile/ProfileFile.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
+#include "profile/ProfileFile.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 
@@ -15,7 +14,7 @@ using testing_support::writeBytes;
 namespace {
 
 class Profile : public testing_support::ProgramFolderTest {
-protected:
+  protected:
     QString file() const { return data(QStringLiteral("ini.ini")); }
     ProfileFile profile() const { return ProfileFile(file()); }
     QString text(const char* section, const char* key, const QString& def = QString()) const {
@@ -34,16 +33,16 @@ TEST_F(Profile, ReadsFollowTheProfileRules) {
     bytes += "NUMBER16=5 minutes\r\n";
     bytes += "NUMBER7=abc\r\n";
     bytes += "NUMBER9=\r\n";
-    bytes += "number10 = 42 \n";                   // LF line, blanks around
+    bytes += "number10 = 42 \n";                     // LF line, blanks around
     bytes += "NAME9=\x83\x5b\x83\x5d\x95\x5c]\r\n";  // trail bytes equal to [ ] and a bracket
     bytes += "NAME8=first\r\n";
     bytes += "NAME8=second\r\n";
-    bytes += "[\x83\x5d]\r\n";                     // section named by a character with trail ]
+    bytes += "[\x83\x5d]\r\n";  // section named by a character with trail ]
     bytes += "KEY=in kana section\r\n";
-    bytes += "[EXEINI]\r\n";                       // a repeated section is not read
+    bytes += "[EXEINI]\r\n";  // a repeated section is not read
     bytes += "NAME12=from repeated section\r\n";
     bytes += "[Last]\r\n";
-    bytes += "LONG=" + QByteArray(300, 'x');       // no final line break
+    bytes += "LONG=" + QByteArray(300, 'x');  // no final line break
     writeBytes(file(), bytes);
 
     EXPECT_EQ(number("EXEINI", "NUMBER16"), 5);
@@ -85,14 +84,17 @@ TEST_F(Profile, WritesChangeOneKeyAndKeepEveryOtherByte) {
         QByteArray after;
     };
     const Case cases[] = {
-        {"missing file is created", {}, "EXEINI", "NUMBER7", QStringLiteral("1"),
+        {"missing file is created",
+         {},
+         "EXEINI",
+         "NUMBER7",
+         QStringLiteral("1"),
          "[EXEINI]\r\nNUMBER7=1\r\n"},
         {"value replaced, LF lines and unknown lines kept",
          "junk line\n[EXEINI]\nnumber7=0\n; note\n", "EXEINI", "NUMBER7", QStringLiteral("1"),
          "junk line\n[EXEINI]\nNUMBER7=1\n; note\n"},
-        {"key added at the end of its own section",
-         "[EXEINI]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n", "exeini", "C", QStringLiteral("3"),
-         "[EXEINI]\r\nA=1\r\nC=3\r\n\r\n[Other]\r\nB=2\r\n"},
+        {"key added at the end of its own section", "[EXEINI]\r\nA=1\r\n\r\n[Other]\r\nB=2\r\n",
+         "exeini", "C", QStringLiteral("3"), "[EXEINI]\r\nA=1\r\nC=3\r\n\r\n[Other]\r\nB=2\r\n"},
         {"section added after a last line without a break", "[Other]\r\nB=2", "EXEINI", "A",
          QStringLiteral("x"), "[Other]\r\nB=2\r\n[EXEINI]\r\nA=x\r\n"},
         {"first of repeated keys and sections written",
@@ -107,23 +109,24 @@ TEST_F(Profile, WritesChangeOneKeyAndKeepEveryOtherByte) {
         SCOPED_TRACE(c.name);
         QFile::remove(file());
         if (!c.before.isNull()) writeBytes(file(), c.before);
-        ASSERT_TRUE(profile().writeText(QString::fromLatin1(c.section),
-                                        QString::fromLatin1(c.key), c.value));
+        ASSERT_TRUE(profile().writeText(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                        c.value));
         EXPECT_EQ(readBytes(file()), c.after);
     }
 }
 
 TEST_F(Profile, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
     const QString path = data(QStringLiteral("NoSuchFolder/Vip.ini"));
-    const platform::Status s =
-        ProfileFile(path).writeText(QStringLiteral("EXEINI"), QStringLiteral("NAME"), QStringLiteral("1"));
+    const platform::Status s = ProfileFile(path).writeText(
+        QStringLiteral("EXEINI"), QStringLiteral("NAME"), QStringLiteral("1"));
     EXPECT_FALSE(s.ok());
     EXPECT_FALSE(s.message().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(Profile, AWriteLeavesNoTemporaryFileBehind) {
-    ASSERT_TRUE(profile().writeText(QStringLiteral("EXEINI"), QStringLiteral("A"), QStringLiteral("1")));
+    ASSERT_TRUE(
+        profile().writeText(QStringLiteral("EXEINI"), QStringLiteral("A"), QStringLiteral("1")));
     QDir dir(data(QString()));
     EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ini.ini")});
 }

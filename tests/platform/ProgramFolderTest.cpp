@@ -1,12 +1,12 @@
-#include "paths/ProgramFolder.h"
+#include "support/ProgramFolderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
+#include "paths/ProgramFolder.h"
 #include "support/Bytes.h"
-#include "support/ProgramFolderTest.h"
 
 namespace {
 

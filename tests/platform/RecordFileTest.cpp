@@ -1,5 +1,3 @@
-#include "records/RecordFile.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "records/RecordFile.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 
@@ -30,11 +29,8 @@ struct Kind {
 // Every record file of the system: mail stores, nuisance keywords, address book,
 // Cc list, subject registry.
 const Kind kKinds[] = {
-    {"mail store", {32284, 32282}},
-    {"keywords", {204, 2}},
-    {"address book", {184, 92}},
-    {"cc list", {92, 0}},
-    {"subjects", {204, 2}},
+    {"mail store", {32284, 32282}}, {"keywords", {204, 2}}, {"address book", {184, 92}},
+    {"cc list", {92, 0}},           {"subjects", {204, 2}},
 };
 
 // A record of one kind whose bytes all equal tag, except its live flag.
@@ -45,7 +41,7 @@ QByteArray record(const RecordLayout& layout, char tag, std::int16_t flag = 1) {
 }
 
 class RecordFiles : public testing_support::ProgramFolderTest {
-protected:
+  protected:
     QString path() const { return data(QStringLiteral("kvldata2.data")); }
     QString temp() const { return data(QStringLiteral("KVLDATA2.TMP")); }
 };

@@ -1,8 +1,7 @@
-#include "text/Strings.h"
-
 #include <gtest/gtest.h>
 
 #include "support/QtPrinters.h"
+#include "text/Strings.h"
 
 namespace {
 

@@ -14,8 +14,8 @@ inline void hover(QWidget* control, QPoint at = {}) {
     const QPoint inWindow = control->mapTo(window, at.isNull() ? control->rect().center() : at);
     QWidget* target = window->childAt(inWindow);
     if (!target) target = window;
-    QMouseEvent move(QEvent::MouseMove, target->mapFrom(window, inWindow), window->mapToGlobal(inWindow),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, target->mapFrom(window, inWindow),
+                     window->mapToGlobal(inWindow), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
 }
 

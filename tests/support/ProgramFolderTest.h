@@ -16,7 +16,7 @@ namespace testing_support {
 void createProgramLayout(const QString& root);
 
 class ProgramFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -25,7 +25,7 @@ protected:
     QString at(const QString& relative) const;
     QString data(const QString& relative) const;  // in the data folder
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 

@@ -10,8 +10,8 @@ void ScriptedServices::msgBox(const QString& text, const QString& title, platfor
 }
 
 bool ScriptedServices::ask(const QString& text, const QString& title) {
-    messages.push_back(
-        {text, title.isEmpty() ? platform::programTitle() : title, platform::MsgIcon::Question, true});
+    messages.push_back({text, title.isEmpty() ? platform::programTitle() : title,
+                        platform::MsgIcon::Question, true});
     if (duringMessage) duringMessage();
     if (answers.empty()) return false;
     const bool a = answers.front();

@@ -24,7 +24,7 @@ struct RecordedStart {
 };
 
 class ScriptedServices : public platform::Services {
-public:
+  public:
     // Scripts. An unscripted question answers No; an unscripted file dialog is cancelled.
     std::deque<bool> answers;
     std::deque<QString> fileNames;
@@ -51,13 +51,13 @@ public:
 
 // Installs fresh scripted services for the life of the object and gives access to them.
 class ScopedScriptedServices {
-public:
+  public:
     ScopedScriptedServices();
     ~ScopedScriptedServices();
     ScriptedServices* operator->() { return s_; }
     ScriptedServices& operator*() { return *s_; }
 
-private:
+  private:
     ScriptedServices* s_;
 };
 

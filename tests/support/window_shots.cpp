@@ -6,21 +6,21 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeView>
 
 #include "KidouForm.h"
 #include "KojinForm.h"
+#include "MailStore.h"
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "SetForm.h"
 #include "StayForm.h"
 #include "TyakuForm.h"
-#include "MailStore.h"
-#include <QTreeView>
 #include "app/AppSetup.h"
 #include "support/mail/DovecotServer.h"
 
@@ -54,23 +54,28 @@ int main(int argc, char** argv) {
         // After a receive session from a local server: counts, bars, the arrival page.
         testing_support::DovecotServer server;
         const QByteArray mails[] = {
-            "From: =?UTF-8?B?5bGx55Sw5aSq6YOO?= <taro@example.jp>\r\nSubject: =?UTF-8?B?5Lya6K2w44Gu44GK55+l44KJ44Gb?=\r\n\r\n本文\r\n",
+            "From: =?UTF-8?B?5bGx55Sw5aSq6YOO?= <taro@example.jp>\r\nSubject: "
+            "=?UTF-8?B?5Lya6K2w44Gu44GK55+l44KJ44Gb?=\r\n\r\n本文\r\n",
             "From: shop@example.jp\r\nSubject: =?UTF-8?B?5pys5pel44K744O844Or?=\r\n\r\nsale\r\n",
             "From: vip@example.jp\r\nSubject: VIP\r\n\r\nvip\r\n",
         };
         for (const QByteArray& m : mails) server.deliver(m);
-        const QString dataDir = qEnvironmentVariable("TOVARO_PROGRAM_DIR") + QStringLiteral("/★MailData/");
+        const QString dataDir =
+            qEnvironmentVariable("TOVARO_PROGRAM_DIR") + QStringLiteral("/★MailData/");
         auto write = [](const QString& path, const QByteArray& bytes) {
             QFile f(path);
             if (f.open(QIODevice::WriteOnly)) f.write(bytes);
         };
         write(qEnvironmentVariable("TOVARO_PROGRAM_DIR") + QStringLiteral("/korvel.ini"),
-              "SMTP=\r\nPOP3=" + server.server().toUtf8() + "\r\nMAIL=alice@example.jp\r\nAPOP= 1\r\n");
-        write(dataDir + QStringLiteral("iniIdPass.ini"), "[EXEINI]\r\nNAME=alice\r\nNAME2=secret\r\n");
-        write(dataDir + QStringLiteral("ini.ini"), "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER31=1\r\n");
+              "SMTP=\r\nPOP3=" + server.server().toUtf8() +
+                  "\r\nMAIL=alice@example.jp\r\nAPOP= 1\r\n");
+        write(dataDir + QStringLiteral("iniIdPass.ini"),
+              "[EXEINI]\r\nNAME=alice\r\nNAME2=secret\r\n");
+        write(dataDir + QStringLiteral("ini.ini"),
+              "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER31=1\r\n");
         write(dataDir + QStringLiteral("Flash.ini"), "[EXEINI]\r\nNAME=3\r\n");
-        QByteArray keyword = QByteArray("\r\n\x01\x00", 4) + QByteArray("\x83\x5A\x81\x5B\x83\x8B") +
-                             QByteArray(194, ' ');
+        QByteArray keyword = QByteArray("\r\n\x01\x00", 4) +
+                             QByteArray("\x83\x5A\x81\x5B\x83\x8B") + QByteArray(194, ' ');
         write(dataDir + QStringLiteral("kvldata50.data"), keyword);
         MainForm* main = forms::mainForm();
         settle(500);
@@ -92,16 +97,21 @@ int main(int argc, char** argv) {
     }
     // The list window on a received store of a few mails, the second one read.
     {
-        QFile store(qEnvironmentVariable("TOVARO_PROGRAM_DIR") + QStringLiteral("/★MailData/kvldata2.data"));
+        QFile store(qEnvironmentVariable("TOVARO_PROGRAM_DIR") +
+                    QStringLiteral("/★MailData/kvldata2.data"));
         if (store.open(QIODevice::WriteOnly)) {
-            const QString senders[] = {QStringLiteral("山田太郎 <taro@example.jp>"), QStringLiteral("hanako@example.jp"),
+            const QString senders[] = {QStringLiteral("山田太郎 <taro@example.jp>"),
+                                       QStringLiteral("hanako@example.jp"),
                                        QStringLiteral("お店 <shop@example.jp>")};
-            const QString subjects[] = {QStringLiteral("会議のお知らせ"), QStringLiteral("週末の予定"),
+            const QString subjects[] = {QStringLiteral("会議のお知らせ"),
+                                        QStringLiteral("週末の予定"),
                                         QStringLiteral("ご注文ありがとうございます")};
             for (int i = 0; i < 3; ++i) {
                 stores::MailRecord r;
-                r.fill(subjects[i], QStringLiteral("2026/12/1%1 09:3%1:00").arg(i + 1), senders[i],
-                       QStringLiteral("こんにちは。\n%1 の件でご連絡します。\nよろしくお願いします。").arg(subjects[i]));
+                r.fill(
+                    subjects[i], QStringLiteral("2026/12/1%1 09:3%1:00").arg(i + 1), senders[i],
+                    QStringLiteral("こんにちは。\n%1 の件でご連絡します。\nよろしくお願いします。")
+                        .arg(subjects[i]));
                 store.write(r.data(), stores::kMailRecordLength);
             }
         }

@@ -21,8 +21,8 @@ namespace {
 
 // ---------------------------------------------------------------- palette
 
-const QColor kInk(0x24, 0x33, 0x38);       // outlines
-const QColor kPaper(0xfd, 0xfb, 0xf4);     // paper and envelopes
+const QColor kInk(0x24, 0x33, 0x38);    // outlines
+const QColor kPaper(0xfd, 0xfb, 0xf4);  // paper and envelopes
 const QColor kPaperShade(0xe4, 0xdf, 0xd0);
 const QColor kGreen(0x2f, 0x9e, 0x5b);
 const QColor kGreenLight(0x6c, 0xc9, 0x8c);
@@ -36,7 +36,7 @@ const QColor kPurple(0x8e, 0x6b, 0xd1);
 const QColor kGrey(0x8a, 0x96, 0x9c);
 const QColor kGreyLight(0xc7, 0xd0, 0xd4);
 
-constexpr qreal kLine = 1.6;   // outline width in icon units (32 per side)
+constexpr qreal kLine = 1.6;  // outline width in icon units (32 per side)
 
 QPen ink(qreal w = kLine) {
     QPen p(kInk, w);
@@ -126,7 +126,10 @@ QPainterPath star(const QPointF& c, qreal outer, qreal inner, int points = 5, qr
         const qreal a = qDegreesToRadians(rot + i * 180.0 / points);
         const qreal r = (i % 2 == 0) ? outer : inner;
         const QPointF pt(c.x() + r * qCos(a), c.y() + r * qSin(a));
-        if (i == 0) s.moveTo(pt); else s.lineTo(pt);
+        if (i == 0)
+            s.moveTo(pt);
+        else
+            s.lineTo(pt);
     }
     s.closeSubpath();
     return s;
@@ -149,7 +152,8 @@ void iconNew(QPainter& p) {
     p.setBrush(kPaperShade);
     p.drawPolygon(poly({{17, 4}, {17, 10}, {23, 10}}));
     p.setPen(stroke(kGreyLight, 1.5));
-    for (qreal y : {14.0, 18.0, 22.0}) p.drawLine(QPointF(8.5, y), QPointF(y < 20 ? 19.5 : 14.5, y));
+    for (qreal y : {14.0, 18.0, 22.0})
+        p.drawLine(QPointF(8.5, y), QPointF(y < 20 ? 19.5 : 14.5, y));
 
     p.save();
     p.translate(20, 22);
@@ -535,15 +539,18 @@ void iconApp(QPainter& p) {
     flap.lineTo(env.right() - 0.6, env.top() + 0.6);
     p.drawPath(flap);
     p.setPen(stroke(QColor(0x9d, 0xd9, 0xb2), 1.0));
-    p.drawLine(QPointF(env.left() + 1, env.bottom() - 0.8), QPointF(env.left() + 6.5, env.top() + 7.5));
-    p.drawLine(QPointF(env.right() - 1, env.bottom() - 0.8), QPointF(env.right() - 6.5, env.top() + 7.5));
+    p.drawLine(QPointF(env.left() + 1, env.bottom() - 0.8),
+               QPointF(env.left() + 6.5, env.top() + 7.5));
+    p.drawLine(QPointF(env.right() - 1, env.bottom() - 0.8),
+               QPointF(env.right() - 6.5, env.top() + 7.5));
     // a small seal
     p.setPen(Qt::NoPen);
     p.setBrush(kYellow);
     p.drawEllipse(QPointF(env.center().x(), env.top() + 8.4), 2.1, 2.1);
 }
 
-bool saveIcon(const QString& dir, const QString& key, int size, const std::function<void(QPainter&)>& draw) {
+bool saveIcon(const QString& dir, const QString& key, int size,
+              const std::function<void(QPainter&)>& draw) {
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -610,7 +617,8 @@ void drawStandby(QPainter& p) {
     p.drawPath(far);
     // snow tips
     p.setBrush(QColor(255, 255, 255, 170));
-    p.drawPolygon(poly({{118, 118}, {108, 125.5}, {114, 124}, {119, 128}, {124, 123.5}, {129, 126}}));
+    p.drawPolygon(
+        poly({{118, 118}, {108, 125.5}, {114, 124}, {119, 128}, {124, 123.5}, {129, 126}}));
 
     // rolling hills, far to near
     auto hill = [&](qreal y0, std::initializer_list<QPointF> ctrl, const QColor& c) {
@@ -627,7 +635,8 @@ void drawStandby(QPainter& p) {
         p.setBrush(c);
         p.drawPath(h);
     };
-    hill(178, {{80, 160}, {150, 168}, {210, 176}, {270, 184}, {340, 160}, {401, 170}}, QColor(0x86, 0xb8, 0x96));
+    hill(178, {{80, 160}, {150, 168}, {210, 176}, {270, 184}, {340, 160}, {401, 170}},
+         QColor(0x86, 0xb8, 0x96));
     // a lake caught between the hills
     QLinearGradient lake(0, 186, 0, 204);
     lake.setColorAt(0, QColor(0xe9, 0xf1, 0xde));
@@ -638,7 +647,8 @@ void drawStandby(QPainter& p) {
     p.drawLine(QPointF(262, 191), QPointF(300, 191));
     p.drawLine(QPointF(276, 196), QPointF(322, 196));
     p.setPen(Qt::NoPen);
-    hill(206, {{70, 190}, {140, 194}, {190, 204}, {250, 214}, {330, 196}, {401, 200}}, QColor(0x62, 0x9c, 0x78));
+    hill(206, {{70, 190}, {140, 194}, {190, 204}, {250, 214}, {330, 196}, {401, 200}},
+         QColor(0x62, 0x9c, 0x78));
 
     // round trees on the middle hill
     auto tree = [&](qreal x, qreal y, qreal s) {
@@ -654,8 +664,10 @@ void drawStandby(QPainter& p) {
     tree(372, 188, 1.1);
     tree(40, 186, 0.9);
 
-    hill(240, {{90, 226}, {160, 230}, {230, 242}, {300, 252}, {350, 232}, {401, 236}}, QColor(0x45, 0x82, 0x5f));
-    hill(270, {{100, 258}, {200, 262}, {260, 272}, {320, 280}, {370, 266}, {401, 268}}, QColor(0x2c, 0x66, 0x47));
+    hill(240, {{90, 226}, {160, 230}, {230, 242}, {300, 252}, {350, 232}, {401, 236}},
+         QColor(0x45, 0x82, 0x5f));
+    hill(270, {{100, 258}, {200, 262}, {260, 272}, {320, 280}, {370, 266}, {401, 268}},
+         QColor(0x2c, 0x66, 0x47));
 
     // the envelope with a letter rising out of it
     p.save();
@@ -690,7 +702,8 @@ void drawStandby(QPainter& p) {
     p.setPen(QPen(QColor(0xd9, 0xe6, 0xdc), 1.0));
     for (int i = 0; i < 4; ++i) {
         const qreal y = letter.top() + 50 + i * 12;
-        p.drawLine(QPointF(letter.left() + 12, y), QPointF(letter.right() - 12 - (i == 3 ? 40 : 0), y));
+        p.drawLine(QPointF(letter.left() + 12, y),
+                   QPointF(letter.right() - 12 - (i == 3 ? 40 : 0), y));
     }
     // the name, hand-lettered feel
     QFont f("DejaVu Serif");
@@ -699,11 +712,13 @@ void drawStandby(QPainter& p) {
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     p.setFont(f);
     p.setPen(QColor(0x2d, 0x6b, 0x4c));
-    p.drawText(QRectF(letter.left(), letter.top() + 6, letter.width(), 36), Qt::AlignCenter, "Tovaro");
+    p.drawText(QRectF(letter.left(), letter.top() + 6, letter.width(), 36), Qt::AlignCenter,
+               "Tovaro");
     p.setPen(QPen(QColor(0xd9, 0x9a, 0x1c), 1.4));
     QPainterPath swash;
     swash.moveTo(letter.left() + 28, letter.top() + 40);
-    swash.cubicTo(letter.left() + 52, letter.top() + 35, letter.right() - 52, letter.top() + 45, letter.right() - 28, letter.top() + 38);
+    swash.cubicTo(letter.left() + 52, letter.top() + 35, letter.right() - 52, letter.top() + 45,
+                  letter.right() - 28, letter.top() + 38);
     p.setBrush(Qt::NoBrush);
     p.drawPath(swash);
     p.setPen(Qt::NoPen);
@@ -802,12 +817,25 @@ int main(int argc, char** argv) {
     QDir().mkpath(pictures);
 
     bool ok = true;
-    const struct { const char* key; void (*draw)(QPainter&); } list[] = {
-        {"New", iconNew},         {"Jyushin", iconJyushin},   {"Tyakushin", iconTyakushin},
-        {"Soushin", iconSoushin}, {"Vip", iconVip},           {"Address", iconAddress},
-        {"Fold", iconFold},       {"FLASH", iconFlash},       {"Help", iconHelp},
-        {"Set", iconSet},         {"MojiColor", iconMojiColor}, {"Taiki", iconTaiki},
-        {"Pass", iconPass},       {"BackPicture", iconBackPicture}, {"Stay", iconStay},
+    const struct {
+        const char* key;
+        void (*draw)(QPainter&);
+    } list[] = {
+        {"New", iconNew},
+        {"Jyushin", iconJyushin},
+        {"Tyakushin", iconTyakushin},
+        {"Soushin", iconSoushin},
+        {"Vip", iconVip},
+        {"Address", iconAddress},
+        {"Fold", iconFold},
+        {"FLASH", iconFlash},
+        {"Help", iconHelp},
+        {"Set", iconSet},
+        {"MojiColor", iconMojiColor},
+        {"Taiki", iconTaiki},
+        {"Pass", iconPass},
+        {"BackPicture", iconBackPicture},
+        {"Stay", iconStay},
     };
     for (const auto& item : list) ok &= saveIcon(icons, item.key, 32, item.draw);
     ok &= saveIcon(icons, "app", 64, iconApp);

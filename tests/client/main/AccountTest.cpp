@@ -1,7 +1,6 @@
-#include "Account.h"
-
 #include <gtest/gtest.h>
 
+#include "Account.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 
@@ -35,13 +34,16 @@ TEST_F(AccountFile, WrittenWithItsExactBytesAndReadBack) {
 
 TEST_F(AccountFile, ReadingTakesExactPrefixesAndAtMost100Characters) {
     const QByteArray longAddress = QByteArray(120, 'a') + "@example.jp";
-    const QByteArray bytes = "smtp=lower.case.ignored\r\n"
-                             "SMTP=first\r\n"
-                             " POP3=indented.ignored\n"
-                             "SMTP=second\r\n"
-                             "MAIL=" + longAddress + "\r\n"
-                             "# other lines are skipped\r\n"
-                             "POP3=\x95\x5c.example.jp";  // no final line break
+    const QByteArray bytes =
+        "smtp=lower.case.ignored\r\n"
+        "SMTP=first\r\n"
+        " POP3=indented.ignored\n"
+        "SMTP=second\r\n"
+        "MAIL=" +
+        longAddress +
+        "\r\n"
+        "# other lines are skipped\r\n"
+        "POP3=\x95\x5c.example.jp";  // no final line break
     writeBytes(at(QStringLiteral("korvel.ini")), bytes);
     AccountFileValues v;
     ASSERT_TRUE(account::readAccountFile(account::accountFilePath(), v));
@@ -60,9 +62,19 @@ TEST_F(AccountFile, AMissingFileLeavesTheValuesAlone) {
 
 TEST(ApopValue, IsTheLeadingNumberRounded) {
     const std::pair<const char*, int> cases[] = {
-        {" 1", 1},      {"1", 1},          {" 0", 0},       {"   2.5", 2},  {"3.5", 4},
-        {"-1", -1},     {"0.4", 0},        {"abc", 0},      {"", 0},        {"1x", 1},
-        {"99999", 1},   {"-70000", 1},     {"12345678901234567890", 1},
+        {" 1", 1},
+        {"1", 1},
+        {" 0", 0},
+        {"   2.5", 2},
+        {"3.5", 4},
+        {"-1", -1},
+        {"0.4", 0},
+        {"abc", 0},
+        {"", 0},
+        {"1x", 1},
+        {"99999", 1},
+        {"-70000", 1},
+        {"12345678901234567890", 1},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(account::apopValue(QString::fromLatin1(text)), value) << text;

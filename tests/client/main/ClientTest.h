@@ -15,7 +15,7 @@
 namespace testing_support {
 
 class ClientTest : public ProgramFolderTest {
-protected:
+  protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         // Protected passwords use a key file of this test's own.

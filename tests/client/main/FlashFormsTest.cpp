@@ -16,8 +16,8 @@
 #include "FlashForm.h"
 #include "StayForm.h"
 #include "VipFlashForm.h"
-#include "forms/Twips.h"
 #include "client/main/PageChoiceTesting.h"
+#include "forms/Twips.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
@@ -38,7 +38,7 @@ QRect pxOf(int left, int top, int width, int height) {
 }
 
 class FlashWindows : public testing_support::ProgramFolderTest {
-protected:
+  protected:
     void TearDown() override {
         if (forms::flashFormExists()) forms::flashForm()->unloadForm();
         if (forms::vipFlashFormExists()) forms::vipFlashForm()->unloadForm();
@@ -71,7 +71,8 @@ TEST_F(FlashWindows, CaptionsSizesAndTheCommonControls) {
     };
     const Case cases[] = {
         {[] { return forms::flashForm(); }, QStringLiteral("イベントの選択"), 4230, 840},
-        {[] { return forms::vipFlashForm(); }, QStringLiteral("VIP用フラッシュ画像の選択"), 4155, 1995},
+        {[] { return forms::vipFlashForm(); }, QStringLiteral("VIP用フラッシュ画像の選択"), 4155,
+         1995},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
@@ -108,12 +109,13 @@ TEST_F(FlashWindows, TheVipWindowHoldsItsSwitchAndTheNoteBesideIt) {
     EXPECT_EQ(f->Label2->geometry(), pxOf(360, 840, 3735, 1215));
     EXPECT_NE(f->Label2, f->PageChoiceForm::Label2) << "the number label 2 is another label";
     EXPECT_EQ(f->PageChoiceForm::Label2->text(), QStringLiteral("2"));
-    EXPECT_EQ(f->Label2->text(),
-              QStringLiteral("チェックを行うと、設定が有効となります。通常メールと、VIPメールが同時受信"
-                             "された場合、ここで選択された画像が表示されます。") +
-                  u'\n' +
-                  QStringLiteral("チェックを行わないと、VIPメールがあっても通常メール用のフラッシュ画"
-                                 "像が表示されます。"));
+    EXPECT_EQ(
+        f->Label2->text(),
+        QStringLiteral("チェックを行うと、設定が有効となります。通常メールと、VIPメールが同時受信"
+                       "された場合、ここで選択された画像が表示されます。") +
+            u'\n' +
+            QStringLiteral("チェックを行わないと、VIPメールがあっても通常メール用のフラッシュ画"
+                           "像が表示されます。"));
     EXPECT_EQ(f->Label2->textFormat(), Qt::PlainText);
     EXPECT_EQ(f->Label2->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     // The whole note shows: wrapped to the label's width, it ends inside the window.
@@ -178,7 +180,7 @@ TEST_F(FlashWindows, TheVipChoiceAndSwitchComeFromVipIni) {
         // Read as a number, these are 1.
         {"NAME=2\r\nNAME2=01\r\n", QStringLiteral("2"), 2, true},
         {"NAME=2\r\nNAME2= 1 \r\n", QStringLiteral("2"), 2, true},
-        {"NAME=4\r\n", QStringLiteral("4"), 4, false},  // no NAME2
+        {"NAME=4\r\n", QStringLiteral("4"), 4, false},          // no NAME2
         {"NAME2=1\r\n", QStringLiteral("GetPPSErr"), 0, true},  // no NAME
         {std::nullopt, QStringLiteral("GetPPSErr"), 0, false},
     };
@@ -237,8 +239,10 @@ TEST_F(FlashWindows, ClosingTheVipWindowStoresThePageAndThenTheSwitch) {
         QFile::remove(vipIni());
         if (c.before) writeBytes(vipIni(), *c.before);
         VipFlashForm* f = forms::vipFlashForm();
-        if (c.click) clickOption(f, *c.click);
-        else f->show();
+        if (c.click)
+            clickOption(f, *c.click);
+        else
+            f->show();
         f->Check1->setChecked(c.tick);
         ASSERT_TRUE(f->close());
         EXPECT_FALSE(forms::vipFlashFormExists());

@@ -1,7 +1,5 @@
 // The nuisance keyword window, driven through its real widgets against a real keyword file.
 
-#include "GekitaiForm.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -16,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "GekitaiForm.h"
 #include "MainForm.h"
 #include "Sorting.h"
 #include "client/main/ClientTest.h"

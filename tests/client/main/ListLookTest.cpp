@@ -1,8 +1,6 @@
 // The look of the lists and of the main window's left toolbar, read back from the
 // pixels the widgets paint.
 
-#include "ListLook.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractTableModel>
@@ -22,6 +20,7 @@
 #include <ostream>
 #include <vector>
 
+#include "ListLook.h"
 #include "MainForm.h"
 #include "client/main/ClientTest.h"
 
@@ -88,7 +87,7 @@ QPoint inCell(const QAbstractItemView* view, const QModelIndex& index) {
 }
 
 class ListLook : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<QStandardItemModel> model = smallModel(4);
 };
 
@@ -232,7 +231,7 @@ TEST_F(ListLook, TableHeaderAndRowsHaveTheSameLook) {
 
 // 32,766 rows that count what the views ask of them.
 class CountingModel : public QAbstractTableModel {
-public:
+  public:
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : 32766;
     }

@@ -27,9 +27,9 @@
 #include <QTreeView>
 #include <functional>
 
+#include "KinkoForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
-#include "KinkoForm.h"
 #include "OpenForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
@@ -789,7 +789,8 @@ TEST_F(ListWindow, DeletingRowTwoOfThreeLeavesRecordsOneAndThree) {
     EXPECT_EQ(f->Text7->text(), u"件名3"_s);
     EXPECT_TRUE(f->Text5->text().isEmpty());
     ASSERT_EQ(services->messages.size(), 1u);
-    EXPECT_EQ(services->messages[0].text, u"選択された（行、青色）データを削除します。よろしいですか"_s);
+    EXPECT_EQ(services->messages[0].text,
+              u"選択された（行、青色）データを削除します。よろしいですか"_s);
     EXPECT_EQ(services->messages[0].title, u"確認"_s);
     // A second delete needs a new row click.
     f->Command3->click();
@@ -805,7 +806,8 @@ TEST_F(ListWindow, AnsweringNoOrNoRowChangesNoByte) {
     clickRow(f, 0);
     services->answers = {false};
     f->Command3->click();
-    EXPECT_EQ(services->messages.back().text, u"選択された（行、青色）データを削除します。よろしいですか?"_s);
+    EXPECT_EQ(services->messages.back().text,
+              u"選択された（行、青色）データを削除します。よろしいですか?"_s);
     EXPECT_EQ(readBytes(path(Store::Sent)), before);
     EXPECT_TRUE(f->rtfEd->toPlainText().isEmpty());
     services->answers = {false};
@@ -831,7 +833,8 @@ TEST_F(ListWindow, MovingRowThreeOfFiveIntoTheGoldVault) {
     writeNumbered(Store::Received, 5);
     TyakuForm* f = open(Store::Received);
     clickRow(f, 2);
-    f->Text7->setText(u"  編集した件名  "_s);  // the boxes are editable; the copy takes them trimmed
+    f->Text7->setText(
+        u"  編集した件名  "_s);  // the boxes are editable; the copy takes them trimmed
     f->Command7->click();
     ASSERT_TRUE(forms::kinkoFormExists());
     KinkoForm* vaults = forms::kinkoForm();
@@ -839,9 +842,11 @@ TEST_F(ListWindow, MovingRowThreeOfFiveIntoTheGoldVault) {
     services->answers = {true};
     vaults->Command1->click();
     stores::MailRecord expected;
-    expected.fill(u"編集した件名"_s, u"2026/01/03 10:00"_s, u"sender3@example.jp"_s, u"本文3の一行目\n二行目"_s);
+    expected.fill(u"編集した件名"_s, u"2026/01/03 10:00"_s, u"sender3@example.jp"_s,
+                  u"本文3の一行目\n二行目"_s);
     EXPECT_EQ(readBytes(path(Store::GoldVault)), expected.bytes().toByteArray());
-    EXPECT_EQ(readBytes(path(Store::Received)), numbered(1) + numbered(2) + numbered(4) + numbered(5));
+    EXPECT_EQ(readBytes(path(Store::Received)),
+              numbered(1) + numbered(2) + numbered(4) + numbered(5));
     EXPECT_EQ(f->Text2->text(), u"4"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(forms::kinkoFormExists());
@@ -880,7 +885,8 @@ TEST_F(ListWindow, AVaultThatIsFullKeepsTheMailWhereItWas) {
     services->answers = {true};
     forms::kinkoForm()->Command5->click();
     EXPECT_EQ(readBytes(path(Store::Received)), numbered(1) + numbered(2));
-    EXPECT_EQ(QFile(path(Store::BronzeVault)).size(), qint64(records::kMaxRecords) * stores::kMailRecordLength);
+    EXPECT_EQ(QFile(path(Store::BronzeVault)).size(),
+              qint64(records::kMaxRecords) * stores::kMailRecordLength);
 }
 
 TEST_F(ListWindow, AReceiveDuringTheDeleteQuestionWaitsUntilItIsAnswered) {
@@ -919,7 +925,8 @@ TEST_F(ListWindow, HeaderAndRowsHaveTheirColoursOnScreen) {
     EXPECT_EQ(QColor(shot.pixel(header->sectionSize(0) - 12, headerY)), QColor(58, 119, 165));
     const auto rowColour = [&](int row) {
         const QRect r = f->MailListView->visualRect(f->MailListView->model()->index(row, 2));
-        const QPoint inView = f->MailListView->viewport()->mapTo(f->MailListView, QPoint(r.right() - 3, r.center().y()));
+        const QPoint inView = f->MailListView->viewport()->mapTo(
+            f->MailListView, QPoint(r.right() - 3, r.center().y()));
         return QColor(shot.pixel(inView));
     };
     EXPECT_EQ(rowColour(0), QColor(255, 255, 192));

@@ -1,7 +1,5 @@
 // The main window's start-up and shutdown, driven through its real widgets.
 
-#include "MainForm.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -18,20 +16,21 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTest>
 #include <QToolBar>
 
 #include "BrowserView.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
+#include "MainForm.h"
 #include "MemoryForm.h"
 #include "SetForm.h"
+#include "client/main/ClientTest.h"
 #include "profile/ProfileFile.h"
 #include "secrets/Secrets.h"
 #include "support/Bytes.h"
-#include "client/main/ClientTest.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ using testing_support::readBytes;
 using testing_support::writeBytes;
 
 class MainWindow : public testing_support::ClientTest {
-protected:
+  protected:
     // The window is its menu bar over the fixed 7755 x 5475 twip client area.
     void expectDesignLayout(MainForm* f) {
         const QWidget* client = f->findChild<QWidget*>(QStringLiteral("client"));
@@ -50,8 +49,11 @@ protected:
         f->resize(800, 600);
         EXPECT_EQ(f->size(), QSize(517, f->menuBar()->height() + 365));
     }
-    QString iniValue(const QString& file, const QString& key, const QString& section = QStringLiteral("EXEINI")) {
-        return profile::ProfileFile(data(file)).readValue(section, key).value_or(QStringLiteral("<missing>"));
+    QString iniValue(const QString& file, const QString& key,
+                     const QString& section = QStringLiteral("EXEINI")) {
+        return profile::ProfileFile(data(file))
+            .readValue(section, key)
+            .value_or(QStringLiteral("<missing>"));
     }
 };
 
@@ -80,17 +82,22 @@ TEST_F(MainWindow, FirstStartInAnEmptyProgramFolder) {
     EXPECT_EQ(f->Text2->text(), QStringLiteral("2026/01/02  03:04:05"));
 
     EXPECT_THROW(f->unloadForm(), testing_support::ProgramEnded);
-    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME8")), QStringLiteral("GetPPSErr"));
+    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME8")),
+              QStringLiteral("GetPPSErr"));
     for (const char* key : {"NUMBER7", "NUMBER30", "NUMBER31"})
-        EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QString::fromLatin1(key)), QStringLiteral("0")) << key;
+        EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QString::fromLatin1(key)),
+                  QStringLiteral("0"))
+            << key;
 }
 
 TEST_F(MainWindow, StartUpReadsTheStoredSettingsIntoItsWindows) {
     writeBytes(data(QStringLiteral("ini.ini")),
-               "[EXEINI]\r\nNUMBER7=1\r\nNUMBER13=1\r\nNUMBER28=42\r\nNUMBER30=1\r\nNUMBER31=0\r\nNUMBER32=1\r\n"
+               "[EXEINI]\r\nNUMBER7=1\r\nNUMBER13=1\r\nNUMBER28=42\r\nNUMBER30=1\r\nNUMBER31="
+               "0\r\nNUMBER32=1\r\n"
                "NAME8=kept\r\nNAME9=\x8E\x52\x93\x63\r\nNAME12=vip@example.jp\r\n");
-    writeBytes(at(QStringLiteral("korvel.ini")),
-               "SMTP=smtp.example.jp\r\nPOP3=pop.example.jp:1110\r\nMAIL=me@example.jp\r\nAPOP=99999\r\n");
+    writeBytes(
+        at(QStringLiteral("korvel.ini")),
+        "SMTP=smtp.example.jp\r\nPOP3=pop.example.jp:1110\r\nMAIL=me@example.jp\r\nAPOP=99999\r\n");
     MainForm* f = forms::mainForm();
     EXPECT_TRUE(f->Check1->isChecked());
     EXPECT_TRUE(f->Check2->isChecked());
@@ -150,7 +157,8 @@ TEST_F(MainWindow, GarbledSettingsFilesStillStart) {
     QByteArray garbage;
     for (int i = 0; i < 600; ++i) garbage.append(char((i * 37) % 256));
     garbage += "\r\n[EXEINI\r\nNUMBER7==\r\n=\x81\r\n[\r\nAPOP=\x82\r\n";
-    for (const char* file : {"ini.ini", "iniIdPass.ini", "FStay.ini", "Stay.ini", "DATA/Fdata/Sivraker.ini"})
+    for (const char* file :
+         {"ini.ini", "iniIdPass.ini", "FStay.ini", "Stay.ini", "DATA/Fdata/Sivraker.ini"})
         writeBytes(data(QString::fromLatin1(file)), garbage);
     writeBytes(at(QStringLiteral("korvel.ini")), garbage);
     MainForm* f = forms::mainForm();
@@ -163,7 +171,8 @@ TEST_F(MainWindow, TheStoredPasswordHashedOrFromBeforeIsCheckedExactly) {
     const platform::Result<QString> hashed = secrets::hashStartupPassword(QStringLiteral("Kagi"));
     ASSERT_TRUE(hashed.ok());
     for (const QString& stored : {hashed.value(), QStringLiteral("Kagi")}) {
-        writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME10=" + stored.toLatin1() + "\r\n");
+        writeBytes(data(QStringLiteral("ini.ini")),
+                   "[EXEINI]\r\nNAME10=" + stored.toLatin1() + "\r\n");
         MainForm* f = forms::mainForm();
         KidouForm* prompt = forms::kidouForm();
         prompt->Text1->setText(QStringLiteral("KAGI"));
@@ -178,9 +187,11 @@ TEST_F(MainWindow, TheStoredPasswordHashedOrFromBeforeIsCheckedExactly) {
 }
 
 TEST_F(MainWindow, AStartUpPasswordKeepsTheWindowHiddenUntilItIsGiven) {
-    const platform::Result<QString> hashed = secrets::hashStartupPassword(QStringLiteral("Himitsu 1"));
+    const platform::Result<QString> hashed =
+        secrets::hashStartupPassword(QStringLiteral("Himitsu 1"));
     ASSERT_TRUE(hashed.ok());
-    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME10=" + hashed.value().toLatin1() + "\r\nNUMBER30=1\r\n");
+    writeBytes(data(QStringLiteral("ini.ini")),
+               "[EXEINI]\r\nNAME10=" + hashed.value().toLatin1() + "\r\nNUMBER30=1\r\n");
     MainForm* f = forms::mainForm();
     // Start-up finished behind the prompt.
     EXPECT_FALSE(f->isVisible());
@@ -189,7 +200,8 @@ TEST_F(MainWindow, AStartUpPasswordKeepsTheWindowHiddenUntilItIsGiven) {
     KidouForm* prompt = forms::kidouForm();
     EXPECT_TRUE(prompt->isVisible());
 
-    for (const QString& wrong : {QStringLiteral("himitsu 1"), QStringLiteral("Himitsu1"), QString()}) {
+    for (const QString& wrong :
+         {QStringLiteral("himitsu 1"), QStringLiteral("Himitsu1"), QString()}) {
         prompt->Text1->setText(wrong);
         prompt->Command1->click();
         EXPECT_FALSE(f->isVisible()) << qPrintable(wrong);
@@ -232,7 +244,8 @@ QString describe(const QMenu* menu) {
 QString describe(const QToolBar* bar) {
     QStringList out;
     for (QAction* a : bar->actions())
-        out << a->objectName() + u':' + a->text() + u'/' + a->toolTip() + (a->isEnabled() ? QString() : QStringLiteral("(off)"));
+        out << a->objectName() + u':' + a->text() + u'/' + a->toolTip() +
+                   (a->isEnabled() ? QString() : QStringLiteral("(off)"));
     return out.join(u' ');
 }
 
@@ -242,36 +255,53 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
     ASSERT_EQ(top.size(), 4);
     const std::pair<QString, QString> menus[] = {
         {QStringLiteral("ファイル(&F)"),
-         QStringLiteral("mdesk:デスクトップにショートカット - mshinkida:新規作成[mshinki:新規作成（アドレス帳閉）(off) "
-                        "mnushikiadores2:新規作成（アドレス帳開）(off)] - mjyushin:受信 - mtyakushin:着信履歴 "
-                        "mkinkoda:金庫[mnukin:金の金庫（開く） mnugin:銀の金庫（開く） mnudou:銅の金庫（開く）] - "
-                        "msouhin:送信履歴 - mnutenpfold:添付フォルダ操作(off) maddress:アドレス帳(off) - mend:終了")},
+         QStringLiteral(
+             "mdesk:デスクトップにショートカット - "
+             "mshinkida:新規作成[mshinki:新規作成（アドレス帳閉）(off) "
+             "mnushikiadores2:新規作成（アドレス帳開）(off)] - mjyushin:受信 - mtyakushin:着信履歴 "
+             "mkinkoda:金庫[mnukin:金の金庫（開く） mnugin:銀の金庫（開く） "
+             "mnudou:銅の金庫（開く）] - "
+             "msouhin:送信履歴 - mnutenpfold:添付フォルダ操作(off) maddress:アドレス帳(off) - "
+             "mend:終了")},
         {QStringLiteral("設定(&T)"),
-         QStringLiteral("mset:各種設定 mnuspam:Spam/迷惑メール撃退 mnukojin:個人用パスワード - mtime:アナログ時計(off) "
-                        "mdovrin:Dovrin(off) mnuair:Glidor(off) mkarenda:カレンダー(off) - mdizizod:dizizod成育状態を見る(off) "
-                        "mdizizodresset:dizizod成育のリセット(off) - mnutask:タスクトレイに常駐(off) - msmall:Small")},
+         QStringLiteral("mset:各種設定 mnuspam:Spam/迷惑メール撃退 mnukojin:個人用パスワード - "
+                        "mtime:アナログ時計(off) "
+                        "mdovrin:Dovrin(off) mnuair:Glidor(off) mkarenda:カレンダー(off) - "
+                        "mdizizod:dizizod成育状態を見る(off) "
+                        "mdizizodresset:dizizod成育のリセット(off) - "
+                        "mnutask:タスクトレイに常駐(off) - msmall:Small")},
         {QStringLiteral("HELP(&H)"), QStringLiteral("mtorisetu:取り扱い（HELP）(off)")},
         {QStringLiteral("メモリ(&M)"),
-         QStringLiteral("mmemoset:設定 - mjyouhou:メモリ情報[mclean:メモリの掃除を今実行(off) - mshow:メモリ情報を見る(off) "
+         QStringLiteral("mmemoset:設定 - mjyouhou:メモリ情報[mclean:メモリの掃除を今実行(off) - "
+                        "mshow:メモリ情報を見る(off) "
                         "mclose:メモリ情報を閉じる(off)]")},
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(top[i]->text(), menus[i].first);
         EXPECT_EQ(describe(top[i]->menu()), menus[i].second) << qPrintable(menus[i].first);
     }
-    EXPECT_EQ(describe(f->pictureMenu()),
-              QStringLiteral("mshinki2:新規作成[mpopupshinki:新規作成（アドレス帳閉）(off) mpopupshinkiadrress:新規作成（アドレス帳開）(off)] - "
-                             "mpopupjyushin:受信 - mpopuptyakushin:着信履歴 mkinko:金庫[mnukin2:金の金庫（開く） "
-                             "mnugin2:銀の金庫（開く） mnudou2:銅の金庫（開く）] - mpopupsoushin:送信履歴 - "
-                             "mtenpfold:添付フォルダ操作(off) mpopset:設定 - mtask2:タスクトレイに常駐(off)"));
-    EXPECT_EQ(describe(f->tbToolBar),
-              QStringLiteral("New:新規作成/新規作成(off) Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴 "
-                             "Soushin:メール送信履歴/メール送信履歴 Vip:VipRoom/VipRoom Address:アドレス帳/アドレス帳(off) "
-                             "Fold:添付フォルダ/添付フォルダ(off) FLASH:新着イベントの設定/新着イベントの設定 Help:ヘルプ/ヘルプ(off)"));
-    EXPECT_EQ(describe(f->Toolbar1),
-              QStringLiteral("Set:設定/設定 MojiColor:画面切替/待ち受けでの、通常画面、フラッシュ画面の切り替え Taiki:待機/待機画面の呼出(off) "
-                             "Pass:パーソナル/個人用パスワードの設定 BackPicture:背景画/メイン画面の背景画 "
-                             "Stay:待ち受け/待ち受け画面のフラッシュの選択"));
+    EXPECT_EQ(
+        describe(f->pictureMenu()),
+        QStringLiteral(
+            "mshinki2:新規作成[mpopupshinki:新規作成（アドレス帳閉）(off) "
+            "mpopupshinkiadrress:新規作成（アドレス帳開）(off)] - "
+            "mpopupjyushin:受信 - mpopuptyakushin:着信履歴 mkinko:金庫[mnukin2:金の金庫（開く） "
+            "mnugin2:銀の金庫（開く） mnudou2:銅の金庫（開く）] - mpopupsoushin:送信履歴 - "
+            "mtenpfold:添付フォルダ操作(off) mpopset:設定 - mtask2:タスクトレイに常駐(off)"));
+    EXPECT_EQ(
+        describe(f->tbToolBar),
+        QStringLiteral("New:新規作成/新規作成(off) Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴 "
+                       "Soushin:メール送信履歴/メール送信履歴 Vip:VipRoom/VipRoom "
+                       "Address:アドレス帳/アドレス帳(off) "
+                       "Fold:添付フォルダ/添付フォルダ(off) "
+                       "FLASH:新着イベントの設定/新着イベントの設定 Help:ヘルプ/ヘルプ(off)"));
+    EXPECT_EQ(
+        describe(f->Toolbar1),
+        QStringLiteral(
+            "Set:設定/設定 MojiColor:画面切替/待ち受けでの、通常画面、フラッシュ画面の切り替え "
+            "Taiki:待機/待機画面の呼出(off) "
+            "Pass:パーソナル/個人用パスワードの設定 BackPicture:背景画/メイン画面の背景画 "
+            "Stay:待ち受け/待ち受け画面のフラッシュの選択"));
 
     // What works now opens its window.
     f->menuAction(QStringLiteral("mset"))->trigger();
@@ -296,7 +326,8 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
 
 // The client's own program, started twice on one program folder.
 TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
-    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNUMBER28=7\r\nNUMBER7=1\r\nNUMBER13=0\r\n");
+    writeBytes(data(QStringLiteral("ini.ini")),
+               "[EXEINI]\r\nNUMBER28=7\r\nNUMBER7=1\r\nNUMBER13=0\r\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TOVARO_PROGRAM_DIR"), root());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -337,7 +368,8 @@ TEST_F(MainWindow, ADataFolderThatCannotBeMadeEndsTheProgramWithAMessage) {
     qputenv("TOVARO_PROGRAM_DIR", QFile::encodeName(at(QStringLiteral("a-file"))));
     EXPECT_THROW(forms::mainForm(), testing_support::ProgramEnded);
     ASSERT_EQ(services->messages.size(), 1u);
-    EXPECT_TRUE(services->messages[0].text.startsWith(QStringLiteral("データフォルダ"))) << qPrintable(services->messages[0].text);
+    EXPECT_TRUE(services->messages[0].text.startsWith(QStringLiteral("データフォルダ")))
+        << qPrintable(services->messages[0].text);
 }
 
 QAction* leftKey(MainForm* f, const char* key) {
@@ -357,15 +389,18 @@ TEST_F(MainWindow, TheScreenSwitchKeyTogglesTheStandbyViewAndStoresIt) {
     EXPECT_EQ(f->Text19->text(), QStringLiteral("0"));
     EXPECT_EQ(iniValue(QStringLiteral("FStay.ini"), QStringLiteral("NUMBER")), QStringLiteral("0"));
     ASSERT_EQ(services->messages.size(), 1u);
-    EXPECT_TRUE(services->messages[0].text.startsWith(QStringLiteral("待ち受け画面に「通常」の素材が選択されました。\n")));
+    EXPECT_TRUE(services->messages[0].text.startsWith(
+        QStringLiteral("待ち受け画面に「通常」の素材が選択されました。\n")));
 
-    writeBytes(data(QStringLiteral("Stay.ini")), "[EXEINI]\r\nNAME=2\r\n");  // read only when the chooser is created
+    writeBytes(data(QStringLiteral("Stay.ini")),
+               "[EXEINI]\r\nNAME=2\r\n");  // read only when the chooser is created
     leftKey(f, "MojiColor")->trigger();
     EXPECT_TRUE(f->Image1->isHidden());
     EXPECT_FALSE(f->Picture5->isHidden());
     EXPECT_EQ(iniValue(QStringLiteral("FStay.ini"), QStringLiteral("NUMBER")), QStringLiteral("1"));
     EXPECT_TRUE(f->WebBrowser1->address().isEmpty());
-    EXPECT_TRUE(services->messages[1].text.startsWith(QStringLiteral("待ち受け画面に「フラッシュ」素材が選択されました。")));
+    EXPECT_TRUE(services->messages[1].text.startsWith(
+        QStringLiteral("待ち受け画面に「フラッシュ」素材が選択されました。")));
 }
 
 TEST_F(MainWindow, TheBackgroundKeyStoresAPictureAndIgnoresACancel) {
@@ -375,13 +410,16 @@ TEST_F(MainWindow, TheBackgroundKeyStoresAPictureAndIgnoresACancel) {
     ASSERT_TRUE(image.save(at(QStringLiteral("背景.png"))));
     writeBytes(at(QStringLiteral("notes.txt")), "not a picture");
 
-    services->fileNames = {QString(), at(QStringLiteral("notes.txt")), at(QStringLiteral("背景.png"))};
+    services->fileNames = {QString(), at(QStringLiteral("notes.txt")),
+                           at(QStringLiteral("背景.png"))};
     leftKey(f, "BackPicture")->trigger();  // cancelled
     leftKey(f, "BackPicture")->trigger();  // not a picture
-    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")), QStringLiteral("<missing>"));
+    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")),
+              QStringLiteral("<missing>"));
     EXPECT_EQ(services->messages.size(), 1u);
     leftKey(f, "BackPicture")->trigger();
-    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")), at(QStringLiteral("背景.png")));
+    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")),
+              at(QStringLiteral("背景.png")));
     EXPECT_EQ(f->Image1->pixmap().size(), QSize(8, 6));
 }
 
@@ -393,8 +431,10 @@ TEST_F(MainWindow, TheDesktopShortcutIsMadeOnceAndStartsTheClient) {
     qunsetenv("HOME");
     const QStringList entries = QDir(at(QStringLiteral("home/Desktop"))).entryList(QDir::Files);
     EXPECT_EQ(entries, QStringList{QStringLiteral("Tovaro.desktop")});
-    const QString entry = QString::fromUtf8(readBytes(at(QStringLiteral("home/Desktop/Tovaro.desktop"))));
-    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"") + root() + QStringLiteral("/Tovaro\"\n"))) << qPrintable(entry);
+    const QString entry =
+        QString::fromUtf8(readBytes(at(QStringLiteral("home/Desktop/Tovaro.desktop"))));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"") + root() + QStringLiteral("/Tovaro\"\n")))
+        << qPrintable(entry);
     ASSERT_EQ(services->messages.size(), 2u);
     EXPECT_EQ(services->messages[1].text, QStringLiteral("Tovaroを\nデスクトップに作成しました"));
 }

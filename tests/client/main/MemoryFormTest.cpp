@@ -1,5 +1,3 @@
-#include "MemoryForm.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +10,7 @@
 #include <QTest>
 #include <optional>
 
+#include "MemoryForm.h"
 #include "forms/Twips.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
@@ -24,7 +23,7 @@ using testing_support::writeBytes;
 namespace {
 
 class MemoryWindow : public testing_support::ProgramFolderTest {
-protected:
+  protected:
     void TearDown() override {
         if (forms::memoryFormExists()) forms::memoryForm()->unloadForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -90,8 +89,8 @@ TEST_F(MemoryWindow, CaptionSizeAndControlsAreAsDesigned) {
             << w->metaObject()->className() << " at " << w->geometry().x() << ","
             << w->geometry().y();
     }
-    const QWidget* order[] = {f->Check1, f->Check2, f->Check3, f->Label2, f->Check4,
-                              f->Label3, f->HScroll1};
+    const QWidget* order[] = {f->Check1, f->Check2, f->Check3,  f->Label2,
+                              f->Check4, f->Label3, f->HScroll1};
     for (size_t i = 1; i < std::size(order); ++i) {
         EXPECT_LT(order[i - 1]->mapTo(f, QPoint(0, 0)).y(), order[i]->mapTo(f, QPoint(0, 0)).y())
             << "control " << i;
@@ -150,8 +149,8 @@ TEST_F(MemoryWindow, TheBarShowsTheStoredShareWithinItsRange) {
         QByteArray savedBack;  // ClearMemory after closing untouched
     };
     const Case cases[] = {
-        {"50", 50, "50"},  {"100", 100, "100"}, {"150", 100, "100"},
-        {"-5", 0, "0"},    {"", 0, "0"},        {std::nullopt, 0, "0"},
+        {"50", 50, "50"}, {"100", 100, "100"}, {"150", 100, "100"},
+        {"-5", 0, "0"},   {"", 0, "0"},        {std::nullopt, 0, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored->toStdString() : std::string("missing"));

@@ -1,7 +1,5 @@
 // The notice board.
 
-#include "Msg2Form.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +10,7 @@
 #include <QTimer>
 
 #include "ClientTest.h"
+#include "Msg2Form.h"
 #include "forms/Twips.h"
 
 using forms::pxToTwips;
@@ -20,12 +19,12 @@ namespace {
 
 // Counts how often a notice board is shown, over every board of the program.
 class BoardShows : public QObject {
-public:
+  public:
     BoardShows() { qApp->installEventFilter(this); }
     ~BoardShows() override { qApp->removeEventFilter(this); }
     int count = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && qobject_cast<Msg2Form*>(watched)) ++count;
         return false;
@@ -33,7 +32,7 @@ protected:
 };
 
 class NoticeBoard : public testing_support::ClientTest {
-protected:
+  protected:
     void TearDown() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClientTest::TearDown();

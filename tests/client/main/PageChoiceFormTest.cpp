@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "StayForm.h"
-#include "forms/Twips.h"
-#include "text/Cp932.h"
 #include "client/main/PageChoiceTesting.h"
+#include "forms/Twips.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
+#include "text/Cp932.h"
 
 using forms::pxToTwips;
 using testing_support::readBytes;
@@ -25,7 +25,7 @@ using testing_support::writeBytes;
 namespace {
 
 class StayWindow : public testing_support::ProgramFolderTest {
-protected:
+  protected:
     void TearDown() override {
         if (forms::stayFormExists()) forms::stayForm()->unloadForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -95,8 +95,10 @@ TEST_F(StayWindow, TheStoredChoiceFillsText1AndOnlyAnExactPageTicksItsButton) {
         {"0", QStringLiteral("0"), 0},
         {"12", QStringLiteral("12"), 0},
         {"3a", QStringLiteral("3a"), 0},
-        {"\x82\x52", QStringLiteral("３"), 0},      // a full-width digit
-        {"\x81\x40" "1", QStringLiteral("　1"), 0},  // an ideographic space is kept
+        {"\x82\x52", QStringLiteral("３"), 0},  // a full-width digit
+        {"\x81\x40"
+         "1",
+         QStringLiteral("　1"), 0},  // an ideographic space is kept
         // Blanks around a stored value are not part of it (profile files trim them).
         {" 1", QStringLiteral("1"), 1},
     };

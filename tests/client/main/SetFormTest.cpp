@@ -1,7 +1,5 @@
 // The settings window and the start-up password window, through their real widgets.
 
-#include "SetForm.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,10 +11,11 @@
 #include "Account.h"
 #include "KojinForm.h"
 #include "MainForm.h"
+#include "SetForm.h"
+#include "client/main/ClientTest.h"
 #include "profile/ProfileFile.h"
 #include "secrets/Secrets.h"
 #include "support/Bytes.h"
-#include "client/main/ClientTest.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ using testing_support::readBytes;
 using testing_support::writeBytes;
 
 class SettingsWindow : public testing_support::ClientTest {
-protected:
+  protected:
     std::optional<QString> value(const QString& file, const QString& key) {
         return profile::ProfileFile(data(file)).readValue(QStringLiteral("EXEINI"), key);
     }
@@ -39,10 +38,13 @@ TEST_F(SettingsWindow, OpensOnItsThirdTabAndCancelStillStoresTheOptions) {
     EXPECT_EQ(f->SSTab1->tabText(2), QStringLiteral("ID,PASS"));
     f->CancelCommand->click();
     EXPECT_FALSE(forms::setFormExists() && !forms::setForm()->isUnloaded());
-    const std::pair<const char*, const char*> expected[] = {
-        {"NAME9", ""}, {"NUMBER14", "0"}, {"NUMBER15", "0"}, {"NUMBER16", "0"}, {"NUMBER18", "0"}, {"NAME12", ""}};
+    const std::pair<const char*, const char*> expected[] = {{"NAME9", ""},     {"NUMBER14", "0"},
+                                                            {"NUMBER15", "0"}, {"NUMBER16", "0"},
+                                                            {"NUMBER18", "0"}, {"NAME12", ""}};
     for (const auto& [key, stored] : expected)
-        EXPECT_EQ(value(QStringLiteral("ini.ini"), QString::fromLatin1(key)), QString::fromLatin1(stored)) << key;
+        EXPECT_EQ(value(QStringLiteral("ini.ini"), QString::fromLatin1(key)),
+                  QString::fromLatin1(stored))
+            << key;
 }
 
 TEST_F(SettingsWindow, EveryWayOfClosingStoresTheOptions) {
@@ -55,15 +57,19 @@ TEST_F(SettingsWindow, EveryWayOfClosingStoresTheOptions) {
         f->Text6->setText(QStringLiteral("7"));
         f->Check4->setChecked(true);
         f->Text3->setText(QStringLiteral("vip@example.jp"));
-        if (route == Cancel) f->CancelCommand->click();
-        else if (route == Cansel) f->Command5->click();
-        else f->close();
+        if (route == Cancel)
+            f->CancelCommand->click();
+        else if (route == Cansel)
+            f->Command5->click();
+        else
+            f->close();
         const std::pair<const char*, QString> expected[] = {
-            {"NAME9", QStringLiteral("差出人")}, {"NUMBER14", QStringLiteral("1")}, {"NUMBER15", QStringLiteral("0")},
-            {"NUMBER16", QStringLiteral("7")},   {"NUMBER18", QStringLiteral("1")},
-            {"NAME12", QStringLiteral("vip@example.jp")}};
+            {"NAME9", QStringLiteral("差出人")}, {"NUMBER14", QStringLiteral("1")},
+            {"NUMBER15", QStringLiteral("0")},   {"NUMBER16", QStringLiteral("7")},
+            {"NUMBER18", QStringLiteral("1")},   {"NAME12", QStringLiteral("vip@example.jp")}};
         for (const auto& [key, stored] : expected)
-            EXPECT_EQ(value(QStringLiteral("ini.ini"), QString::fromLatin1(key)), stored) << key << " route " << route;
+            EXPECT_EQ(value(QStringLiteral("ini.ini"), QString::fromLatin1(key)), stored)
+                << key << " route " << route;
         SetForm* again = forms::setForm();
         EXPECT_NE(again, f);
         EXPECT_EQ(again->Text2->text(), QStringLiteral("差出人"));
@@ -82,7 +88,8 @@ TEST_F(SettingsWindow, SetWritesTheAccountFileExactly) {
     f->ApopCheck->setChecked(true);
     f->OkCommand->click();
     EXPECT_EQ(readBytes(at(QStringLiteral("korvel.ini"))),
-              QByteArray("SMTP=smtp.example.jp\r\nPOP3=pop.example.jp\r\nMAIL=\x8E\x52\x93\x63@example.jp\r\nAPOP= 1\r\n"));
+              QByteArray("SMTP=smtp.example.jp\r\nPOP3=pop.example.jp\r\nMAIL=\x8E\x52\x93\x63@"
+                         "example.jp\r\nAPOP= 1\r\n"));
     EXPECT_EQ(account::Pop3Server, QStringLiteral("pop.example.jp"));
     EXPECT_EQ(account::ApopFlag, 1);
     // "設定" does not close the window.
@@ -94,9 +101,12 @@ TEST_F(SettingsWindow, TheIntervalAndTheHangUpExcludeEachOther) {
     EXPECT_EQ(f->Text6->text(), QStringLiteral("0"));
     // Typed in turn: only whole numbers change the switch.
     const std::tuple<QString, QString, bool> typed[] = {
-        {QStringLiteral("-3"), QStringLiteral("-3"), true},  {QStringLiteral("5分"), QStringLiteral("5分"), true},
-        {QStringLiteral("10"), QStringLiteral("10"), false}, {QStringLiteral("abc"), QStringLiteral("abc"), false},
-        {QString(), QStringLiteral("0"), true},              {QStringLiteral("2"), QStringLiteral("2"), false},
+        {QStringLiteral("-3"), QStringLiteral("-3"), true},
+        {QStringLiteral("5分"), QStringLiteral("5分"), true},
+        {QStringLiteral("10"), QStringLiteral("10"), false},
+        {QStringLiteral("abc"), QStringLiteral("abc"), false},
+        {QString(), QStringLiteral("0"), true},
+        {QStringLiteral("2"), QStringLiteral("2"), false},
         {QStringLiteral("0"), QStringLiteral("0"), true},
     };
     for (const auto& [text, shown, enabled] : typed) {
@@ -134,7 +144,8 @@ TEST_F(SettingsWindow, TheLoginIsSavedProtectedOnlyWhenAsked) {
     f->Command6->click();
     const QByteArray file = readBytes(data(QStringLiteral("iniIdPass.ini")));
     EXPECT_FALSE(file.contains("word")) << file.constData();
-    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME")), QStringLiteral("alice"));
+    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME")),
+              QStringLiteral("alice"));
     EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME3")), QStringLiteral("1"));
     f->unloadForm();
     EXPECT_EQ(forms::setForm()->PassText->text(), QStringLiteral("パス word"));
@@ -142,19 +153,23 @@ TEST_F(SettingsWindow, TheLoginIsSavedProtectedOnlyWhenAsked) {
 }
 
 TEST_F(SettingsWindow, OkWithoutSavingKeepsAnEarlierSavedLogin) {
-    writeBytes(data(QStringLiteral("iniIdPass.ini")), "[EXEINI]\r\nNAME=old\r\nNAME2=oldpass\r\nNAME3=1\r\n");
+    writeBytes(data(QStringLiteral("iniIdPass.ini")),
+               "[EXEINI]\r\nNAME=old\r\nNAME2=oldpass\r\nNAME3=1\r\n");
     SetForm* f = forms::setForm();
     f->IdText->setText(QStringLiteral("new"));
     f->PassText->setText(QStringLiteral("newpass"));
     f->Command6->click();
     EXPECT_EQ(account::PopUserId, QStringLiteral("new"));
-    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME")), QStringLiteral("old"));
-    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME2")), QStringLiteral("oldpass"));
+    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME")),
+              QStringLiteral("old"));
+    EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME2")),
+              QStringLiteral("oldpass"));
     EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME3")), QStringLiteral("0"));
 }
 
 TEST_F(SettingsWindow, APlainPasswordFromBeforeWorksAndIsThenStoredProtected) {
-    writeBytes(data(QStringLiteral("iniIdPass.ini")), "[EXEINI]\r\nNAME=alice\r\nNAME2=oldsecret\r\nNAME3=1\r\n");
+    writeBytes(data(QStringLiteral("iniIdPass.ini")),
+               "[EXEINI]\r\nNAME=alice\r\nNAME2=oldsecret\r\nNAME3=1\r\n");
     SetForm* f = forms::setForm();
     EXPECT_EQ(f->PassText->text(), QStringLiteral("oldsecret"));
     f->Check3->setChecked(true);
@@ -184,7 +199,7 @@ TEST_F(SettingsWindow, TheDisplayNameReachesTheMainWindowAtOnce) {
 }
 
 class PasswordWindow : public testing_support::ClientTest {
-protected:
+  protected:
     QString stored() {
         return profile::ProfileFile(data(QStringLiteral("ini.ini")))
             .readValue(QStringLiteral("EXEINI"), QStringLiteral("NAME10"))
@@ -200,7 +215,8 @@ TEST_F(PasswordWindow, AMismatchOrANoStoresNothing) {
     f->Command1->click();
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].text,
-              QStringLiteral("入力間違いです。同じパスワードが入らなければいけません。\n確認をしてもう一度入力し直して下さい。"));
+              QStringLiteral("入力間違いです。同じパスワードが入らなければいけません。\n確認をして"
+                             "もう一度入力し直して下さい。"));
     EXPECT_EQ(f->Text1->text(), QStringLiteral("abc"));
     EXPECT_EQ(f->Text2->text(), QString());
     f->Text2->setText(QStringLiteral("abc"));

@@ -1,10 +1,9 @@
-#include "Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
+#include "Settings.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 
@@ -17,12 +16,14 @@ namespace {
 class Settings : public testing_support::ProgramFolderTest {};
 
 TEST_F(Settings, KeysReadWithTheirDefaults) {
-    writeBytes(data(QStringLiteral("ini.ini")),
-               "[EXEINI]\r\nNUMBER16=5分\r\nNUMBER32=\r\nNAME8=\r\nNAME10=\r\nNAME12=vip@example.jp\r\n");
+    writeBytes(
+        data(QStringLiteral("ini.ini")),
+        "[EXEINI]\r\nNUMBER16=5分\r\nNUMBER32=\r\nNAME8=\r\nNAME10=\r\nNAME12=vip@example.jp\r\n");
     EXPECT_EQ(settings::readInt(keys::NUMBER16), 5);
     EXPECT_EQ(settings::readInt(keys::NUMBER32), 0);
     EXPECT_EQ(settings::readInt(keys::NUMBER7), 0);
-    EXPECT_EQ(settings::readText(keys::NAME8), QStringLiteral("GetPPSErr")) << "empty reads as the marker";
+    EXPECT_EQ(settings::readText(keys::NAME8), QStringLiteral("GetPPSErr"))
+        << "empty reads as the marker";
     EXPECT_EQ(settings::readText(keys::NAME10), QString()) << "empty means no password";
     EXPECT_EQ(settings::readText(keys::NAME11), QString()) << "missing gives the empty default";
     EXPECT_EQ(settings::readText(keys::NAME12), QStringLiteral("vip@example.jp"));

@@ -1,7 +1,6 @@
-#include "MailRecord.h"
-
 #include <gtest/gtest.h>
 
+#include "MailRecord.h"
 #include "support/QtPrinters.h"
 #include "text/Cp932.h"
 
@@ -21,9 +20,9 @@ TEST(MailRecord, GoldenBytes) {
     expected += padded("abc", 100);
     expected += padded("Tue, 1 Dec 2026 10:00:00 +0900", 90);
     expected += padded(QByteArray::fromHex("955c8ea696bc") + " <a@example.jp>", 90);
-    expected += padded(QByteArray::fromHex("88ea8d7396da") + "\r\n" +
-                           QByteArray::fromHex("93f18d7396da") + "\r\n",
-                       32000);
+    expected += padded(
+        QByteArray::fromHex("88ea8d7396da") + "\r\n" + QByteArray::fromHex("93f18d7396da") + "\r\n",
+        32000);
     expected += "\r\n";
     expected += QByteArray::fromHex("0100");
     ASSERT_EQ(expected.size(), stores::kMailRecordLength);
@@ -47,8 +46,7 @@ TEST(MailRecord, FieldCutsNeverSplitACharacter) {
         {"100 ascii bytes", QString(100, u'a'), QByteArray(100, 'a'), QString(100, u'a')},
         {"101 ascii bytes lose the last", QString(101, u'a'), QByteArray(100, 'a'),
          QString(100, u'a')},
-        {"50 double-byte characters fill it", dbcs50, QByteArray("\x95\x5c").repeated(50),
-         dbcs50},
+        {"50 double-byte characters fill it", dbcs50, QByteArray("\x95\x5c").repeated(50), dbcs50},
         {"60 double-byte characters keep 50", QString(60, QChar(u'表')),
          QByteArray("\x95\x5c").repeated(50), dbcs50},
         {"99 ascii and a double-byte one", a99 + u'表', QByteArray(99, 'a'), a99},
@@ -78,7 +76,10 @@ TEST(MailRecord, ReadingToleratesWhatOtherWritersLeft) {
     const Case cases[] = {
         {"NULs end the text", QByteArray("abc\0def", 7), QStringLiteral("abc")},
         {"all NUL", QByteArray(90, '\0'), QString()},
-        {"invalid byte", QByteArray("a\x80" "b"), QStringLiteral("a") + rep + u'b'},
+        {"invalid byte",
+         QByteArray("a\x80"
+                    "b"),
+         QStringLiteral("a") + rep + u'b'},
         {"dangling lead byte before the padding", QByteArray("ab\x95"), QStringLiteral("ab") + rep},
         {"leading blanks stay, trailing go", QByteArray("  x  "), QStringLiteral("  x")},
     };

@@ -1,10 +1,9 @@
-#include "MailStore.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include "MailStore.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 

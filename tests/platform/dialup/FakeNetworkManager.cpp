@@ -27,7 +27,7 @@ class Manager : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.NetworkManager")
     Q_PROPERTY(QList<QDBusObjectPath> ActiveConnections READ activeConnections)
 
-public:
+  public:
     struct Entry {
         QString path;
         QString id;
@@ -43,7 +43,7 @@ public:
         return out;
     }
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void DeactivateConnection(const QDBusObjectPath& active) {
         for (const Entry& e : entries_) {
             if (e.path != active.path() || !e.present) continue;
@@ -60,7 +60,7 @@ public Q_SLOTS:
                        u"The connection was not active."_s);
     }
 
-private:
+  private:
     QList<Entry> entries_;
     FakeNetworkManager::Log* log_;
 };
@@ -73,7 +73,7 @@ class ActiveConnection : public QObject {
     Q_PROPERTY(QList<QDBusObjectPath> Devices MEMBER devices_)
     Q_PROPERTY(QDBusObjectPath Connection MEMBER settings_)
 
-public:
+  public:
     ActiveConnection(QString id, QString type, QList<QDBusObjectPath> devices,
                      QDBusObjectPath settings)
         : id_(std::move(id)),
@@ -81,7 +81,7 @@ public:
           devices_(std::move(devices)),
           settings_(std::move(settings)) {}
 
-private:
+  private:
     QString id_;
     QString type_;
     QList<QDBusObjectPath> devices_;
@@ -93,10 +93,10 @@ class Device : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.NetworkManager.Device")
     Q_PROPERTY(uint DeviceType MEMBER deviceType_)
 
-public:
+  public:
     explicit Device(uint deviceType) : deviceType_(deviceType) {}
 
-private:
+  private:
     uint deviceType_;
 };
 
@@ -104,13 +104,13 @@ class SettingsConnection : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.NetworkManager.Settings.Connection")
 
-public:
+  public:
     explicit SettingsConnection(Settings settings) : settings_(std::move(settings)) {}
 
-public Q_SLOTS:
+  public Q_SLOTS:
     Settings GetSettings() const { return settings_; }
 
-private:
+  private:
     Settings settings_;
 };
 

@@ -43,7 +43,7 @@ struct FakeConnection {
 };
 
 class FakeNetworkManager {
-public:
+  public:
     enum class Serving {
         Answering,  // on a thread of its own, so the test's thread may block on it
         Stuck,      // owns the name but answers nothing while the test's thread is busy
@@ -66,7 +66,7 @@ public:
         QStringList requests;
     };
 
-private:
+  private:
     void serve(QDBusConnection& bus, Serving serving);
     void shutDown();
 

@@ -69,7 +69,7 @@ TEST(IsDialUp, ModemAndPppoeLinesAreDialUpAndNothingElseIs) {
 // Each test gets a bus of its own and a connection to it for the code under test; the
 // fake NetworkManager joins it on its own connection.
 class HangUp : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { startBus(); }
 
     void startBus(const QMap<QString, QString>& activatable = {}) {
@@ -187,7 +187,7 @@ TEST_F(HangUp, NothingHappensWithoutABus) {
 // Where NetworkManager is installed but not running, the bus could start it on demand;
 // hanging up must not bring it up. Here the bus would start a command that leaves a mark.
 class HangUpWhereNetworkManagerCanBeStarted : public HangUp {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(markDir_.isValid());
         startBus({{u"org.freedesktop.NetworkManager"_s, u"/usr/bin/touch "_s + marker()}});

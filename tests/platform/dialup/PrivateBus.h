@@ -13,7 +13,7 @@ namespace testing_support {
 class ChildProcess;
 
 class PrivateBus {
-public:
+  public:
     // activatable: names the bus starts on demand, each with its command line. Throws
     // std::runtime_error, with the daemon's output, when the bus does not come up.
     explicit PrivateBus(const QMap<QString, QString>& activatable = {});
@@ -25,7 +25,7 @@ public:
     // A file in the bus's temporary folder.
     QString path(const QString& name) const;
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ChildProcess> daemon_;
     QString address_;

@@ -1,5 +1,3 @@
-#include "secrets/Secrets.h"
-
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -12,6 +10,7 @@
 
 #include "profile/ProfileFile.h"
 #include "secrets/KeyStore.h"
+#include "secrets/Secrets.h"
 #include "support/Bytes.h"
 #include "support/QtPrinters.h"
 
@@ -24,7 +23,7 @@ namespace {
 // Each test gets its own configuration folder and the key file store: no test ever
 // reaches a real keyring.
 class Secrets : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config()));

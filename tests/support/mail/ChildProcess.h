@@ -10,7 +10,7 @@
 namespace testing_support {
 
 class ChildProcess {
-public:
+  public:
     // Starts argv[0] (a path) with the arguments that follow; stdout and stderr go to
     // outputFile. Throws std::runtime_error when it cannot be started. The child gets
     // SIGTERM if the test process dies first.
@@ -29,7 +29,7 @@ public:
     // SIGKILL after graceMs; waits for it and for the group to be gone.
     void stop(int graceMs = 5000);
 
-private:
+  private:
     pid_t pid_ = -1;
     int exitCode_ = -1;
 };

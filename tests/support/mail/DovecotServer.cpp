@@ -43,7 +43,7 @@ int run(const QStringList& argv, const QString& outputFile) {
 
 // Serialises the creation of the mail user between test processes.
 class UserCreationLock {
-public:
+  public:
     UserCreationLock()
         : fd_(::open("/tmp/tovaro-mail-user.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
@@ -51,7 +51,7 @@ public:
     }
     ~UserCreationLock() { ::close(fd_); }
 
-private:
+  private:
     int fd_;
 };
 
@@ -129,9 +129,10 @@ void DovecotServer::setUp() {
 void DovecotServer::makeCertificate() {
     const QString cert = folder() + u"/cert.pem"_s;
     const QString key = folder() + u"/key.pem"_s;
-    ChildProcess openssl({u"/usr/bin/openssl"_s, u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
-                          u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=127.0.0.1"_s, u"-keyout"_s, key, u"-out"_s, cert},
-                         folder() + u"/openssl.out"_s);
+    ChildProcess openssl(
+        {u"/usr/bin/openssl"_s, u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
+         u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=127.0.0.1"_s, u"-keyout"_s, key, u"-out"_s, cert},
+        folder() + u"/openssl.out"_s);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (openssl.running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -166,7 +167,8 @@ void DovecotServer::start() {
                 u"base_dir = %1/run%2"_s.arg(d).arg(attempt),
                 u"state_dir = %1/state"_s.arg(d),
                 u"log_path = %1"_s.arg(log),
-                tls_ ? u"ssl = yes\nssl_cert = <%1/cert.pem\nssl_key = <%1/key.pem"_s.arg(d) : u"ssl = no"_s,
+                tls_ ? u"ssl = yes\nssl_cert = <%1/cert.pem\nssl_key = <%1/key.pem"_s.arg(d)
+                     : u"ssl = no"_s,
                 u"disable_plaintext_auth = no"_s,
                 u"auth_mechanisms = plain apop"_s,
                 u"auth_verbose = yes"_s,

@@ -19,7 +19,7 @@ namespace testing_support {
 class ChildProcess;
 
 class DovecotServer {
-public:
+  public:
     // Starts the server with the user alice (password secret). Throws std::runtime_error
     // with Dovecot's output when it does not come up.
     DovecotServer();
@@ -59,7 +59,7 @@ public:
 
     QString folder() const;  // the server's temporary folder
 
-private:
+  private:
     struct Stored {
         QString name;  // file name up to the flags
         QString path;

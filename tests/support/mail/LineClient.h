@@ -18,7 +18,7 @@ quint16 pickFreePort();
 std::optional<QByteArray> takeLine(QByteArray& buffer);
 
 class LineClient {
-public:
+  public:
     // Connects to 127.0.0.1:port; connected() tells whether it worked.
     explicit LineClient(quint16 port, int timeoutMs = 5000);
     ~LineClient();
@@ -43,7 +43,7 @@ public:
 
     void close();
 
-private:
+  private:
     int fd_ = -1;
     bool closed_ = false;
     QByteArray buffer_;

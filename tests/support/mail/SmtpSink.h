@@ -16,7 +16,7 @@ namespace testing_support {
 class ChildProcess;
 
 class SmtpSink {
-public:
+  public:
     struct Message {
         QByteArray mailFrom;
         QList<QByteArray> rcptTos;
@@ -51,7 +51,7 @@ public:
 
     QString log() const;  // the server's own output
 
-private:
+  private:
     QList<QByteArray> events() const;
     QString path(const QString& name) const;
 
