@@ -20,7 +20,7 @@
 
 #include "BrowserView.h"
 #include "ListLook.h"
-#include "Placement.h"
+#include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "paths/ProgramFolder.h"
 

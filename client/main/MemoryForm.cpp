@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "Placement.h"
 #include "Settings.h"
+#include "forms/Placement.h"
 #include "services.h"
 
 namespace keys = settings::keys;

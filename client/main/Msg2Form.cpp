@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "Placement.h"
+#include "forms/Placement.h"
 #include "wait/DelayMs.h"
 
 namespace {

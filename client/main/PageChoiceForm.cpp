@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "Placement.h"
+#include "forms/Placement.h"
 #include "services.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "Placement.h"
+#include "forms/Placement.h"
 #include "text/Strings.h"
 
 namespace keys = settings::keys;

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "MainForm.h"
-#include "Placement.h"
 #include "Sorting.h"
+#include "forms/Placement.h"
 #include "services.h"
 #include "text/Cp932.h"
 #include "text/Strings.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "MailStore.h"
-#include "Placement.h"
 #include "TyakuForm.h"
+#include "forms/Placement.h"
 
 using namespace Qt::StringLiterals;
 

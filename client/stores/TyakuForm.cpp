@@ -20,9 +20,9 @@
 #include "ListLook.h"
 #include "MainForm.h"
 #include "OpenForm.h"
-#include "Placement.h"
 #include "Settings.h"
 #include "StoreList.h"
+#include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "text/Strings.h"
 

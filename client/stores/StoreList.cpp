@@ -6,7 +6,6 @@ void StoreList::setStore(const QString& path, int rows) {
     beginResetModel();
     path_ = path;
     rows_ = std::max(rows, 0);
-    file_.reset();
     rowsRead_.assign(size_t(rows_), std::nullopt);
     endResetModel();
 }
@@ -16,14 +15,13 @@ void StoreList::clear() { setStore(QString(), 0); }
 const StoreList::Row& StoreList::row(int r) const {
     std::optional<Row>& kept = rowsRead_[size_t(r)];
     if (kept) return *kept;
-    // The header bytes of this one record; a file that cannot be read shows empty cells.
+    // The header bytes of this one record, from the store as it is now: the file is
+    // opened for each read and never kept open between events, since a compaction
+    // replaces it. A file that cannot be read shows empty cells.
     QByteArray header;
-    if (!file_) {
-        file_ = std::make_unique<QFile>(path_);
-        (void)file_->open(QIODevice::ReadOnly);
-    }
-    if (file_->isOpen() && file_->seek(qint64(r) * stores::kMailRecordLength))
-        header = file_->read(stores::kMailHeaderLength);
+    QFile file(path_);
+    if (file.open(QIODevice::ReadOnly) && file.seek(qint64(r) * stores::kMailRecordLength))
+        header = file.read(stores::kMailHeaderLength);
     if (header.size() < stores::kMailHeaderLength)
         header.append(QByteArray(stores::kMailHeaderLength - header.size(), '\0'));
     const auto field = [&header](stores::MailField f) {

@@ -9,9 +9,9 @@
 
 #include "MainForm.h"
 #include "OpenForm.h"
-#include "Placement.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
+#include "forms/Placement.h"
 #include "profile/ProfileFile.h"
 #include "services.h"
 #include "text/Strings.h"

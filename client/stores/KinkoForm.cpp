@@ -9,9 +9,9 @@
 #include <QTextEdit>
 
 #include "MainForm.h"
-#include "Placement.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
+#include "forms/Placement.h"
 #include "services.h"
 #include "text/Strings.h"
 

@@ -11,10 +11,10 @@
 
 #include "KinkoForm.h"
 #include "MainForm.h"
-#include "Placement.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
 #include "files/AtomicFile.h"
+#include "forms/Placement.h"
 #include "services.h"
 
 namespace {

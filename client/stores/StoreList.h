@@ -7,7 +7,6 @@
 
 #include <QAbstractTableModel>
 #include <QFile>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +44,5 @@ class StoreList : public QAbstractTableModel {
 
     QString path_;
     int rows_ = 0;
-    mutable std::unique_ptr<QFile> file_;
     mutable std::vector<std::optional<Row>> rowsRead_;
 };
