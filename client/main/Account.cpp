@@ -12,12 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace account {
 
-QString SmtpServer;
-QString Pop3Server;
-QString OwnAddress;
-std::int16_t ApopFlag = 0;
-QString PopUserId;
-QString PopPassword;
+Account& current() {
+    static Account values;
+    return values;
+}
 
 namespace {
 

@@ -10,12 +10,18 @@
 
 namespace account {
 
-extern QString SmtpServer;
-extern QString Pop3Server;
-extern QString OwnAddress;
-extern std::int16_t ApopFlag;  // not 0: log in with APOP
-extern QString PopUserId;
-extern QString PopPassword;
+// The account values of this run.
+struct Account {
+    QString SmtpServer;
+    QString Pop3Server;
+    QString OwnAddress;
+    std::int16_t ApopFlag = 0;  // not 0: log in with APOP
+    QString PopUserId;
+    QString PopPassword;
+};
+
+// The one set of account values, read at start-up and replaced by the settings window.
+Account& current();
 
 struct AccountFileValues {
     QString smtp;

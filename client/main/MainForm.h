@@ -122,8 +122,10 @@ class MainForm : public forms::Form {
     // A change of a store asked for while a session runs waits until it ends:
     // true when it was put off and will run then.
     bool waitForSession(std::function<void()> change);
-    // The received and VIP counts from the stores.
+    // The received, sent and VIP counts from the stores.
     void RefreshStoreCounts();
+    // The sender's display name as the settings window has it.
+    void setSenderName(const QString& name);
     void ShowArrivalPage(int vipCount);
     // Opens page "1" … "5" of the folder Flash or Stay in the browser; any other
     // text opens nothing and the browser keeps what it shows.

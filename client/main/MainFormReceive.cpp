@@ -42,12 +42,6 @@ namespace keys = settings::keys;
 
 bool promptOpen() { return forms::kidouFormExists() && forms::kidouForm()->isVisible(); }
 
-// Counting creates a missing store empty.
-int storeCount(stores::Store store) {
-    const platform::Result<int> n = stores::CountRecords(stores::storePath(store));
-    return n ? n.value() : 0;
-}
-
 // The session's world as the windows show it: the list window stages each
 // mail, the main window counts, message boxes answer. The session runs on the
 // worker thread, so every window is reached on the GUI thread, which keeps
@@ -108,16 +102,16 @@ void readLogin(QString& user, QString& password) {
     password = secrets::recoverPopPassword(storedPassword).value_or(QString());
     const bool nothingStored = user.isEmpty() && storedPassword.isEmpty();
     const bool unreadable = !storedPassword.isEmpty() && password.isEmpty();
-    if ((nothingStored || unreadable) && !account::PopPassword.isEmpty() &&
-        (user.isEmpty() || user == account::PopUserId)) {
-        user = account::PopUserId;
-        password = account::PopPassword;
+    if ((nothingStored || unreadable) && !account::current().PopPassword.isEmpty() &&
+        (user.isEmpty() || user == account::current().PopUserId)) {
+        user = account::current().PopUserId;
+        password = account::current().PopPassword;
     }
     SetForm* set = forms::setForm();
     set->IdText->setText(user);
     set->PassText->setText(password);
-    account::PopUserId = user;
-    account::PopPassword = password;
+    account::current().PopUserId = user;
+    account::current().PopPassword = password;
 }
 
 }  // namespace
@@ -144,8 +138,8 @@ void MainForm::ReceiveMail() {
     }
 
     receive::ReceiveSnapshot in;
-    in.server = account::Pop3Server;
-    in.apop = account::ApopFlag != 0;
+    in.server = account::current().Pop3Server;
+    in.apop = account::current().ApopFlag != 0;
     if (!in.server.isEmpty()) readLogin(in.user, in.password);
     in.vipAddress = forms::setForm()->Text3->text();
     in.keywordFile = sorting::keywordFilePath();
@@ -179,9 +173,17 @@ bool MainForm::waitForSession(std::function<void()> change) {
 }
 
 void MainForm::RefreshStoreCounts() {
-    Text3->setText(QString::number(storeCount(stores::Store::Received)));
-    Text15->setText(QString::number(storeCount(stores::Store::Vip)));
+    // A store that cannot be counted leaves its box as it was.
+    const auto show = [](QLineEdit* box, stores::Store store) {
+        const platform::Result<int> n = stores::CountRecords(stores::storePath(store));
+        if (n) box->setText(QString::number(n.value()));
+    };
+    show(Text3, stores::Store::Received);
+    show(Text4, stores::Store::Sent);
+    show(Text15, stores::Store::Vip);
 }
+
+void MainForm::setSenderName(const QString& name) { Text7->setText(name); }
 
 void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
     const int n = out.n;

@@ -63,7 +63,7 @@ void MainForm::load() {
         platform::endProgramNow();
     }
 
-    // 1-4. Memory switches and the memory cleaner's hand-over.
+    // Memory switches and the memory cleaner's hand-over.
     List1->hide();
     MemoryForm* memory = forms::memoryForm();
     if (settings::readInt(keys::NUMBER32) == 1) memory->Check1->setChecked(true);
@@ -76,7 +76,7 @@ void MainForm::load() {
     memory->HScroll1->setValue(clearMemory);
     memory->Text1->setText(QString::number(memory->HScroll1->value()));
 
-    // 5-6. The count bars wait for a receive session; the picture area shows the standby view.
+    // The count bars wait for a receive session; the picture area shows the standby view.
     Picture2->hide();
     Picture4->hide();
     const int standby = settings::readInt(keys::StandbyView);
@@ -92,13 +92,13 @@ void MainForm::load() {
         Image1->show();
     }
 
-    // 7-8. The growth count, and the pet fish's copy of the settings.
+    // The growth count, and the pet fish's copy of the settings.
     Text14->setText(QString::number(settings::readInt(keys::NUMBER28)));
     const QString petCopy = paths::dataPath(QStringLiteral("DATA/Ddata/DATA/ini.ini"));
     QFile::remove(petCopy);
     QFile::copy(settings::filePath(settings::File::Ini), petCopy);
 
-    // 9. One client per program folder.
+    // One client per program folder.
     if (!instance::acquire(paths::dataPath(QStringLiteral("Tovaro.lock"))))
         platform::endProgramNow();
     // Mails that a session stopped midway had filed are told from those it had not,
@@ -108,7 +108,7 @@ void MainForm::load() {
         !s)
         platform::services().msgBox(s.message());
 
-    // 10-13. The automatic check's counter and the kept switches.
+    // The automatic check's counter and the kept switches.
     AutoCheckSeconds = 0;
     timeLabel1->setText(QStringLiteral("0"));
     Command3->hide();
@@ -117,46 +117,38 @@ void MainForm::load() {
     Text1->setText(settings::readText(keys::NAME8));
     tickBy(Check1, settings::readInt(keys::NUMBER7));
 
-    // 14. The counts of the received, sent and VIP stores; missing stores are created empty.
-    const std::pair<stores::Store, QLineEdit*> counts[] = {{stores::Store::Received, Text3},
-                                                           {stores::Store::Sent, Text4},
-                                                           {stores::Store::Vip, Text15}};
-    for (const auto& [store, box] : counts) {
-        const platform::Result<int> n = stores::CountRecords(stores::storePath(store));
-        box->setText(QString::number(n ? n.value() : 0));
-    }
+    // The counts of the received, sent and VIP stores; missing stores are created empty.
+    RefreshStoreCounts();
 
-    // 15-16. The settings window, created hidden; the window at the top-left corner.
-    SetForm* set = forms::setForm();
-    set->Text3->setText(settings::readText(keys::NAME12));
+    // The settings window, created hidden (its load reads the VIP address); the window
+    // at the top-left corner.
+    forms::setForm();
     move(0, 0);
 
-    // 17. The compose window's fortune switch starts unticked: that window comes
+    // The compose window's fortune switch starts unticked: that window comes
     // with sending, and its own load leaves the switch so.
 
-    // 18-21. The account, the mail library, and the account in the settings window.
+    // The account, the mail library, and the account in the settings window.
     account::AccountFileValues values;
     if (account::readAccountFile(account::accountFilePath(), values)) {
-        account::SmtpServer = values.smtp;
-        account::Pop3Server = values.pop3;
-        account::OwnAddress = values.mail;
-        account::ApopFlag = values.apop;
+        account::current().SmtpServer = values.smtp;
+        account::current().Pop3Server = values.pop3;
+        account::current().OwnAddress = values.mail;
+        account::current().ApopFlag = values.apop;
         Text8->setText(values.mail);
     }
     NMailInitializeWinSock();
     NMailSetOption(1, 8192);
-    Text7->setText(set->Text2->text());
-    set->SmtpText->setText(account::SmtpServer);
-    set->Pop3Text->setText(account::Pop3Server);
-    set->MailText->setText(account::OwnAddress);
-    set->ApopCheck->setChecked(account::ApopFlag != 0);
+    // The display name as the settings window read it; that window shows the account.
+    Text7->setText(forms::setForm()->Text2->text());
+    forms::setForm()->ShowAccount();
 
-    // 22. The start-up password keeps the window hidden until it is given.
+    // The start-up password keeps the window hidden until it is given.
     Text13->setText(settings::readText(keys::NAME10));
     const bool locked = !Text13->text().isEmpty();
     if (locked) forms::kidouForm()->show();
 
-    // 24-25. What follows new mail, and the still picture.
+    // What follows new mail, and the still picture.
     tickBy(Check5, settings::readInt(keys::NUMBER30));
     tickBy(Check6, settings::readInt(keys::NUMBER31));
     const QString background = settings::readText(keys::NAME22);

@@ -168,10 +168,7 @@ void SetForm::load() {
     PassText->setText(
         secrets::recoverPopPassword(settings::readText(keys::PopPasswordKey)).value_or(QString()));
     Text2->setText(settings::readText(keys::NAME9));
-    SmtpText->setText(account::SmtpServer);
-    Pop3Text->setText(account::Pop3Server);
-    MailText->setText(account::OwnAddress);
-    ApopCheck->setChecked(account::ApopFlag != 0);
+    ShowAccount();
     Text3->setText(settings::readText(keys::NAME12));
     const int keepNoHistory = settings::readInt(keys::NUMBER14);
     if (keepNoHistory == 1)
@@ -210,12 +207,13 @@ void SetForm::unload() {
 }
 
 void SetForm::OkCommand_Click() {
-    account::SmtpServer = SmtpText->text();
-    account::Pop3Server = Pop3Text->text();
-    account::OwnAddress = MailText->text();
-    account::ApopFlag = ApopCheck->isChecked() ? 1 : 0;
-    const account::AccountFileValues values{account::SmtpServer, account::Pop3Server,
-                                            account::OwnAddress, account::ApopFlag};
+    account::current().SmtpServer = SmtpText->text();
+    account::current().Pop3Server = Pop3Text->text();
+    account::current().OwnAddress = MailText->text();
+    account::current().ApopFlag = ApopCheck->isChecked() ? 1 : 0;
+    const account::AccountFileValues values{
+        account::current().SmtpServer, account::current().Pop3Server, account::current().OwnAddress,
+        account::current().ApopFlag};
     if (platform::Status s = account::writeAccountFile(account::accountFilePath(), values); !s)
         platform::services().msgBox(QStringLiteral("アカウントの設定をファイルに保存できませんでし"
                                                    "た。この設定は今回だけ使われます。\n") +
@@ -223,8 +221,8 @@ void SetForm::OkCommand_Click() {
 }
 
 void SetForm::Command6_Click() {
-    account::PopUserId = IdText->text();
-    account::PopPassword = PassText->text();
+    account::current().PopUserId = IdText->text();
+    account::current().PopPassword = PassText->text();
     platform::Status saved;
     if (Check3->isChecked()) {
         const platform::Result<QString> stored = secrets::protectPopPassword(PassText->text());
@@ -258,6 +256,13 @@ void SetForm::Text6_Change() {
         Check2->setEnabled(true);
 }
 
+void SetForm::ShowAccount() {
+    SmtpText->setText(account::current().SmtpServer);
+    Pop3Text->setText(account::current().Pop3Server);
+    MailText->setText(account::current().OwnAddress);
+    ApopCheck->setChecked(account::current().ApopFlag != 0);
+}
+
 void SetForm::Text2_Change() {
-    if (forms::mainFormExists()) forms::mainForm()->Text7->setText(Text2->text());
+    if (forms::mainFormExists()) forms::mainForm()->setSenderName(Text2->text());
 }

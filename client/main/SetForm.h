@@ -15,6 +15,8 @@ class SetForm : public forms::Form {
   public:
     SetForm();
 
+    // The account values of this run in the account boxes.
+    void ShowAccount();
     void load() override;
     void unload() override;
 

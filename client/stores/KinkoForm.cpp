@@ -148,16 +148,7 @@ void KinkoForm::MoveToVault(Store vault) {
         platform::services().msgBox(removed.message(), QString(), platform::MsgIcon::Exclamation);
 
     // With the store now empty the boxes keep the moved mail's texts.
-    const QString subject = list->Text7->text(), sender = list->Text8->text(),
-                  date = list->Text9->text(), body = list->rtfEd->toPlainText();
-    list->FillStoreList(from);
-    if (list->storeList()->rowCount() == 0) {
-        list->Text7->setText(subject);
-        list->Text8->setText(sender);
-        list->Text9->setText(date);
-        list->rtfEd->setPlainText(body);
-    }
-    if (from == Store::Vip && forms::mainFormExists())
-        forms::mainForm()->Text15->setText(QString::number(list->storeList()->rowCount()));
+    list->FillStoreListKeepingTexts(from);
+    if (from == Store::Vip && forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
     unloadForm();
 }

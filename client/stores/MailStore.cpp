@@ -37,8 +37,6 @@ MailRecord HeldReplyBuf;
 
 std::int16_t StoreSelector = 0;
 std::int16_t CurrentRecordNo = 0;
-std::int16_t WorkCounter = 0;
-std::int16_t WorkFileNo = 0;
 
 const StoreInfo& storeInfo(Store store) { return kStores[size_t(store)]; }
 

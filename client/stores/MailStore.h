@@ -42,8 +42,6 @@ extern MailRecord HeldReplyBuf;
 // Program-wide values shared by the store operations and the list window.
 extern std::int16_t StoreSelector;    // 1 received … 6 VIP: the store the list shows
 extern std::int16_t CurrentRecordNo;  // the record being written or removed
-extern std::int16_t WorkCounter;      // scratch record counter
-extern std::int16_t WorkFileNo;       // scratch file slot; no file stays open between events
 
 // The number of whole records; creates an empty store when none exists.
 platform::Result<int> CountRecords(const QString& path);

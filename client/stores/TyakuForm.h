@@ -88,6 +88,8 @@ class TyakuForm : public forms::Form {
     // Lists every record of the store, in record order; the reading boxes get the last
     // record and Text2 the number of rows. The store is the one StoreSelector names.
     void FillStoreList(stores::Store store);
+    // The same, except that an empty store leaves the boxes showing what they showed.
+    void FillStoreListKeepingTexts(stores::Store store);
     // The row click: reads the selected row's record of the store StoreSelector names
     // into the reading boxes and Text11, and sets Text5 to "1".
     void ShowSelectedMail();

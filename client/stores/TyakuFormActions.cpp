@@ -80,8 +80,7 @@ void TyakuForm::DeleteSelectedMail() {
         !s)
         report(s);
     FillStoreList(store);
-    if (store == Store::Vip && forms::mainFormExists())
-        forms::mainForm()->Text15->setText(QString::number(storeList()->rowCount()));
+    if (store == Store::Vip && forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
     forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));
 }
 
@@ -108,8 +107,7 @@ void TyakuForm::DeleteAllMail() {
     Text8->clear();
     Text9->clear();
     rtfEd->clear();
-    if (store == Store::Vip && forms::mainFormExists())
-        forms::mainForm()->Text15->setText(QStringLiteral("0"));
+    if (store == Store::Vip && forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
 }
 
 void TyakuForm::Command7_Click() {

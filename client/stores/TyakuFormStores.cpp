@@ -59,13 +59,6 @@ void tellFailure(const QString& what, const platform::Status& status) {
                                 platform::MsgIcon::Exclamation);
 }
 
-// The number of whole records; a store that cannot be counted shows no number.
-std::optional<int> countOf(Store store) {
-    const platform::Result<int> n = stores::CountRecords(stores::storePath(store));
-    if (!n) return std::nullopt;
-    return n.value();
-}
-
 }  // namespace
 
 void TyakuForm::ShowStoreList(Store store) {
@@ -117,6 +110,17 @@ void TyakuForm::FillStoreList(Store store) {
             showReadingBoxes(last);
     }
     Text2->setText(QString::number(rows));
+}
+
+void TyakuForm::FillStoreListKeepingTexts(Store store) {
+    const QString subject = Text7->text(), sender = Text8->text(), date = Text9->text(),
+                  body = rtfEd->toPlainText();
+    FillStoreList(store);
+    if (storeList_->rowCount() > 0) return;
+    Text7->setText(subject);
+    Text8->setText(sender);
+    Text9->setText(date);
+    rtfEd->setPlainText(body);
 }
 
 void TyakuForm::ShowSelectedMail() {
@@ -177,14 +181,7 @@ void TyakuForm::selectRecord(int n) {
 void TyakuForm::Text2_Change() { RefreshStoreCounts(); }
 
 void TyakuForm::RefreshStoreCounts() {
-    // Counting reads the lengths only, and creates a missing store empty.
-    const std::optional<int> received = countOf(Store::Received);
-    const std::optional<int> sent = countOf(Store::Sent);
-    if (forms::mainFormExists()) {
-        MainForm* main = forms::mainForm();
-        if (received) main->Text3->setText(QString::number(*received));
-        if (sent) main->Text4->setText(QString::number(*sent));
-    }
+    if (forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
 
     // A vault's count in the open-a-vault window follows the list while it is shown.
     const stores::StoreInfo* shown = stores::storeForSelector(stores::StoreSelector);

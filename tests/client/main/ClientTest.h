@@ -34,12 +34,12 @@ class ClientTest : public ProgramFolderTest {
         ProgramFolderTest::TearDown();
     }
     static void resetAccount() {
-        account::SmtpServer.clear();
-        account::Pop3Server.clear();
-        account::OwnAddress.clear();
-        account::ApopFlag = 0;
-        account::PopUserId.clear();
-        account::PopPassword.clear();
+        account::current().SmtpServer.clear();
+        account::current().Pop3Server.clear();
+        account::current().OwnAddress.clear();
+        account::current().ApopFlag = 0;
+        account::current().PopUserId.clear();
+        account::current().PopPassword.clear();
     }
 
     ScopedScriptedServices services;

@@ -90,8 +90,8 @@ TEST_F(SettingsWindow, SetWritesTheAccountFileExactly) {
     EXPECT_EQ(readBytes(at(QStringLiteral("korvel.ini"))),
               QByteArray("SMTP=smtp.example.jp\r\nPOP3=pop.example.jp\r\nMAIL=\x8E\x52\x93\x63@"
                          "example.jp\r\nAPOP= 1\r\n"));
-    EXPECT_EQ(account::Pop3Server, QStringLiteral("pop.example.jp"));
-    EXPECT_EQ(account::ApopFlag, 1);
+    EXPECT_EQ(account::current().Pop3Server, QStringLiteral("pop.example.jp"));
+    EXPECT_EQ(account::current().ApopFlag, 1);
     // "設定" does not close the window.
     EXPECT_FALSE(f->isUnloaded());
 }
@@ -135,8 +135,8 @@ TEST_F(SettingsWindow, TheLoginIsSavedProtectedOnlyWhenAsked) {
     f->IdText->setText(QStringLiteral("alice"));
     f->PassText->setText(QStringLiteral("パス word"));
     f->Command6->click();  // not ticked: only the switch is written
-    EXPECT_EQ(account::PopUserId, QStringLiteral("alice"));
-    EXPECT_EQ(account::PopPassword, QStringLiteral("パス word"));
+    EXPECT_EQ(account::current().PopUserId, QStringLiteral("alice"));
+    EXPECT_EQ(account::current().PopPassword, QStringLiteral("パス word"));
     EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME3")), QStringLiteral("0"));
     EXPECT_FALSE(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME2")));
 
@@ -159,7 +159,7 @@ TEST_F(SettingsWindow, OkWithoutSavingKeepsAnEarlierSavedLogin) {
     f->IdText->setText(QStringLiteral("new"));
     f->PassText->setText(QStringLiteral("newpass"));
     f->Command6->click();
-    EXPECT_EQ(account::PopUserId, QStringLiteral("new"));
+    EXPECT_EQ(account::current().PopUserId, QStringLiteral("new"));
     EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME")),
               QStringLiteral("old"));
     EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME2")),

@@ -415,7 +415,7 @@ TEST_F(ListWindow, AStoreThatCannotBeOpenedIsReportedWithAnEmptyList) {
     TyakuForm* f = open(Store::Received);
     ASSERT_EQ(rows(f).size(), 3);
     // A folder where the store's file should be cannot be opened as a file.
-    ASSERT_TRUE(QFile::remove(path(Store::Sent)));
+    QFile::remove(path(Store::Sent));
     ASSERT_TRUE(QDir(data(QString())).mkdir(u"kvldata5.data"_s));
 
     f->ShowStoreList(Store::Sent);
