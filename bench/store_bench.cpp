@@ -1,9 +1,9 @@
-// Speed of the mail-store operations, each beside the floor it is measured against:
-//  - the header-only read of a full store (32,766 records) against plain pread() of the
-//    same header bytes;
-//  - removing one record from a full store (1 GB) against `cp` of the file plus `sync`,
-//    the least a rewrite that survives a crash must do;
+// Speed of the mail-store operations:
+//  - removing one record from a full store (32,766 records, 1 GB) beside its floor, `cp`
+//    of the file plus an fsync of the copy, the least a rewrite that survives a crash
+//    must do;
 //  - appending one mail to a store.
+// Opening a full store in the list window is measured by list_bench.
 // The files live in $TOVARO_BENCH_DIR (default: a folder in the system's temp folder);
 // the full store is made once and reused.
 
@@ -74,33 +74,6 @@ void BM_AppendRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendRecord)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadHeaders_FullStore(benchmark::State& state) {
-    const QString path = fullStore();
-    for (auto _ : state) {
-        auto headers = ReadHeaders(path);
-        if (!headers || headers.value().count() != records::kMaxRecords)
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(headers);
-    }
-}
-BENCHMARK(BM_ReadHeaders_FullStore)->Unit(benchmark::kMillisecond);
-
-void BM_PreadHeaders_Floor(benchmark::State& state) {
-    const QByteArray path = QFile::encodeName(fullStore());
-    std::vector<char> buf(size_t(records::kMaxRecords) * kMailHeaderLength);
-    for (auto _ : state) {
-        const int fd = ::open(path.constData(), O_RDONLY);
-        for (int i = 0; i < records::kMaxRecords; ++i) {
-            if (::pread(fd, buf.data() + size_t(i) * kMailHeaderLength, kMailHeaderLength,
-                        off_t(i) * kMailRecordLength) != kMailHeaderLength)
-                state.SkipWithError("pread failed");
-        }
-        ::close(fd);
-        benchmark::DoNotOptimize(buf.data());
-    }
-}
-BENCHMARK(BM_PreadHeaders_Floor)->Unit(benchmark::kMillisecond);
-
 void BM_CompactStore_OneOfFull(benchmark::State& state) {
     const QString work = benchDir() + QStringLiteral("/work.data");
     const QString temp = benchDir() + QStringLiteral("/WORK.TMP");
@@ -108,31 +81,36 @@ void BM_CompactStore_OneOfFull(benchmark::State& state) {
     const MailRecord extra = sampleMail(0);
     for (auto _ : state) {
         state.PauseTiming();
-        // Back to a full store, with one record in the middle marked.
+        // Back to a full store.
         if (CountRecords(work).value() < records::kMaxRecords) (void)AppendRecord(work, extra);
-        if (!FlagRecord(work, records::kMaxRecords / 2)) state.SkipWithError("flag failed");
         ::sync();  // no write-back of the set-up left to compete, as for the floor
         state.ResumeTiming();
-        if (!CompactStore(work, temp)) state.SkipWithError("compaction failed");
+        if (!CompactStore(work, temp, {records::kMaxRecords / 2}))
+            state.SkipWithError("compaction failed");
     }
     QFile::remove(work);
 }
 BENCHMARK(BM_CompactStore_OneOfFull)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_CpAndSync_Floor(benchmark::State& state) {
+void BM_CpAndFsync_Floor(benchmark::State& state) {
     const QString copy = benchDir() + QStringLiteral("/copy.data");
-    const QByteArray cmd =
-        QFile::encodeName(QStringLiteral("cp '%1' '%2' && sync").arg(fullStore(), copy));
+    const QByteArray copyName = QFile::encodeName(copy);
+    const QByteArray cmd = QFile::encodeName(QStringLiteral("cp '%1' '%2'").arg(fullStore(), copy));
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
         ::sync();
         state.ResumeTiming();
         if (std::system(cmd.constData()) != 0) state.SkipWithError("cp failed");
+        // Only the copy is flushed, as the compaction flushes only its own file: a
+        // system-wide sync would also wait for whatever other programs have written.
+        const int fd = ::open(copyName.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) state.SkipWithError("fsync failed");
+        if (fd >= 0) ::close(fd);
     }
     QFile::remove(copy);
 }
-BENCHMARK(BM_CpAndSync_Floor)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CpAndFsync_Floor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -13,9 +13,10 @@ add_custom_target(stage ALL
           -P ${CMAKE_SOURCE_DIR}/cmake/StageTree.cmake
   COMMENT "Staging the program folder in ${TOVARO_STAGE_DIR}"
   VERBATIM)
-add_dependencies(stage Tovaro)
+add_dependencies(stage Tovaro tovaro_browser)
 
 foreach(dir IN LISTS TOVARO_LAYOUT_DIRS)
   install(DIRECTORY DESTINATION "${dir}")
 endforeach()
 install(TARGETS Tovaro RUNTIME DESTINATION .)
+install(TARGETS tovaro_browser LIBRARY DESTINATION lib)

@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 #include "files/AtomicFile.h"
 #include "paths/ProgramFolder.h"
 #include "text/Cp932.h"
+#include "text/Strings.h"
 
 namespace account {
 
@@ -78,6 +79,11 @@ bool readAccountFile(const QString& path, AccountFileValues& values) {
 }
 
 platform::Status writeAccountFile(const QString& path, const AccountFileValues& values) {
+    // A line break in a value would add a line of another kind ("APOP=") to the file.
+    for (const QString* value : {&values.smtp, &values.pop3, &values.mail})
+        if (text::breaksLine(*value))
+            return platform::Status::failure(
+                path + u"\n改行やNUL文字を含む値は設定ファイルに書き込めません。"_s);
     const QString apop =
         values.apop < 0 ? QString::number(values.apop) : u' ' + QString::number(values.apop);
     const QString text = u"SMTP="_s + values.smtp + u"\r\nPOP3="_s + values.pop3 + u"\r\nMAIL="_s +

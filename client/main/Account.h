@@ -47,7 +47,8 @@ std::int16_t apopValue(const QString& text);
 bool readAccountFile(const QString& path, AccountFileValues& values);
 
 // Writes the four lines "SMTP=", "POP3=", "MAIL=", "APOP=" (the number with a blank in
-// place of a plus sign), each ended by CR LF, replacing the file whole.
+// place of a plus sign), each ended by CR LF, replacing the file whole. A value holding a
+// CR, an LF or a NUL is refused and the file is left as it was.
 platform::Status writeAccountFile(const QString& path, const AccountFileValues& values);
 
 }  // namespace account

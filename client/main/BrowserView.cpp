@@ -1,12 +1,41 @@
 #include "BrowserView.h"
 
-#include <QWebEngineView>
+#include <QCoreApplication>
+#include <QLibrary>
+
+#include "BrowserEngine.h"
+
+namespace {
+
+// The module beside the program (lib/ under the executable's folder), else where the
+// build put it.
+const BrowserEngine* engine() {
+    static const BrowserEngine* loaded = []() -> const BrowserEngine* {
+        QStringList candidates{QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/lib/tovaro-browser")};
+#ifdef TOVARO_BROWSER_MODULE
+        candidates.append(QStringLiteral(TOVARO_BROWSER_MODULE));
+#endif
+        for (const QString& path : candidates) {
+            QLibrary module(path);
+            if (!module.load()) continue;
+            using Entry = const BrowserEngine* (*)();
+            if (auto entry = reinterpret_cast<Entry>(module.resolve("tovaroBrowserEngine")))
+                return entry();
+        }
+        qWarning("The browser module cannot be loaded: pages are not shown.");
+        return nullptr;
+    }();
+    return loaded;
+}
+
+}  // namespace
 
 BrowserView::BrowserView(QWidget* parent) : QWidget(parent) {}
 
 void BrowserView::navigate(const QUrl& url) {
     url_ = url;
-    if (view_) view_->load(url_);
+    if (view_) engine()->load(view_, url_);
 }
 
 void BrowserView::setOffline(bool offline) { offline_ = offline; }
@@ -14,11 +43,12 @@ void BrowserView::setOffline(bool offline) { offline_ = offline; }
 void BrowserView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (view_) return;
-    view_ = new QWebEngineView(this);
-    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    const BrowserEngine* e = engine();
+    if (!e) return;
+    view_ = e->create(this);
     view_->setGeometry(rect());
     view_->show();
-    if (!url_.isEmpty()) view_->load(url_);
+    if (!url_.isEmpty()) e->load(view_, url_);
 }
 
 void BrowserView::resizeEvent(QResizeEvent* event) {

@@ -1,11 +1,10 @@
 #pragma once
 // The picture area's browser: our own pages (standby and new-mail pages) in an
-// embedded Chromium view, which is created only when the area is first shown.
+// embedded Chromium view, which is created only when the area is first shown; the
+// browser engine itself is loaded then, from its module (BrowserEngine.h).
 
 #include <QUrl>
 #include <QWidget>
-
-class QWebEngineView;
 
 class BrowserView : public QWidget {
     Q_OBJECT
@@ -19,7 +18,7 @@ class BrowserView : public QWidget {
     void setOffline(bool offline);
     bool offline() const { return offline_; }
     // The engine's view once it exists.
-    QWebEngineView* view() const { return view_; }
+    QWidget* view() const { return view_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -28,5 +27,5 @@ class BrowserView : public QWidget {
   private:
     QUrl url_;
     bool offline_ = false;
-    QWebEngineView* view_ = nullptr;
+    QWidget* view_ = nullptr;
 };

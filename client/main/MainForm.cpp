@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
@@ -40,6 +41,13 @@ QLabel* label(QWidget* parent, const QString& text, const QColor& colour, int le
     l->setPalette(p);
     forms::placeTwips(l, left, top, width, height);
     return l;
+}
+
+// The program's type a size smaller, for captions in tight places.
+QFont compactFont() {
+    QFont f = QApplication::font();
+    f.setPixelSize(11);
+    return f;
 }
 
 QLineEdit* countBox(QWidget* parent, int left, int top, int width = 375, int height = 270) {
@@ -152,9 +160,10 @@ void MainForm::buildClientArea() {
     label(Picture3, QStringLiteral("着信件数"), QColor(0, 0, 255), 120, 150, 1080, 240);
     label(Picture3, QStringLiteral("送信件数"), QColor(0, 64, 0), 120, 570, 1080, 240);
     label(Picture3, QStringLiteral("VIP件数"), QColor(64, 0, 0), 120, 990, 1080, 240);
-    Text3 = countBox(Picture3, 1230, 120);
-    Text4 = countBox(Picture3, 1230, 540);
-    Text15 = countBox(Picture3, 1230, 960);
+    // The count boxes hold any count a store can reach (five digits).
+    Text3 = countBox(Picture3, 870, 120, 690);
+    Text4 = countBox(Picture3, 870, 540, 690);
+    Text15 = countBox(Picture3, 870, 960, 690);
     label(Picture3, QStringLiteral("累"), QColor(255, 0, 0), 1620, 330, 180, 240);
     label(Picture3, QStringLiteral("積"), QColor(255, 0, 0), 1620, 750, 180, 240);
     Check1 = new QCheckBox(Picture3);
@@ -162,6 +171,7 @@ void MainForm::buildClientArea() {
     label(Picture3, QStringLiteral("説明表示"), white, 420, 2040, 1200, 255);
     Command6 = new QPushButton(QStringLiteral("VIP受信用フラッシュ"), Picture3);
     forms::placeTwips(Command6, 0, 3275, 1815, 255);
+    Command6->setFont(compactFont());
     forms::paintBackground(Command6, grey);
 
     // The picture area: the still picture, or the browser with its own count bar.
@@ -172,9 +182,10 @@ void MainForm::buildClientArea() {
     Image1->installEventFilter(this);
     Picture5 = new QWidget(c);
     Picture5->setObjectName(QStringLiteral("Picture5"));
-    forms::placeTwips(Picture5, 1650, 930, 6375, 4560);
+    // Beside the left panel, not over it: the panel's captions stay in view.
+    forms::placeTwips(Picture5, 1815, 930, 6210, 4560);
     WebBrowser1 = new BrowserView(Picture5);
-    forms::placeTwips(WebBrowser1, 0, 0, 6375, 4815);
+    forms::placeTwips(WebBrowser1, 0, 0, 6210, 4815);
     Picture2 = new QWidget(Picture5);
     forms::placeTwips(Picture2, 0, 0, 4215, 375);
     forms::paintBackground(Picture2, grey);
@@ -183,34 +194,38 @@ void MainForm::buildClientArea() {
     Picture4 = new QWidget(c);
     forms::placeTwips(Picture4, 1680, 960, 4215, 375);
     forms::paintBackground(Picture4, grey);
+    // Each caption and count box as wide as its text and a five-digit count need.
     for (QWidget* bar : {Picture4, Picture2}) {
-        label(bar, QStringLiteral("新着内訳"), QColor(0, 0, 255), 60, 75, 900, 240);
-        label(bar, QStringLiteral("新着"), QColor(0, 0, 0), 1000, 75, 480, 240);
-        label(bar, QStringLiteral("ＶＩＰ"), QColor(0, 0, 0), 2040, 75, 480, 240);
-        label(bar, QStringLiteral("迷惑"), QColor(0, 0, 0), 3080, 75, 480, 240);
+        label(bar, QStringLiteral("新着内訳"), QColor(0, 0, 255), 60, 75, 750, 240);
+        label(bar, QStringLiteral("新着"), QColor(0, 0, 0), 840, 75, 360, 240);
+        label(bar, QStringLiteral("ＶＩＰ"), QColor(0, 0, 0), 1860, 75, 570, 240);
+        label(bar, QStringLiteral("迷惑"), QColor(0, 0, 0), 3090, 75, 390, 240);
     }
-    Text22 = countBox(Picture4, 1500, 45, 495, 285);
-    Text21 = countBox(Picture4, 2540, 45, 495, 285);
-    Text20 = countBox(Picture4, 3580, 45, 495, 285);
-    Text6 = countBox(Picture2, 1500, 45, 495, 285);
-    Text16 = countBox(Picture2, 2540, 45, 495, 285);
-    Text17 = countBox(Picture2, 3580, 45, 495, 285);
+    Text22 = countBox(Picture4, 1200, 45, 630, 285);
+    Text21 = countBox(Picture4, 2430, 45, 630, 285);
+    Text20 = countBox(Picture4, 3480, 45, 630, 285);
+    Text6 = countBox(Picture2, 1200, 45, 630, 285);
+    Text16 = countBox(Picture2, 2430, 45, 630, 285);
+    Text17 = countBox(Picture2, 3480, 45, 630, 285);
 
     // Bottom left: the two switches of what follows new mail.
+    // Their two-line captions in a smaller type, so that both lines show whole.
     Label2 =
-        label(c, QStringLiteral("　VIP新着有りで　　　　メールを開く"), white, 0, 4560, 1470, 420);
+        label(c, QStringLiteral("　VIP新着有りで　　　　メールを開く"), white, 0, 4500, 1470, 480);
     Label2->setWordWrap(true);
+    Label2->setFont(compactFont());
     Check5 = new QCheckBox(c);
-    forms::placeTwips(Check5, 1470, 4665, 255, 255);
-    Label3 = label(c, QStringLiteral("　新着有りで画面　　　　の切り替え有り"), white, 0, 5010,
-                   1470, 420);
+    forms::placeTwips(Check5, 1500, 4620, 255, 255);
+    Label3 = label(c, QStringLiteral("　新着有りで画面　　　　の切り替え有り"), white, 0, 5000,
+                   1470, 480);
     Label3->setWordWrap(true);
+    Label3->setFont(compactFont());
     Check6 = new QCheckBox(c);
-    forms::placeTwips(Check6, 1470, 5100, 255, 255);
+    forms::placeTwips(Check6, 1500, 5115, 255, 255);
     auto* line = new QFrame(c);
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: white; background: white;"));
-    forms::placeTwips(line, 0, 4980, 1800, 15);
+    forms::placeTwips(line, 0, 4983, 1800, 15);
 
     // Hidden state.
     Text1 = hiddenText(c, QStringLiteral("Text1"));

@@ -135,8 +135,10 @@ class MainForm : public forms::Form {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void placeAtScreenCorner();
     void buildMenus();
     void buildClientArea();
     void buildToolbars();
@@ -164,6 +166,7 @@ class MainForm : public forms::Form {
     bool receiving_ = false;
     int storeOperations_ = 0;
     bool receivePending_ = false;
+    bool cornerPending_ = false;
     QList<std::function<void()>> afterSession_;
 };
 

@@ -189,6 +189,13 @@ void MainForm::chooseBackgroundPicture() {
     // A cancelled dialog changes nothing; a file that is no picture is refused.
     const QString file = platform::services().openFileName(this, QString(), QString(), QString());
     if (file.isEmpty()) return;
+    // A path the settings file cannot hold as it is would name another file at the next
+    // start: the picture is refused before it is shown.
+    if (platform::Status s = settings::storable(QStringLiteral("背景画"), file); !s) {
+        platform::services().msgBox(s.message() + QStringLiteral("\n背景画は変わりません。\n") +
+                                    file);
+        return;
+    }
     QPixmap picture;
     if (!picture.load(file)) {
         platform::services().msgBox(QStringLiteral("このファイルは画像として読み込めません。\n") +

@@ -281,9 +281,8 @@ void MainForm::Command8_Click() {
 void MainForm::Timer1_Timer() {
     // The interval is a whole number of minutes; a session starts once the
     // minutes counted reach it, also when it was lowered while counting.
-    bool isNumber = false;
-    const int interval = text::trimBlanks(forms::setForm()->Text6->text()).toInt(&isNumber);
-    if (!isNumber || interval <= 0) return;
+    const int interval = forms::setForm()->checkInterval();
+    if (interval <= 0) return;
     ++AutoCheckSeconds;
     const int minutes = AutoCheckSeconds / 60;
     timeLabel1->setText(QString::number(minutes));

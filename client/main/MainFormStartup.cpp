@@ -99,7 +99,8 @@ void MainForm::load() {
     QFile::copy(settings::filePath(settings::File::Ini), petCopy);
 
     // One client per program folder.
-    if (!instance::acquire(paths::dataPath(QStringLiteral("Tovaro.lock"))))
+    if (!instance::acquireForProgramFolder(paths::programDir(),
+                                           paths::dataPath(QStringLiteral("Tovaro.lock"))))
         platform::endProgramNow();
     // Mails that a session stopped midway had filed are told from those it had not,
     // before anything can change a store.
@@ -123,7 +124,7 @@ void MainForm::load() {
     // The settings window, created hidden (its load reads the VIP address); the window
     // at the top-left corner.
     forms::setForm();
-    move(0, 0);
+    placeAtScreenCorner();
 
     // The compose window's fortune switch starts unticked: that window comes
     // with sending, and its own load leaves the switch so.
@@ -162,6 +163,26 @@ void MainForm::load() {
     Timer1->start();
     Timer2->start();
     if (!locked) show();
+}
+
+void MainForm::placeAtScreenCorner() {
+    move(0, 0);
+    cornerPending_ = true;
+}
+
+void MainForm::showEvent(QShowEvent* event) {
+    forms::Form::showEvent(event);
+    if (!cornerPending_) return;
+    cornerPending_ = false;
+    // The window's outer corner, frame included, goes to the corner of the screen.
+    // The frame is known only once the window manager has framed the window, so
+    // the position is put right as soon as it is, and looked at again for a
+    // while, as window managers frame a window at their own pace.
+    for (int ms : {0, 50, 150, 400, 1000}) {
+        QTimer::singleShot(ms, this, [this] {
+            if (isVisible() && frameGeometry().topLeft() != QPoint(0, 0)) move(0, 0);
+        });
+    }
 }
 
 bool MainForm::queryUnload() {

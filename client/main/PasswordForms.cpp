@@ -8,6 +8,7 @@
 #include "KojinForm.h"
 #include "MainForm.h"
 #include "Settings.h"
+#include "forms/LineBoxes.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "secrets/Secrets.h"
@@ -36,7 +37,7 @@ void fixedDialog(forms::Form* f, const QString& caption, int widthTwips, int hei
 
 QLineEdit* passwordBox(QWidget* parent, int left, int top) {
     auto* t = new QLineEdit(parent);
-    t->setEchoMode(QLineEdit::Password);
+    forms::makePasswordBox(t);
     forms::placeTwips(t, left, top, 2895, 270);
     return t;
 }

@@ -11,6 +11,7 @@
 #include "GekitaiForm.h"
 #include "MainForm.h"
 #include "Settings.h"
+#include "forms/LineBoxes.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "secrets/Secrets.h"
@@ -126,7 +127,7 @@ SetForm::SetForm() {
     IdText = textBox(f3, 1200, 240, 2415);
     label(f3, QStringLiteral("Password"), 240, 750, 900, 270);
     PassText = textBox(f3, 1200, 720, 2415);
-    PassText->setEchoMode(QLineEdit::Password);
+    forms::makePasswordBox(PassText);
     Check3 = checkWithLabel(f3, QStringLiteral("IDパスワードを保存する"), 660, 1200, 2700, 300);
     Command6 = button(f3, QStringLiteral("OK"), 1140, 1680, 855);
     Command5 = button(f3, QStringLiteral("Cansel"), 2100, 1680, 855);
@@ -191,13 +192,29 @@ void SetForm::load() {
 }
 
 void SetForm::unload() {
-    // Every closing stores the options, "中止" and "Cansel" too.
-    const std::pair<settings::Key, QString> values[] = {
-        {keys::NAME9, Text2->text()},         {keys::NUMBER14, switchText(Check1)},
-        {keys::NUMBER15, switchText(Check2)}, {keys::NUMBER16, Text6->text()},
-        {keys::NUMBER18, switchText(Check4)}, {keys::NAME12, Text3->text()},
+    // Every closing stores the options, "中止" and "Cansel" too. A typed text that the
+    // file cannot hold as it is keeps its stored value; the others are stored all the same.
+    struct Value {
+        settings::Key key;
+        QString value;
+        const char16_t* field;  // the name of a typed text, null for a switch or the number
     };
-    for (const auto& [key, value] : values) {
+    const Value values[] = {
+        {keys::NAME9, Text2->text(), u"差出人の表示名"},
+        {keys::NUMBER14, switchText(Check1), nullptr},
+        {keys::NUMBER15, switchText(Check2), nullptr},
+        {keys::NUMBER16, Text6->text(), nullptr},
+        {keys::NUMBER18, switchText(Check4), nullptr},
+        {keys::NAME12, Text3->text(), u"VIPアドレス"},
+    };
+    for (const auto& [key, value, field] : values) {
+        if (field) {
+            if (platform::Status s = settings::storable(QString::fromUtf16(field), value); !s) {
+                platform::services().msgBox(s.message() +
+                                            QStringLiteral("\nこの項目は保存しませんでした。"));
+                continue;
+            }
+        }
         if (platform::Status s = settings::write(key, value); !s) {
             platform::services().msgBox(QStringLiteral("設定を保存できませんでした。\n") +
                                         s.message());
@@ -214,7 +231,14 @@ void SetForm::OkCommand_Click() {
     const account::AccountFileValues values{
         account::current().SmtpServer, account::current().Pop3Server, account::current().OwnAddress,
         account::current().ApopFlag};
-    if (platform::Status s = account::writeAccountFile(account::accountFilePath(), values); !s)
+    platform::Status s;
+    const std::pair<const char16_t*, QString> typed[] = {{u"SMTPサーバー名", values.smtp},
+                                                         {u"POP3サーバー名", values.pop3},
+                                                         {u"メールアドレス", values.mail}};
+    for (const auto& [field, value] : typed)
+        if (s) s = settings::storable(QString::fromUtf16(field), value);
+    if (s) s = account::writeAccountFile(account::accountFilePath(), values);
+    if (!s)
         platform::services().msgBox(QStringLiteral("アカウントの設定をファイルに保存できませんでし"
                                                    "た。この設定は今回だけ使われます。\n") +
                                     s.message());
@@ -225,8 +249,12 @@ void SetForm::Command6_Click() {
     account::current().PopPassword = PassText->text();
     platform::Status saved;
     if (Check3->isChecked()) {
-        const platform::Result<QString> stored = secrets::protectPopPassword(PassText->text());
-        saved = stored.status();
+        saved = settings::storable(QStringLiteral("ID"), IdText->text());
+        platform::Result<QString> stored{QString()};
+        if (saved) {
+            stored = secrets::protectPopPassword(PassText->text());
+            saved = stored.status();
+        }
         if (saved) saved = settings::write(keys::PopUserIdKey, IdText->text());
         if (saved) saved = settings::write(keys::PopPasswordKey, stored.value());
         if (saved) saved = settings::write(keys::PopLoginSavedKey, QStringLiteral("1"));
@@ -241,19 +269,20 @@ void SetForm::Command6_Click() {
 void SetForm::Check2_Click() { Text6->setEnabled(!Check2->isChecked()); }
 
 void SetForm::Text6_Change() {
-    // An automatic check every N minutes and hanging up after each receive exclude each other.
+    // An automatic check every N minutes and hanging up after each receive exclude each
+    // other: the switch is off exactly while an interval is in force.
     if (Text6->text().isEmpty()) {
         Text6->setText(QStringLiteral("0"));
         return;
     }
-    // Only a whole number counts; a text that is none ("5分") changes nothing.
+    Check2->setEnabled(checkInterval() == 0);
+}
+
+int SetForm::checkInterval() const {
+    // Only a whole number counts; a text that is none ("5分") means no automatic check.
     bool isNumber = false;
     const int minutes = text::trimBlanks(Text6->text()).toInt(&isNumber);
-    if (!isNumber) return;
-    if (minutes > 0)
-        Check2->setEnabled(false);
-    else if (minutes == 0)
-        Check2->setEnabled(true);
+    return isNumber && minutes > 0 ? minutes : 0;
 }
 
 void SetForm::ShowAccount() {

@@ -46,6 +46,10 @@ class SetForm : public forms::Form {
     void OkCommand_Click();
     void Command6_Click();
 
+    // The minutes between automatic checks that the interval box puts in force, 0 for
+    // none: the automatic check and the hang-up switch both follow it.
+    int checkInterval() const;
+
   private:
     void Check2_Click();
     void Text6_Change();

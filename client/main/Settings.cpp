@@ -1,7 +1,10 @@
 #include "Settings.h"
 
+#include <QStringList>
+
 #include "paths/ProgramFolder.h"
 #include "profile/ProfileFile.h"
+#include "text/Cp932.h"
 
 namespace settings {
 namespace {
@@ -47,6 +50,22 @@ QString readText(const Key& key) {
 platform::Status write(const Key& key, const QString& value) {
     return fileOf(key).writeText(QString::fromUtf16(key.section), QString::fromUtf16(key.name),
                                  value);
+}
+
+platform::Status storable(const QString& field, const QString& value) {
+    if (text::encodeCp932Exact(value)) return platform::Status::success();
+    QStringList refused;
+    for (qsizetype i = 0; i < value.size();) {
+        const bool pair =
+            value[i].isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate();
+        const QString character = value.mid(i, pair ? 2 : 1);
+        if (!text::encodeCp932Exact(character) && !refused.contains(character))
+            refused << character;
+        i += character.size();
+    }
+    return platform::Status::failure(
+        QStringLiteral("「%1」に設定ファイルに保存できない文字（%2）が含まれています。")
+            .arg(field, refused.join(u'、')));
 }
 
 }  // namespace settings

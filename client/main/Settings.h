@@ -51,6 +51,12 @@ int readInt(const Key& key);
 QString readText(const Key& key);
 platform::Status write(const Key& key, const QString& value);
 
+// A free text the user typed or chose (a name, an address, a path) is stored only as it
+// is: the files are CP932, and a character without a CP932 form would be stored as "?"
+// and read back as another text. The failure names the field (as the window calls it)
+// and the characters; the caller stores nothing for the value.
+platform::Status storable(const QString& field, const QString& value);
+
 namespace keys {
 inline constexpr const char16_t* kExeIni = u"EXEINI";
 // ini.ini

@@ -215,26 +215,17 @@ void GekitaiForm::Command2_Click() {
     const int n = List1->row(selected.front()) + 1;
     const bool yes = platform::services().ask(
         u"選択された（行、青色）データを削除します。よろしいですか"_s, u"確認"_s);
-    const records::RecordFile file = sorting::keywordFile();
-    if (yes) {
-        const platform::Status marked = file.setFlag(n, 0);
-        if (!marked) {
-            fillList();
-            platform::services().msgBox(marked.message(), QString(),
-                                        platform::MsgIcon::Exclamation);
-            return;
-        }
+    if (!yes) {
+        fillList();
+        return;
     }
-    // Compacting after a No too clears out any record a broken delete left marked.
-    const platform::Status compacted = file.compact(sorting::keywordTempPath());
-    if (!compacted && yes) {
-        // The keyword stays, live again, as the list will show it.
-        (void)file.setFlag(n, 1);
-    }
+    // The file is replaced by a copy without the keyword and never written in place: a
+    // delete that fails or is cut short leaves every keyword as it was.
+    const platform::Status removed =
+        sorting::keywordFile().compact(sorting::keywordTempPath(), {n});
     fillList();
-    if (!compacted) {
-        platform::services().msgBox(compacted.message(), QString(), platform::MsgIcon::Exclamation);
-    }
+    if (!removed)
+        platform::services().msgBox(removed.message(), QString(), platform::MsgIcon::Exclamation);
 }
 
 void GekitaiForm::showHelp(const QString& help) {

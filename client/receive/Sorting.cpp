@@ -47,7 +47,7 @@ platform::Result<QByteArray> readKeywordRecords() {
 namespace {
 
 // The keywords that can match, in file order. The live flag is not looked at: a
-// record marked for removal lives only until the compaction that follows at once.
+// keyword leaves the file only by the compaction that drops its record.
 QStringList matchingKeywords(const QByteArray& block) {
     QStringList out;
     for (qsizetype at = 0; at + kSpamKeywordRecordLength <= block.size();

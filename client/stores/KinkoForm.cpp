@@ -141,9 +141,8 @@ void KinkoForm::MoveToVault(Store vault) {
                                     platform::MsgIcon::Exclamation);
         return;
     }
-    platform::Status removed = stores::FlagRecord(stores::storePath(from), record);
-    if (removed)
-        removed = stores::CompactStore(stores::storePath(from), stores::storeTempPath(from));
+    const platform::Status removed =
+        stores::CompactStore(stores::storePath(from), stores::storeTempPath(from), {record});
     if (!removed)
         platform::services().msgBox(removed.message(), QString(), platform::MsgIcon::Exclamation);
 

@@ -7,7 +7,7 @@
 //      190     90  From     (the recipient in the sent store and the hold boxes)
 //      280  32000  Body     (line breaks as CR LF)
 //    32280      2  LineEnd  always 0D 0A
-//    32282      2  LiveFlag 16-bit little-endian: 1 live, 0 to be removed
+//    32282      2  LiveFlag 16-bit little-endian, 1 as every writer stores it
 //
 // Texts are CP932, stored from the start of the field and padded with spaces; a field
 // that was never filled holds NUL bytes.

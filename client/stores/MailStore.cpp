@@ -94,16 +94,8 @@ Status SyncStore(const QString& path) { return file(path).sync(); }
 
 Status DropTornPiece(const QString& path) { return file(path).dropTornPiece(); }
 
-Status FlagRecord(const QString& path, int n) { return file(path).setFlag(n, 0); }
-
-Status CompactStore(const QString& path, const QString& tempPath) {
-    return file(path).compact(tempPath);
-}
-
-Result<MailHeaders> ReadHeaders(const QString& path) {
-    auto block = file(path).readPrefixes(kMailHeaderLength);
-    if (!block) return block.status();
-    return MailHeaders(std::move(block.value()));
+Status CompactStore(const QString& path, const QString& tempPath, const std::vector<int>& drop) {
+    return file(path).compact(tempPath, drop);
 }
 
 }  // namespace stores

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "MailRecord.h"
 #include "Status.h"
@@ -43,7 +44,8 @@ extern MailRecord HeldReplyBuf;
 extern std::int16_t StoreSelector;    // 1 received … 6 VIP: the store the list shows
 extern std::int16_t CurrentRecordNo;  // the record being written or removed
 
-// The number of whole records; creates an empty store when none exists.
+// The number of whole records, reading the store only; creates an empty store when
+// none exists and the folder allows it.
 platform::Result<int> CountRecords(const QString& path);
 // Reads record n into `into`; false when no whole record n exists.
 platform::Result<bool> ReadRecord(const QString& path, int n, MailRecord& into);
@@ -54,31 +56,10 @@ platform::Result<int> AppendRecordUnsynced(const QString& path, const MailRecord
 platform::Status SyncStore(const QString& path);
 // Cuts a piece shorter than a record off the end of the store.
 platform::Status DropTornPiece(const QString& path);
-// Marks record n for removal.
-platform::Status FlagRecord(const QString& path, int n);
-// Removes the marked records, crash-safe, through the temporary file.
-platform::Status CompactStore(const QString& path, const QString& tempPath);
-
-// Subject, date and sender of every record, read without the bodies.
-class MailHeaders {
-  public:
-    MailHeaders() = default;
-    explicit MailHeaders(QByteArray block) : block_(std::move(block)) {}
-
-    int count() const { return int(block_.size() / kMailHeaderLength); }
-    // Record n, from 1.
-    QString subject(int n) const { return field(n, kSubjectField); }
-    QString date(int n) const { return field(n, kDateField); }
-    QString from(int n) const { return field(n, kFromField); }
-
-  private:
-    QString field(int n, MailField f) const {
-        return readTextField(QByteArrayView(block_).sliced(
-            qsizetype(n - 1) * kMailHeaderLength + f.offset, f.width));
-    }
-    QByteArray block_;
-};
-
-platform::Result<MailHeaders> ReadHeaders(const QString& path);
+// Removes the records numbered in drop, crash-safe, through the temporary file: the
+// store is replaced by a new copy without them and never written in place, so that a
+// removal cut short leaves the old store as it was.
+platform::Status CompactStore(const QString& path, const QString& tempPath,
+                              const std::vector<int>& drop);
 
 }  // namespace stores

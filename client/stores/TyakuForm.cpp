@@ -228,16 +228,18 @@ void TyakuForm::buildToolbar() {
     };
     // The keys flow around the captions that stand on the bar: eight between "文字Size"
     // and "件数", five between "件数" and "TextSave".
-    constexpr int kKeyWidth = 20;  // pixels
+    constexpr int kKeyWidth = 18;  // pixels
+    constexpr int kSizeCaptionTwips = 720;
     auto gap = [this](int width) {
         auto* room = new QWidget(tbToolBar);
         room->setFixedSize(std::max(0, width), 1);
         tbToolBar->addWidget(room);
     };
-    gap(forms::twipsToPx(495));
+    gap(forms::twipsToPx(kSizeCaptionTwips));
     int n = 0;
     for (const Key& k : keys) {
-        if (n++ == 8) gap(forms::twipsToPx(2955 + 420) - forms::twipsToPx(495) - 8 * kKeyWidth);
+        if (n++ == 8)
+            gap(forms::twipsToPx(2955 + 420) - forms::twipsToPx(kSizeCaptionTwips) - 8 * kKeyWidth);
         QAction* a = tbToolBar->addAction(k.icon, QString::fromUtf16(k.tip));
         a->setObjectName(QString::fromUtf16(k.key));
         a->setToolTip(QString::fromUtf16(k.tip));
@@ -247,7 +249,13 @@ void TyakuForm::buildToolbar() {
             key->setFixedSize(kKeyWidth, forms::twipsToPx(390));
     }
 
-    Label1 = label(tbToolBar, u"文字Size"_s, 0, 0, 495, 375);
+    // The captions in a smaller type where the bar is tight.
+    Label1 = label(tbToolBar, u"文字Size"_s, 0, 0, kSizeCaptionTwips, 375);
+    {
+        QFont small = font();
+        small.setPixelSize(11);
+        Label1->setFont(small);
+    }
     Label4 = label(tbToolBar, u"件数"_s, 2955, 60, 420, 255);
     Command2 = button(tbToolBar, u"TextSave"_s, 4875, 0, 975, 340);
     forms::setColour(Command2, QPalette::Button, QColor(192, 192, 192));
@@ -267,7 +275,8 @@ void TyakuForm::buildToolbar() {
     Text2->setObjectName(u"Text2"_s);
     Text2->setReadOnly(true);
     Text2->setAlignment(Qt::AlignRight);
-    forms::placeTwips(Text2, 8880, 30, 375, 270);
+    // Wide enough for any count a store can reach (five digits).
+    forms::placeTwips(Text2, 8775, 30, 600, 270);
 }
 
 void TyakuForm::buildActionStrip() {
@@ -486,12 +495,21 @@ void TyakuForm::Form_Resize() {
 
 void TyakuForm::stage(const QString& subject, const QString& from, const QString& date,
                       const QString& body) {
-    Text7->setText(subject);
-    Text8->setText(from);
-    Text9->setText(date);
+    showHeaderBoxes(subject, from, date);
     rtfEd->setPlainText(body);
     Text5->clear();
     forgetShownMail();
+}
+
+void TyakuForm::showHeaderBoxes(const QString& subject, const QString& from, const QString& date) {
+    const std::pair<QLineEdit*, const QString&> boxes[] = {
+        {Text7, subject}, {Text8, from}, {Text9, date}};
+    for (const auto& [box, text] : boxes) {
+        box->setText(text);
+        // setText leaves the cursor at the end, which scrolls a text longer than the box
+        // to its end; a subject is read from its start.
+        box->setCursorPosition(0);
+    }
 }
 
 void TyakuForm::forgetShownMail() {

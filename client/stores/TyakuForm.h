@@ -145,6 +145,8 @@ class TyakuForm : public forms::Form {
     void setCopyFace(const QColor& face);
 
     void showReadingBoxes(const stores::MailRecord& record);
+    // Fills the subject, sender and date boxes, each showing the start of its text.
+    void showHeaderBoxes(const QString& subject, const QString& from, const QString& date);
     void forgetShownMail();
 
     QMenuBar* menuBar_ = nullptr;

@@ -66,19 +66,18 @@ void TyakuForm::DeleteSelectedMail() {
         return;
     }
     Text5->clear();
-    if (platform::Status s = stores::FlagRecord(stores::storePath(store), record); !s) {
-        report(s);
-        FillStoreList(store);
-        return;
-    }
-    Text7->clear();
-    Text8->clear();
-    Text9->clear();
-    rtfEd->clear();
+    // The store changes only when its copy without the mail replaces it: a delete that
+    // fails or is cut short leaves the mail listed, and takes no other delete with it.
     if (platform::Status s =
-            stores::CompactStore(stores::storePath(store), stores::storeTempPath(store));
-        !s)
+            stores::CompactStore(stores::storePath(store), stores::storeTempPath(store), {record});
+        !s) {
         report(s);
+    } else {
+        Text7->clear();
+        Text8->clear();
+        Text9->clear();
+        rtfEd->clear();
+    }
     FillStoreList(store);
     if (store == Store::Vip && forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
     forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));

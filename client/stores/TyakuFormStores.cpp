@@ -88,8 +88,8 @@ void TyakuForm::FillStoreList(Store store) {
     forgetShownMail();
     const QString path = stores::storePath(store);
 
-    // Counting opens the store for writing, which creates a missing one empty and
-    // finds one that cannot be opened at all.
+    // Counting only reads the store, so that a read-only one is listed; it creates a
+    // missing one empty and finds one that cannot be opened at all.
     const platform::Result<int> counted = stores::CountRecords(path);
     if (!counted) {
         tellFailure(u"メールの記録ファイルを開けませんでした。"_s, counted.status());
@@ -117,9 +117,7 @@ void TyakuForm::FillStoreListKeepingTexts(Store store) {
                   body = rtfEd->toPlainText();
     FillStoreList(store);
     if (storeList_->rowCount() > 0) return;
-    Text7->setText(subject);
-    Text8->setText(sender);
-    Text9->setText(date);
+    showHeaderBoxes(subject, sender, date);
     rtfEd->setPlainText(body);
 }
 
@@ -158,9 +156,8 @@ void TyakuForm::ShowSelectedMail() {
 }
 
 void TyakuForm::showReadingBoxes(const stores::MailRecord& record) {
-    Text7->setText(text::trimBlanks(record.subject()));
-    Text8->setText(text::trimBlanks(record.from()));
-    Text9->setText(text::trimBlanks(record.date()));
+    showHeaderBoxes(text::trimBlanks(record.subject()), text::trimBlanks(record.from()),
+                    text::trimBlanks(record.date()));
     rtfEd->setPlainText(text::trimBlanks(record.body()));
 }
 

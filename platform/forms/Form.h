@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "forms/LineBoxes.h"
+
 namespace forms {
 
 class Form : public QWidget {
@@ -69,6 +71,9 @@ class FormSlot {
         if (!form_) {
             T* f = new T();
             form_ = f;
+            // Before the load, which may show the window and keep events running in a
+            // message box: the user can paste from then on.
+            keepBoxesOnOneLine(f);
             QObject::connect(f, &Form::unloaded, f, [this, f] {
                 if (form_ == f) form_ = nullptr;
             });

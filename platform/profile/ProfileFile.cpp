@@ -6,6 +6,7 @@
 
 #include "files/AtomicFile.h"
 #include "text/Cp932.h"
+#include "text/Strings.h"
 
 using platform::Status;
 
@@ -186,6 +187,12 @@ QString ProfileFile::readText(const QString& section, const QString& key,
 
 Status ProfileFile::writeText(const QString& section, const QString& key,
                               const QString& value) const {
+    // A line break would end the line early and let the rest stand as lines of their
+    // own (a new section, another key); a NUL ends the text for many readers.
+    for (const QString* part : {&section, &key, &value})
+        if (text::breaksLine(*part))
+            return Status::failure(
+                path_ + QStringLiteral("\n改行やNUL文字を含む値は設定ファイルに書き込めません。"));
     const auto before = readFileBytes(path_);
     if (!before) return before.status();
     QList<Line> lines = splitLines(before.value());

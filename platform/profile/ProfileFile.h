@@ -8,7 +8,9 @@
 //  - a text read gives at most 255 bytes of the value, cut on a character boundary, and
 //    the default for a missing file, section or key;
 //  - a write replaces or adds the one key, keeps every other line as it was, creates a
-//    missing file but not a missing folder, and replaces the file atomically.
+//    missing file but not a missing folder, and replaces the file atomically;
+//  - a section, key or value holding a CR, an LF or a NUL is refused and the file is
+//    left as it was.
 // No file is kept open or cached: every call reads or writes the file once.
 
 #include <QByteArray>

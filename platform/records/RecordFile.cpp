@@ -8,6 +8,7 @@ using namespace Qt::StringLiterals;
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -30,6 +31,10 @@ class Fd {
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     int release() {
         const int fd = fd_;
         fd_ = -1;
@@ -132,10 +137,16 @@ QString RecordFile::defaultTempPath() const {
 
 Result<int> RecordFile::count() const {
     const QByteArray name = QFile::encodeName(path_);
-    Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid() && errno == ENOENT)
+        fd.reset(::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666));
     if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
-    const qint64 n = wholeRecords(fd.get(), layout_.length);
-    if (n < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    // A folder opens for reading too, but holds no records.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    if (!S_ISREG(st.st_mode))
+        return failure(path_, QStringLiteral("開けません"), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const qint64 n = qint64(st.st_size) / layout_.length;
     return int(std::min<qint64>(n, kMaxRecords));
 }
 
@@ -210,27 +221,7 @@ Result<int> RecordFile::appendRecord(const char* record, bool sync) const {
     return int(whole + 1);
 }
 
-Status RecordFile::setFlag(int n, std::int16_t flag) const {
-    const QByteArray name = QFile::encodeName(path_);
-    Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
-    if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
-    const qint64 whole = wholeRecords(fd.get(), layout_.length);
-    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
-    if (n < 1 || n > whole)
-        return Status::failure(QStringLiteral("%1\nレコード %2 がありません。")
-                                   .arg(QFileInfo(path_).fileName())
-                                   .arg(n));
-    char bytes[2];
-    const auto v = std::uint16_t(flag);
-    bytes[0] = char(v & 0xFF);
-    bytes[1] = char(v >> 8);
-    if (!pwriteAll(fd.get(), bytes, 2, off_t(n - 1) * layout_.length + layout_.flagOffset))
-        return failure(path_, QStringLiteral("書き込めません"), errno);
-    if (!fd.close()) return failure(path_, QStringLiteral("書き込めません"), errno);
-    return Status::success();
-}
-
-Status RecordFile::compact(const QString& tempPath) const {
+Status RecordFile::compact(const QString& tempPath, const std::vector<int>& drop) const {
     const QByteArray name = QFile::encodeName(path_);
     const QByteArray tmpName = QFile::encodeName(tempPath);
     Fd in(::open(name.constData(), O_RDONLY | O_CLOEXEC));
@@ -238,6 +229,16 @@ Status RecordFile::compact(const QString& tempPath) const {
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
     const qint64 whole = qint64(st.st_size) / layout_.length;
+
+    std::vector<qint64> dropped(drop.begin(), drop.end());
+    std::sort(dropped.begin(), dropped.end());
+    dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+    for (const qint64 n : dropped) {
+        if (n < 1 || n > whole)
+            return Status::failure(QStringLiteral("%1\nレコード %2 がありません。")
+                                       .arg(QFileInfo(path_).fileName())
+                                       .arg(n));
+    }
 
     Fd out(::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!out.valid()) return failure(tempPath, QStringLiteral("作れません"), errno);
@@ -248,31 +249,23 @@ Status RecordFile::compact(const QString& tempPath) const {
     if (::fchmod(out.get(), st.st_mode & 07777) != 0)
         return fail(QStringLiteral("作れません"), errno);
 
-    // Copy each run of live records in one piece.
+    // Copy each run of kept records, between two dropped ones, in one go.
     const qint64 len = layout_.length;
-    qint64 runStart = -1;  // first record (from 0) of the current run
-    qint64 written = 0;    // bytes in the new file
-    auto flushRun = [&](qint64 end) {
-        if (runStart < 0) return true;
-        const qint64 bytes = (end - runStart) * len;
-        if (!copyRange(in.get(), off_t(runStart * len), out.get(), off_t(written), size_t(bytes)))
+    qint64 written = 0;                             // bytes in the new file
+    auto copyRun = [&](qint64 first, qint64 end) {  // records from 0, end excluded
+        if (end <= first) return true;
+        const qint64 bytes = (end - first) * len;
+        if (!copyRange(in.get(), off_t(first * len), out.get(), off_t(written), size_t(bytes)))
             return false;
         written += bytes;
-        runStart = -1;
         return true;
     };
-    for (qint64 i = 0; i < whole; ++i) {
-        char flag[2];
-        if (!preadAll(in.get(), flag, 2, off_t(i * len + layout_.flagOffset)))
-            return fail(QStringLiteral("読めません"), errno);
-        const bool live = (flag[0] | flag[1]) != 0;
-        if (live) {
-            if (runStart < 0) runStart = i;
-        } else if (!flushRun(i)) {
-            return fail(QStringLiteral("書き込めません"), errno);
-        }
+    qint64 next = 0;  // the first record (from 0) not yet copied or dropped
+    for (const qint64 n : dropped) {
+        if (!copyRun(next, n - 1)) return fail(QStringLiteral("書き込めません"), errno);
+        next = n;
     }
-    if (!flushRun(whole)) return fail(QStringLiteral("書き込めません"), errno);
+    if (!copyRun(next, whole)) return fail(QStringLiteral("書き込めません"), errno);
     if (::fsync(out.get()) != 0) return fail(QStringLiteral("書き込めません"), errno);
     if (!out.close()) return fail(QStringLiteral("書き込めません"), errno);
     if (::rename(tmpName.constData(), name.constData()) != 0)

@@ -1,7 +1,8 @@
 #pragma once
 // A file of fixed-length records numbered from 1, with no header. Every record carries
-// a 16-bit little-endian live flag at a fixed offset: writers store 1, and 0 marks a
-// record that the next compaction removes.
+// a 16-bit little-endian live flag at a fixed offset, which writers store as 1. A file
+// is never changed in place to remove a record: compaction is told which records to
+// drop, so that a removal cut short leaves nothing that a later one would carry out.
 //
 // The file is opened and closed within each call. Only whole records count: a trailing
 // piece shorter than one record is never read, an append writes after the last whole
@@ -32,7 +33,9 @@ class RecordFile {
     const QString& path() const { return path_; }
     const RecordLayout& layout() const { return layout_; }
 
-    // The number of whole records, creating an empty file when none exists.
+    // The number of whole records. The file is only read, so that a file or folder that
+    // cannot be written counts all the same; a missing file is created empty where the
+    // folder allows it, and is a failure where it does not.
     platform::Result<int> count() const;
 
     // Reads record n (from 1) into buf (layout.length bytes). Gives false when no whole
@@ -51,14 +54,14 @@ class RecordFile {
     // left missing.
     platform::Status dropTornPiece() const;
 
-    // Sets record n's live flag.
-    platform::Status setFlag(int n, std::int16_t flag) const;
-
-    // Removes every record whose live flag is 0 and numbers the rest from 1 in their
-    // order. The live records are written into tempPath beside the file, flushed and
-    // renamed over the file, so that the file is at every moment either the old one or
-    // the new one, whole. An existing temporary file is overwritten.
-    platform::Status compact(const QString& tempPath) const;
+    // Removes the records numbered in drop (from 1, in any order) and numbers the rest
+    // from 1 in their order, each kept byte for byte whatever its live flag holds. The
+    // kept records are written into tempPath beside the file, flushed and renamed over
+    // the file; the old file is never written, so that the file is at every moment
+    // either the old one or the new one, whole. A number that names no whole record
+    // fails the removal with the file as it was. An existing temporary file is
+    // overwritten; bytes after the last whole record are left out.
+    platform::Status compact(const QString& tempPath, const std::vector<int>& drop) const;
 
     // The first prefixLength bytes of every whole record, record 1 first, in one block.
     platform::Result<QByteArray> readPrefixes(int prefixLength) const;

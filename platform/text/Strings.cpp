@@ -41,6 +41,35 @@ QString fromCrLf(const QString& s) {
     return out;
 }
 
+QString toOneLine(const QString& s, int* cursor) {
+    QString out;
+    out.reserve(s.size());
+    const qsizetype at = cursor ? *cursor : -1;
+    qsizetype movedTo = -1;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (i == at) movedTo = out.size();
+        const QChar c = s[i];
+        if (c == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') {
+            // A cursor between the CR and the LF stands after the blank.
+            if (i + 1 == at) movedTo = out.size() + 1;
+            ++i;
+            out += u' ';
+        } else if (c == u'\r' || c == u'\n') {
+            out += u' ';
+        } else if (c != u'\0') {
+            out += c;
+        }
+    }
+    if (cursor) *cursor = int(movedTo < 0 ? out.size() : movedTo);
+    return out;
+}
+
+bool breaksLine(QStringView s) {
+    for (QChar c : s)
+        if (c == u'\r' || c == u'\n' || c == u'\0') return true;
+    return false;
+}
+
 }  // namespace text
 
 QString TrimAtNul(const QString& s) {

@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTest>
+#include <functional>
 
 #include "forms/Form.h"
 #include "forms/Twips.h"
@@ -159,6 +163,53 @@ TEST_F(Forms, AStoredSizeThatWouldHideTheWindowGivesWayToTheDesign) {
     f->setStoredOuterSizeTwips(6000, 4500, 7000, 5000);
     EXPECT_EQ(f->outerWidthTwips(), 6000);
     EXPECT_EQ(f->outerHeightTwips(), 4500);
+}
+
+TEST_F(Forms, WhatTheUserPutsIntoASingleLineBoxStaysOnOneLine) {
+    QLineEdit* box = sampleForm()->Text1;
+    auto fromClipboard = [box](const QString& text, auto deliver) {
+        QGuiApplication::clipboard()->setText(text);
+        deliver();
+    };
+    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+        {"Ctrl+V",
+         [&](const QString& t) {
+             fromClipboard(t, [box] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); });
+         }},
+        {"the menu's paste", [&](const QString& t) { fromClipboard(t, [box] { box->paste(); }); }},
+        {"an input method",
+         [box](const QString& t) {
+             QInputMethodEvent commit;
+             commit.setCommitString(t);
+             QCoreApplication::sendEvent(box, &commit);
+         }},
+    };
+    // Put between "a" and "b": the text then, and where the cursor stands.
+    const std::tuple<QString, QString, int> cases[] = {
+        {QStringLiteral("x\r\ny"), QStringLiteral("ax yb"), 4},
+        {QStringLiteral("x\ny\n"), QStringLiteral("ax y b"), 5},
+        {QStringLiteral("\r"), QStringLiteral("a b"), 2},
+        {QStringLiteral("\r\n\r\n"), QStringLiteral("a  b"), 3},
+        {QString::fromUtf16(u"x\0y", 3), QStringLiteral("axyb"), 3},
+        {QStringLiteral("xy"), QStringLiteral("axyb"), 3},
+    };
+    for (const auto& [way, put] : ways) {
+        for (const auto& [text, shown, cursor] : cases) {
+            box->setText(QStringLiteral("ab"));
+            box->setCursorPosition(1);
+            put(text);
+            EXPECT_EQ(box->text(), shown) << way << " " << qPrintable(text.toHtmlEscaped());
+            EXPECT_EQ(box->cursorPosition(), cursor) << way << " " << qPrintable(shown);
+        }
+    }
+
+    // A text set from code is kept: a hidden box may carry a mail body.
+    box->setText(QStringLiteral("line 1\r\nline 2\n"));
+    EXPECT_EQ(box->text(), QStringLiteral("line 1\r\nline 2\n"));
+    // Once the user edits it, nothing in it can break a line any more.
+    box->end(false);
+    QTest::keyClicks(box, QStringLiteral("!"));
+    EXPECT_EQ(box->text(), QStringLiteral("line 1 line 2 !"));
 }
 
 }  // namespace

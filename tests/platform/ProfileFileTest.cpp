@@ -124,6 +124,33 @@ TEST_F(Profile, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(Profile, ALineBreakOrNulInASectionKeyOrValueIsRefusedAndTheFileKept) {
+    const QByteArray before = "[EXEINI]\r\nNAME9=old\r\nNAME10=hash\r\n";
+    const QString ok = QStringLiteral("x");
+    const QString breaks[] = {QStringLiteral("a\r\nb"), QStringLiteral("a\nNUMBER31=1"),
+                              QStringLiteral("a\r[x]"), QStringLiteral("a\n"),
+                              QString::fromUtf16(u"a\0b", 3)};
+    for (const QString& bad : breaks) {
+        const std::tuple<const char*, QString, QString, QString> parts[] = {
+            {"value", QStringLiteral("EXEINI"), QStringLiteral("NAME9"), bad},
+            {"key", QStringLiteral("EXEINI"), bad, ok},
+            {"section", bad, QStringLiteral("NAME9"), ok},
+        };
+        for (const auto& [part, section, key, value] : parts) {
+            SCOPED_TRACE(std::string(part) + " " + qPrintable(bad.toHtmlEscaped()));
+            writeBytes(file(), before);
+            const platform::Status s = profile().writeText(section, key, value);
+            EXPECT_FALSE(s.ok());
+            EXPECT_TRUE(s.message().contains(file())) << qPrintable(s.message());
+            EXPECT_EQ(readBytes(file()), before);
+        }
+        // Nor is a missing file created for it.
+        QFile::remove(file());
+        EXPECT_FALSE(profile().writeText(QStringLiteral("EXEINI"), QStringLiteral("NAME9"), bad));
+        EXPECT_FALSE(QFile::exists(file()));
+    }
+}
+
 TEST_F(Profile, AWriteLeavesNoTemporaryFileBehind) {
     ASSERT_TRUE(
         profile().writeText(QStringLiteral("EXEINI"), QStringLiteral("A"), QStringLiteral("1")));

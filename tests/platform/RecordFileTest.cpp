@@ -46,19 +46,24 @@ class RecordFiles : public testing_support::ProgramFolderTest {
     QString temp() const { return data(QStringLiteral("KVLDATA2.TMP")); }
 };
 
-TEST_F(RecordFiles, CompactionKeepsTheLiveRecordsInOrderForEveryRecordLength) {
+TEST_F(RecordFiles, CompactionDropsTheNamedRecordsAndKeepsTheRestByteForByte) {
     struct Case {
         const char* name;
         std::vector<std::int16_t> flags;  // of records a, b, c, …
-        int pieceBytes;                   // a trailing piece after the whole records
+        std::vector<int> drop;
+        int tailBytes;  // bytes after the whole records, fewer than one record
         QByteArray keptTags;
     };
     const Case cases[] = {
-        {"remove 3 of 5", {1, 1, 0, 1, 1}, 0, "abde"},
-        {"remove all", {0, 0, 0}, 0, ""},
-        {"a flag of 2 survives", {1, 2, 0, -1}, 0, "abd"},
-        {"a trailing piece is dropped", {1, 0, 1}, 17, "ac"},
-        {"nothing to remove", {1, 1}, 0, "ab"},
+        {"remove 3 of 5", {1, 1, 1, 1, 1}, {3}, 0, "abde"},
+        {"remove all", {1, 1, 1}, {3, 1, 2}, 0, ""},
+        {"the first and the last", {1, 1, 1, 1}, {1, 4}, 0, "bc"},
+        {"numbers in any order, repeated", {1, 1, 1, 1, 1}, {4, 2, 4}, 0, "ace"},
+        // A flag of 0 that a broken delete of an older version left is not a removal:
+        // only the named records go.
+        {"flags are kept as they are", {1, 0, 2, -1, 1}, {5}, 0, "abcd"},
+        {"bytes after the last whole record are dropped", {1, 1, 1}, {2}, 17, "ac"},
+        {"nothing to remove", {1, 1}, {}, 0, "ab"},
     };
     for (const Kind& kind : kKinds) {
         for (const Case& c : cases) {
@@ -66,7 +71,7 @@ TEST_F(RecordFiles, CompactionKeepsTheLiveRecordsInOrderForEveryRecordLength) {
             QByteArray before;
             for (size_t i = 0; i < c.flags.size(); ++i)
                 before += record(kind.layout, char('a' + i), c.flags[i]);
-            before += QByteArray(c.pieceBytes, 'z');
+            before += QByteArray(c.tailBytes, 'z');
             writeBytes(path(), before);
             QByteArray expected;
             for (char tag : c.keptTags) {
@@ -74,7 +79,7 @@ TEST_F(RecordFiles, CompactionKeepsTheLiveRecordsInOrderForEveryRecordLength) {
                 expected += record(kind.layout, tag, c.flags[i]);
             }
             const RecordFile file(path(), kind.layout);
-            ASSERT_TRUE(file.compact(temp()));
+            ASSERT_TRUE(file.compact(temp(), c.drop));
             EXPECT_EQ(readBytes(path()), expected);
             EXPECT_FALSE(QFile::exists(temp()));
             EXPECT_EQ(file.count().value(), c.keptTags.size());
@@ -82,23 +87,61 @@ TEST_F(RecordFiles, CompactionKeepsTheLiveRecordsInOrderForEveryRecordLength) {
     }
 }
 
-TEST_F(RecordFiles, FlaggingThenCompactingRemovesExactlyThatRecord) {
+// What a removal wrote before records were named to it: record n's flag set to 0 in
+// the file, then every record with a flag of 0 left out.
+QByteArray flagThenCompact(QByteArray file, const RecordLayout& layout,
+                           const std::vector<int>& drop) {
+    file.truncate(file.size() / layout.length * layout.length);
+    for (int n : drop)
+        records::setFlagOf(file.data() + qsizetype(n - 1) * layout.length, layout, 0);
+    QByteArray out;
+    for (qsizetype at = 0; at < file.size(); at += layout.length)
+        if (records::flagOf(file.constData() + at, layout) != 0) out += file.mid(at, layout.length);
+    return out;
+}
+
+TEST_F(RecordFiles, RemovingGivesTheBytesThatFlaggingThenCompactingGave) {
+    const std::vector<int> drops[] = {{1}, {7}, {12}, {3, 4}, {2, 9, 11}};
+    for (const Kind& kind : kKinds) {
+        QByteArray before;
+        // Records that differ in every byte position, flags of 1 and 2 as writers left.
+        for (int i = 0; i < 12; ++i) {
+            QByteArray r(kind.layout.length, Qt::Uninitialized);
+            for (int b = 0; b < r.size(); ++b) r[b] = char((i * 31 + b * 7) & 0xFF);
+            records::setFlagOf(r.data(), kind.layout, std::int16_t(i % 5 == 4 ? 2 : 1));
+            before += r;
+        }
+        before += QByteArray(5, 'z');
+        for (const std::vector<int>& drop : drops) {
+            SCOPED_TRACE(std::string(kind.name) + ": drop " + std::to_string(drop.front()));
+            writeBytes(path(), before);
+            ASSERT_TRUE(RecordFile(path(), kind.layout).compact(temp(), drop));
+            EXPECT_EQ(readBytes(path()), flagThenCompact(before, kind.layout, drop));
+        }
+    }
+}
+
+TEST_F(RecordFiles, ANumberThatNamesNoRecordChangesNothing) {
     const RecordLayout layout{204, 2};
     const RecordFile file(path(), layout);
-    for (char t : QByteArray("abcde")) ASSERT_TRUE(file.append(record(layout, t).constData()));
-    ASSERT_TRUE(file.setFlag(3, 0));
-    ASSERT_TRUE(file.compact(temp()));
-    QByteArray expected;
-    for (char t : QByteArray("abde")) expected += record(layout, t);
-    EXPECT_EQ(readBytes(path()), expected);
-    EXPECT_FALSE(file.setFlag(5, 0).ok()) << "record 5 no longer exists";
+    for (char t : QByteArray("abc")) ASSERT_TRUE(file.append(record(layout, t).constData()));
+    const QByteArray before = readBytes(path());
+    for (const std::vector<int>& drop : {std::vector<int>{4}, {0}, {-1}, {2, 4}}) {
+        SCOPED_TRACE(drop.back());
+        const platform::Status s = file.compact(temp(), drop);
+        EXPECT_FALSE(s.ok());
+        EXPECT_TRUE(s.message().contains(QStringLiteral("kvldata2.data")))
+            << qPrintable(s.message());
+        EXPECT_EQ(readBytes(path()), before);
+        EXPECT_FALSE(QFile::exists(temp()));
+    }
 }
 
 TEST_F(RecordFiles, AnExistingTemporaryFileIsOverwritten) {
     const RecordLayout layout{92, 0};
     writeBytes(temp(), QByteArray(5000, 'q'));
-    writeBytes(path(), record(layout, 'a') + record(layout, 'b', 0));
-    ASSERT_TRUE(RecordFile(path(), layout).compact(temp()));
+    writeBytes(path(), record(layout, 'a') + record(layout, 'b'));
+    ASSERT_TRUE(RecordFile(path(), layout).compact(temp(), {2}));
     EXPECT_EQ(readBytes(path()), record(layout, 'a'));
     EXPECT_FALSE(QFile::exists(temp()));
 }
@@ -151,16 +194,15 @@ TEST_F(RecordFiles, EveryOperationReportsAMissingFolder) {
     const RecordFile file(data(QStringLiteral("gone/kvldata100.data")), layout);
     EXPECT_FALSE(file.count().ok());
     EXPECT_FALSE(file.append(record(layout, 'a').constData()).ok());
-    EXPECT_FALSE(file.setFlag(1, 0).ok());
-    EXPECT_FALSE(file.compact(data(QStringLiteral("gone/KVLDATA100.TMP"))).ok());
+    EXPECT_FALSE(file.compact(data(QStringLiteral("gone/KVLDATA100.TMP")), {1}).ok());
 }
 
 TEST_F(RecordFiles, AFailedCompactionLeavesTheFileAsItWas) {
     const RecordLayout layout{204, 2};
-    const QByteArray before = record(layout, 'a') + record(layout, 'b', 0);
+    const QByteArray before = record(layout, 'a') + record(layout, 'b');
     writeBytes(path(), before);
     const platform::Status s =
-        RecordFile(path(), layout).compact(data(QStringLiteral("gone/KVLDATA2.TMP")));
+        RecordFile(path(), layout).compact(data(QStringLiteral("gone/KVLDATA2.TMP")), {2});
     EXPECT_FALSE(s.ok());
     EXPECT_FALSE(s.message().isEmpty());
     EXPECT_EQ(readBytes(path()), before);
@@ -172,18 +214,22 @@ TEST_F(RecordFiles, AKilledCompactionLeavesTheStoreWhole) {
     const RecordLayout layout{32284, 32282};
     QByteArray before;
     QByteArray after;
+    std::vector<int> drop;
     for (int i = 0; i < 300; ++i) {
         const bool keep = i % 7 != 3;
-        const QByteArray r = record(layout, char('A' + i % 50), keep ? 1 : 0);
+        const QByteArray r = record(layout, char('A' + i % 50));
         before += r;
-        if (keep) after += r;
+        if (keep)
+            after += r;
+        else
+            drop.push_back(i + 1);
     }
     writeBytes(path(), before);
 
     // How long one compaction takes here, to spread the kills over it and past its end.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(RecordFile(path(), layout).compact(temp()));
+    ASSERT_TRUE(RecordFile(path(), layout).compact(temp(), drop));
     const qint64 spanUs = std::max<qint64>(clock.nsecsElapsed() / 1000, 1000);
     ASSERT_EQ(readBytes(path()), after);
 
@@ -195,7 +241,7 @@ TEST_F(RecordFiles, AKilledCompactionLeavesTheStoreWhole) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const bool ok = RecordFile(path(), layout).compact(temp()).ok();
+            const bool ok = RecordFile(path(), layout).compact(temp(), drop).ok();
             ::_exit(ok ? 0 : 1);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(spanUs * 3 * run / kRuns));

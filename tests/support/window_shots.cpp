@@ -9,9 +9,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPixmap>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <cstdio>
 
 #include "KidouForm.h"
 #include "KojinForm.h"
@@ -82,6 +84,19 @@ int main(int argc, char** argv) {
         main->Label8_Click();
         settle(2500);
         shoot(main, out + QStringLiteral("/received-main-window.png"));
+        return 0;
+    }
+
+    if (prefix == u"desktop-") {
+        // The whole screen under a window manager, title bar and all, as a user first
+        // sees the client; the frame's place goes to standard output.
+        MainForm* main = forms::mainForm();
+        settle(2500);
+        const QRect frame = main->frameGeometry();
+        std::printf("main window frame at %d,%d size %dx%d\n", frame.x(), frame.y(), frame.width(),
+                    frame.height());
+        QGuiApplication::primaryScreen()->grabWindow(0).save(out +
+                                                             QStringLiteral("/desktop-start.png"));
         return 0;
     }
 

@@ -32,6 +32,27 @@ TEST_F(AccountFile, WrittenWithItsExactBytesAndReadBack) {
     EXPECT_EQ(readBytes(path), QByteArray("SMTP=\r\nPOP3=\r\nMAIL=\r\nAPOP= 0\r\n"));
 }
 
+TEST_F(AccountFile, AValueWithALineBreakOrNulIsRefusedAndTheFileKept) {
+    const QString path = account::accountFilePath();
+    const QByteArray before =
+        "SMTP=smtp.example.jp\r\nPOP3=pop.example.jp\r\nMAIL=a@example.jp\r\n"
+        "APOP= 0\r\n";
+    const QString breaks[] = {QStringLiteral("x\r\nAPOP=1"), QStringLiteral("x\nAPOP=1"),
+                              QStringLiteral("x\r"), QString::fromUtf16(u"x\0y", 3)};
+    for (const QString& bad : breaks) {
+        const AccountFileValues values[] = {
+            {bad, QStringLiteral("pop"), QStringLiteral("mail"), 0},
+            {QStringLiteral("smtp"), bad, QStringLiteral("mail"), 0},
+            {QStringLiteral("smtp"), QStringLiteral("pop"), bad, 0},
+        };
+        for (const AccountFileValues& v : values) {
+            writeBytes(path, before);
+            EXPECT_FALSE(account::writeAccountFile(path, v)) << qPrintable(bad.toHtmlEscaped());
+            EXPECT_EQ(readBytes(path), before);
+        }
+    }
+}
+
 TEST_F(AccountFile, ReadingTakesExactPrefixesAndAtMost100Characters) {
     const QByteArray longAddress = QByteArray(120, 'a') + "@example.jp";
     const QByteArray bytes =

@@ -4,6 +4,8 @@
 // creates its windows anew, as a new start of the client would.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +23,13 @@ class ClientTest : public ProgramFolderTest {
         // Protected passwords use a key file of this test's own.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(at(QStringLiteral("config"))));
         qputenv("TOVARO_SECRET_STORE", "file");
+        // The single-instance lock of each test's program folder goes into a runtime
+        // folder of the test's own, not into the shared temporary folder.
+        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        QDir().mkpath(at(QStringLiteral("runtime")));
+        QFile::setPermissions(at(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(at(QStringLiteral("runtime"))));
         resetAccount();
     }
     void TearDown() override {
@@ -31,6 +40,10 @@ class ClientTest : public ProgramFolderTest {
         for (const QPointer<forms::Form>& f : windows) delete f.data();
         resetAccount();
         qunsetenv("XDG_CONFIG_HOME");
+        if (oldRuntime_.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntime_);
         ProgramFolderTest::TearDown();
     }
     static void resetAccount() {
@@ -43,6 +56,9 @@ class ClientTest : public ProgramFolderTest {
     }
 
     ScopedScriptedServices services;
+
+  private:
+    QByteArray oldRuntime_;
 };
 
 }  // namespace testing_support

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,10 +29,14 @@
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "SetForm.h"
+#include "SingleInstance.h"
 #include "client/main/ClientTest.h"
+#include "paths/ProgramFolder.h"
 #include "profile/ProfileFile.h"
 #include "secrets/Secrets.h"
 #include "support/Bytes.h"
+#include "support/CaptionFit.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -363,6 +369,145 @@ TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
     first.waitForFinished();
 }
 
+TEST_F(MainWindow, TheRuntimeLockIsNamedAfterTheProgramFolderHoweverItIsSpelt) {
+    ASSERT_TRUE(QFile::link(root(), at(QStringLiteral("alias"))));
+    const QString runtime = at(QStringLiteral("runtime"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString lock = instance::runtimeLockPath(root());
+    EXPECT_EQ(QFileInfo(lock).path(), runtime);
+    for (const QString& spelling :
+         {root() + QStringLiteral("/"), root() + QStringLiteral("/./DATA/.."),
+          at(QStringLiteral("alias"))}) {
+        EXPECT_EQ(instance::runtimeLockPath(spelling), lock) << qPrintable(spelling);
+    }
+    EXPECT_NE(instance::runtimeLockPath(at(QStringLiteral("DATA"))), lock);
+
+    // Without a runtime folder the lock goes into the temporary folder, which every user
+    // shares: its name carries the user.
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QFileInfo shared(instance::runtimeLockPath(root()));
+    EXPECT_EQ(shared.path(), QDir::tempPath());
+    EXPECT_TRUE(shared.fileName().contains(QStringLiteral("-%1-").arg(::geteuid())))
+        << qPrintable(shared.fileName());
+    EXPECT_TRUE(shared.fileName().endsWith(QFileInfo(lock).fileName().section(u'-', 1)));
+}
+
+// Whether process pid holds a flock() lock on the file at path; /proc/locks is read, so
+// that looking takes no lock that the client could find taken.
+bool holdsLock(qint64 pid, const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    const QByteArray inode = ':' + QByteArray::number(quint64(st.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[1] == "FLOCK" && f[4] == QByteArray::number(pid) &&
+            f[5].endsWith(inode))
+            return true;
+    }
+    return false;
+}
+
+// The first client is past its lock once it holds the lock file in its runtime folder.
+bool waitUntilLocked(const QProcess& client, const QString& runtime) {
+    for (int i = 0; i < 400; ++i) {
+        const QStringList locks = QDir(runtime).entryList({QStringLiteral("*.lock")});
+        if (locks.size() == 1 && holdsLock(client.processId(), runtime + u'/' + locks[0]))
+            return true;
+        if (client.state() != QProcess::Running) return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QString madeFolder(const QString& path) {
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+class SecondClient : public MainWindow {
+  protected:
+    QProcessEnvironment environment(const QString& runtime, const QString& home) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOVARO_PROGRAM_DIR"), root());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TOVARO_SECRET_STORE"), QStringLiteral("file"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        return env;
+    }
+    // The client's own program; without root, when it should not write through modes.
+    void start(QProcess& client, const QProcessEnvironment& env, bool withoutRoot) {
+        client.setProcessEnvironment(env);
+        if (withoutRoot) {
+            client.setChildProcessModifier([] {
+                if (!testing_support::leaveRoot()) ::_exit(kCannotLeaveRoot);
+            });
+        }
+        client.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
+        ASSERT_TRUE(client.waitForStarted());
+    }
+    static void expectItEndsAtOnce(QProcess& second, QProcess& first) {
+        EXPECT_TRUE(second.waitForFinished(30000)) << "two clients run on one program folder";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running);
+        second.kill();
+        second.waitForFinished();
+        first.kill();
+        first.waitForFinished();
+    }
+    static constexpr int kCannotLeaveRoot = 97;
+};
+
+// A data folder that cannot be written (on read-only media, or another user's): the
+// lock in the runtime folder keeps a second client out.
+TEST_F(SecondClient, EndsAtOnceBesideAReadOnlyDataFolder) {
+    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNUMBER28=7\r\n");
+    const QString home = madeFolder(at(QStringLiteral("nobody")));
+    const QString runtime = madeFolder(home + QStringLiteral("/runtime"));
+    for (const QString& f : {home, runtime}) testing_support::giveToChildUser(f);
+    const testing_support::ReadOnlyFolder readOnly(paths::dataDir(), root());
+    const QProcessEnvironment env = environment(runtime, home);
+
+    QProcess first;
+    start(first, env, true);
+    const bool locked = waitUntilLocked(first, runtime);
+    if (!locked && first.exitCode() == kCannotLeaveRoot)
+        GTEST_SKIP() << "no process that cannot write the data folder";
+    ASSERT_TRUE(locked) << first.readAllStandardError().toStdString();
+    QProcess second;
+    start(second, env, true);
+    expectItEndsAtOnce(second, first);
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("Tovaro.lock"))))
+        << "the data folder was written";
+}
+
+// Two users, or two machines, on one shared program folder: each has a runtime folder
+// of its own, and the lock in the data folder keeps the second client out.
+TEST_F(SecondClient, EndsAtOnceWithARuntimeFolderOfItsOwn) {
+    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNUMBER28=7\r\n");
+    const QString home = madeFolder(at(QStringLiteral("home")));
+    const QString runtimeA = madeFolder(at(QStringLiteral("runtime-a")));
+    const QString runtimeB = madeFolder(at(QStringLiteral("runtime-b")));
+
+    QProcess first;
+    start(first, environment(runtimeA, home), false);
+    ASSERT_TRUE(waitUntilLocked(first, runtimeA));
+    for (int i = 0; i < 100 && !holdsLock(first.processId(), data(QStringLiteral("Tovaro.lock")));
+         ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(holdsLock(first.processId(), data(QStringLiteral("Tovaro.lock"))));
+    QProcess second;
+    start(second, environment(runtimeB, home), false);
+    expectItEndsAtOnce(second, first);
+}
+
 TEST_F(MainWindow, ADataFolderThatCannotBeMadeEndsTheProgramWithAMessage) {
     writeBytes(at(QStringLiteral("a-file")), "not a folder");
     qputenv("TOVARO_PROGRAM_DIR", QFile::encodeName(at(QStringLiteral("a-file"))));
@@ -423,6 +568,38 @@ TEST_F(MainWindow, TheBackgroundKeyStoresAPictureAndIgnoresACancel) {
     EXPECT_EQ(f->Image1->pixmap().size(), QSize(8, 6));
 }
 
+TEST_F(MainWindow, ABackgroundPictureWhosePathTheSettingsCannotHoldIsNotStored) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    // The folder, how the refusal begins, and the picture shown for the rest of the run.
+    const std::tuple<QString, QString, QSize> cases[] = {
+        {QStringLiteral("Café"),
+         QStringLiteral("「背景画」に設定ファイルに保存できない文字（é）が含まれています。\n背景画"
+                        "は変わりません。"),
+         QSize(401, 300)},
+        {QStringLiteral("写真\n[EXEINI]"), QStringLiteral("背景画の設定を保存できませんでした。"),
+         QSize(8, 6)},
+    };
+    for (const auto& [folder, message, shown] : cases) {
+        services->messages.clear();
+        MainForm* f = forms::mainForm();
+        ASSERT_TRUE(QDir().mkpath(at(folder)));
+        const QString picture = at(folder + QStringLiteral("/背景.png"));
+        ASSERT_TRUE(image.save(picture));
+        services->fileNames = {picture};
+        leftKey(f, "BackPicture")->trigger();
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_TRUE(services->messages[0].text.startsWith(message))
+            << qPrintable(services->messages[0].text);
+        EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")),
+                  QStringLiteral("<missing>"));
+        EXPECT_EQ(f->Image1->pixmap().size(), shown);
+        delete f;
+    }
+    // Nothing stored: the next start shows the built-in picture.
+    EXPECT_EQ(forms::mainForm()->Image1->pixmap().size(), QSize(401, 300));
+}
+
 TEST_F(MainWindow, TheDesktopShortcutIsMadeOnceAndStartsTheClient) {
     qputenv("HOME", QFile::encodeName(at(QStringLiteral("home"))));
     MainForm* f = forms::mainForm();
@@ -437,6 +614,22 @@ TEST_F(MainWindow, TheDesktopShortcutIsMadeOnceAndStartsTheClient) {
         << qPrintable(entry);
     ASSERT_EQ(services->messages.size(), 2u);
     EXPECT_EQ(services->messages[1].text, QStringLiteral("Tovaroを\nデスクトップに作成しました"));
+}
+
+TEST_F(MainWindow, EveryCaptionShowsWhole) {
+    MainForm* f = forms::mainForm();
+    f->show();
+    // Both count bars, and the caption the receive starters put in place.
+    f->Picture2->show();
+    f->Picture4->show();
+    f->Picture5->show();
+    for (const QString& caption : {f->Label2->text(), QStringLiteral("メールを受信します。")}) {
+        f->Label2->setText(caption);
+        EXPECT_EQ(testing_support::clippedCaptions(f), QStringList()) << qPrintable(caption);
+    }
+    EXPECT_EQ(testing_support::narrowCountBoxes(f), QStringList());
+    // The standby view lies beside the left panel and its captions, not over them.
+    EXPECT_FALSE(f->Picture5->geometry().intersects(f->Picture3->geometry()));
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <functional>
 
 #include "Account.h"
+#include "KidouForm.h"
 #include "KojinForm.h"
 #include "MainForm.h"
 #include "SetForm.h"
@@ -22,10 +28,33 @@ namespace {
 using testing_support::readBytes;
 using testing_support::writeBytes;
 
+// As the user pastes: the text on the clipboard, then Ctrl+V in the box.
+void paste(QLineEdit* box, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// As the user types: over the whole text, an empty text by deleting it.
+void typeOver(QLineEdit* box, const QString& text) {
+    box->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(box, text);
+}
+
 class SettingsWindow : public testing_support::ClientTest {
   protected:
     std::optional<QString> value(const QString& file, const QString& key) {
         return profile::ProfileFile(data(file)).readValue(QStringLiteral("EXEINI"), key);
+    }
+    // Every window gone, as at the end of a run: the next use starts the client anew.
+    void endRun() {
+        QList<QPointer<forms::Form>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<forms::Form*>(w)) windows.append(f);
+        for (const QPointer<forms::Form>& f : windows) delete f.data();
+        resetAccount();
     }
 };
 
@@ -99,12 +128,12 @@ TEST_F(SettingsWindow, SetWritesTheAccountFileExactly) {
 TEST_F(SettingsWindow, TheIntervalAndTheHangUpExcludeEachOther) {
     SetForm* f = forms::setForm();
     EXPECT_EQ(f->Text6->text(), QStringLiteral("0"));
-    // Typed in turn: only whole numbers change the switch.
+    // Set in turn: the switch is off only while a whole number above 0 is in the box.
     const std::tuple<QString, QString, bool> typed[] = {
         {QStringLiteral("-3"), QStringLiteral("-3"), true},
         {QStringLiteral("5分"), QStringLiteral("5分"), true},
         {QStringLiteral("10"), QStringLiteral("10"), false},
-        {QStringLiteral("abc"), QStringLiteral("abc"), false},
+        {QStringLiteral("abc"), QStringLiteral("abc"), true},
         {QString(), QStringLiteral("0"), true},
         {QStringLiteral("2"), QStringLiteral("2"), false},
         {QStringLiteral("0"), QStringLiteral("0"), true},
@@ -128,6 +157,175 @@ TEST_F(SettingsWindow, TheIntervalAndTheHangUpExcludeEachOther) {
     EXPECT_TRUE(again->Check2->isChecked());
     EXPECT_FALSE(again->Check2->isEnabled());
     EXPECT_FALSE(again->Text6->isEnabled());
+}
+
+TEST_F(SettingsWindow, TheHangUpSwitchFollowsTheIntervalTheAutomaticCheckUses) {
+    MainForm* main = forms::mainForm();
+    SetForm* f = forms::setForm();
+    struct Case {
+        std::vector<const char*> typed;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{"10"}, false},         {{"10", "abc"}, true},
+        {{"10", "5min"}, true},  {{"10", "-3"}, true},
+        {{"10", "0"}, true},     {{"10", ""}, true},
+        {{"10", " 7 "}, false},  {{"abc", "12"}, false},
+        {{"-3", "2"}, false},    {{"5min", "abc", "1"}, false},
+        {{"1", "2", "x"}, true},
+    };
+    for (const Case& c : cases) {
+        f->Text6->setText(QStringLiteral("0"));
+        QString trace;
+        for (const char* typed : c.typed) {
+            const QString text = QString::fromLatin1(typed);
+            typeOver(f->Text6, text);
+            trace += u'"' + text + u'"' + u' ';
+        }
+        EXPECT_EQ(f->Check2->isEnabled(), c.enabled) << qPrintable(trace);
+        // The automatic check counts exactly while the switch is off.
+        main->AutoCheckSeconds = 0;
+        main->Timer1_Timer();
+        EXPECT_EQ(main->AutoCheckSeconds == 0, f->Check2->isEnabled()) << qPrintable(trace);
+    }
+}
+
+TEST_F(SettingsWindow, APastedLineBreakBecomesABlankAndNeverReachesTheFile) {
+    const std::pair<QString, QString> pastes[] = {
+        {QStringLiteral("山田\r\n太郎"), QStringLiteral("山田 太郎")},
+        {QStringLiteral("山田\n太郎"), QStringLiteral("山田 太郎")},
+        {QStringLiteral("山田\r太郎"), QStringLiteral("山田 太郎")},
+        {QString::fromUtf16(u"山田\0太郎", 5), QStringLiteral("山田太郎")},
+        {QStringLiteral("a\r\n\n\rb"), QStringLiteral("a   b")},
+        {QStringLiteral("abc\nNUMBER31=1"), QStringLiteral("abc NUMBER31=1")},
+    };
+    for (const auto& [pasted, shown] : pastes) {
+        QFile::remove(data(QStringLiteral("ini.ini")));
+        SetForm* f = forms::setForm();
+        f->Text2->clear();
+        paste(f->Text2, pasted);
+        EXPECT_EQ(f->Text2->text(), shown);
+        f->unloadForm();
+        EXPECT_EQ(value(QStringLiteral("ini.ini"), QStringLiteral("NAME9")), shown);
+        EXPECT_FALSE(value(QStringLiteral("ini.ini"), QStringLiteral("NUMBER31")));
+        const QByteArray file = readBytes(data(QStringLiteral("ini.ini")));
+        EXPECT_EQ(file.count('\n'), 7) << file.constData();
+        EXPECT_EQ(file.count('\r'), 7) << file.constData();
+        EXPECT_FALSE(file.contains('\0'));
+    }
+}
+
+TEST_F(SettingsWindow, APastedDisplayNameCannotHideTheStartUpPassword) {
+    // The display name stands before the start-up password in the file: the window
+    // was closed once before the password was set.
+    forms::setForm()->unloadForm();
+    KojinForm* kojin = forms::kojinForm();
+    kojin->Text1->setText(QStringLiteral("Himitsu"));
+    kojin->Text2->setText(QStringLiteral("Himitsu"));
+    services->answers.push_back(true);
+    kojin->Command1->click();
+    ASSERT_TRUE(kojin->isUnloaded());
+
+    services->messages.clear();
+    SetForm* f = forms::setForm();
+    paste(f->Text2, QStringLiteral("山田太郎\n[営業部]\n03-1234-5678"));
+    f->unloadForm();
+    EXPECT_TRUE(services->messages.empty());
+
+    endRun();
+    MainForm* main = forms::mainForm();
+    EXPECT_FALSE(main->isVisible());
+    ASSERT_TRUE(forms::kidouFormExists());
+    KidouForm* prompt = forms::kidouForm();
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_EQ(main->Text7->text(), QStringLiteral("山田太郎 [営業部] 03-1234-5678"));
+    prompt->Text1->setText(QStringLiteral("Himitsu"));
+    prompt->Command1->click();
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(SettingsWindow, ATypedTextTheFileCannotHoldKeepsItsStoredValue) {
+    SetForm* before = forms::setForm();
+    before->Text2->setText(QStringLiteral("差出人"));
+    before->Text3->setText(QStringLiteral("vip@example.jp"));
+    before->unloadForm();
+    ASSERT_TRUE(services->messages.empty());
+
+    struct Case {
+        QLineEdit* SetForm::*box;
+        QString typed;
+        const char* key;
+        QString kept;
+        QString message;
+    };
+    const Case cases[] = {
+        {&SetForm::Text3, QStringLiteral("vip😀@example.jp"), "NAME12",
+         QStringLiteral("vip@example.jp"),
+         QStringLiteral("「VIPアドレス」に設定ファイルに保存できない文字（😀）が含まれています。"
+                        "\nこの項目は保存しませんでした。")},
+        {&SetForm::Text2, QStringLiteral("Café ṣṣ"), "NAME9", QStringLiteral("差出人"),
+         QStringLiteral("「差出人の表示名」に設定ファイルに保存できない文字（é、ṣ）が含まれていま"
+                        "す。\nこの項目は保存しませんでした。")},
+    };
+    for (const Case& c : cases) {
+        services->messages.clear();
+        SetForm* f = forms::setForm();
+        (f->*c.box)->setText(c.typed);
+        f->Check4->setChecked(true);
+        f->unloadForm();
+        ASSERT_EQ(services->messages.size(), 1u) << c.key;
+        EXPECT_EQ(services->messages[0].text, c.message);
+        EXPECT_EQ(value(QStringLiteral("ini.ini"), QString::fromLatin1(c.key)), c.kept);
+        // The other options are stored all the same.
+        EXPECT_EQ(value(QStringLiteral("ini.ini"), QStringLiteral("NUMBER18")),
+                  QStringLiteral("1"));
+        QFile::remove(data(QStringLiteral("ini.ini")));
+        SetForm* again = forms::setForm();
+        again->Text2->setText(QStringLiteral("差出人"));
+        again->Text3->setText(QStringLiteral("vip@example.jp"));
+        again->unloadForm();
+    }
+}
+
+TEST_F(SettingsWindow, TheAccountAndTheLoginAreNotStoredWithTextTheFilesCannotHold) {
+    SetForm* f = forms::setForm();
+    f->SmtpText->setText(QStringLiteral("smtp.example.jp"));
+    f->Pop3Text->setText(QStringLiteral("pop.example.jp"));
+    f->MailText->setText(QStringLiteral("taro@example.jp"));
+    f->OkCommand->click();
+    f->IdText->setText(QStringLiteral("alice"));
+    f->PassText->setText(QStringLiteral("secret"));
+    f->Check3->setChecked(true);
+    f->Command6->click();
+    ASSERT_TRUE(services->messages.empty());
+    const QString account = at(QStringLiteral("korvel.ini"));
+    const QString login = data(QStringLiteral("iniIdPass.ini"));
+    const QByteArray accountBefore = readBytes(account);
+    const QByteArray loginBefore = readBytes(login);
+
+    struct Case {
+        QLineEdit* SetForm::*box;
+        QPushButton* SetForm::*button;
+        const char16_t* field;
+    };
+    const Case cases[] = {
+        {&SetForm::SmtpText, &SetForm::OkCommand, u"「SMTPサーバー名」"},
+        {&SetForm::Pop3Text, &SetForm::OkCommand, u"「POP3サーバー名」"},
+        {&SetForm::MailText, &SetForm::OkCommand, u"「メールアドレス」"},
+        {&SetForm::IdText, &SetForm::Command6, u"「ID」"},
+    };
+    for (const Case& c : cases) {
+        services->messages.clear();
+        const QString good = (f->*c.box)->text();
+        (f->*c.box)->setText(QStringLiteral("ṣ") + good);
+        (f->*c.button)->click();
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_TRUE(services->messages[0].text.contains(QString::fromUtf16(c.field)))
+            << qPrintable(services->messages[0].text);
+        EXPECT_EQ(readBytes(account), accountBefore);
+        EXPECT_EQ(readBytes(login), loginBefore);
+        (f->*c.box)->setText(good);
+    }
 }
 
 TEST_F(SettingsWindow, TheLoginIsSavedProtectedOnlyWhenAsked) {
@@ -244,6 +442,21 @@ TEST_F(PasswordWindow, AConfirmedPasswordIsStoredAsAHash) {
     services->answers.push_back(true);
     again->Command1->click();
     EXPECT_EQ(stored(), QString());
+}
+
+TEST_F(PasswordWindow, EveryPasswordBoxShowsAnAsteriskForEachCharacter) {
+    const std::pair<const char*, QLineEdit*> boxes[] = {
+        {"settings", forms::setForm()->PassText},
+        {"set", forms::kojinForm()->Text1},
+        {"confirm", forms::kojinForm()->Text2},
+        {"start-up", forms::kidouForm()->Text1},
+    };
+    for (const auto& [name, box] : boxes) {
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        EXPECT_EQ(box->text(), QStringLiteral("abc")) << name;
+        EXPECT_EQ(box->displayText(), QStringLiteral("***")) << name;
+    }
 }
 
 }  // namespace

@@ -311,8 +311,16 @@ TEST_F(KeywordWindow, AFailedCompactionIsReportedAndKeepsTheKeyword) {
     EXPECT_TRUE(services->messages[1].text.contains(u"KVLDATA50.TMP"_s))
         << services->messages[1].text.toStdString();
     EXPECT_EQ(services->messages[1].icon, platform::MsgIcon::Exclamation);
-    EXPECT_EQ(readBytes(keywordPath()), before) << "the keyword is live again";
+    EXPECT_EQ(readBytes(keywordPath()), before) << "the file is as it was";
     EXPECT_EQ(rows(f->List1), (QStringList{u"abc"_s, u"xyz"_s}));
+
+    // A later delete removes its own keyword alone.
+    ASSERT_TRUE(QDir(data(QString())).rmdir(u"KVLDATA50.TMP"_s));
+    selectRow(f, 1);
+    services->answers = {true};
+    click(f->Command2);
+    EXPECT_EQ(readBytes(keywordPath()), record(u"abc"_s));
+    EXPECT_EQ(rows(f->List1), QStringList{u"abc"_s});
 }
 
 using testing_support::hover;

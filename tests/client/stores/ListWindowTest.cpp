@@ -37,6 +37,7 @@
 #include "forms/Twips.h"
 #include "profile/ProfileFile.h"
 #include "support/Bytes.h"
+#include "support/CaptionFit.h"
 #include "support/Hover.h"
 #include "text/Cp932.h"
 #include "text/Strings.h"
@@ -330,6 +331,48 @@ TEST_F(ListWindow, ARecordRemovedBehindTheListIsNotShownAsAnother) {
     EXPECT_EQ(f->Text2->text(), u"2"_s);
     EXPECT_TRUE(f->Text5->text().isEmpty());
     EXPECT_EQ(f->shownRecord, 0);
+}
+
+TEST_F(ListWindow, LongHeadersShowTheirStartInTheBoxes) {
+    const QString subject =
+        u"【重要】年末年始の営業日と配送スケジュールについてのご案内（必ずお読みください）"_s;
+    const QString from =
+        u"株式会社サンプル商事 お客様サポートセンター <support-center@example.co.jp>"_s;
+    const QString date = u"Thu, 17 Dec 2026 10:00:00 +0900"_s;
+    const QByteArray longMail = record(subject, date, from, u"本文"_s);
+    const auto expectStartShown = [&](TyakuForm* f) {
+        QApplication::processEvents();
+        (void)f->grab();  // laid out and painted as on screen
+        for (QLineEdit* box : {f->Text7, f->Text8, f->Text9}) {
+            SCOPED_TRACE(box->objectName().toStdString() + " " + box->text().toStdString());
+            ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width())
+                << "the text must be longer than its box";
+            EXPECT_EQ(box->cursorPosition(), 0);
+            const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            EXPECT_LT(cursor.left(), box->width() / 4) << "the view is scrolled off the start";
+        }
+    };
+    {
+        SCOPED_TRACE("the newest mail, which opening the store shows");
+        writeStore(Store::Received, numbered(1) + longMail);
+        TyakuForm* f = open(Store::Received);
+        ASSERT_EQ(f->Text7->text(), subject);
+        expectStartShown(f);
+    }
+    {
+        SCOPED_TRACE("a row click");
+        writeStore(Store::Received, longMail + numbered(2));
+        TyakuForm* f = open(Store::Received);
+        clickRow(f, 0);
+        ASSERT_EQ(f->Text8->text(), from);
+        expectStartShown(f);
+    }
+    {
+        SCOPED_TRACE("an incoming mail put into the boxes");
+        TyakuForm* f = open(Store::Received);
+        f->stage(subject, from, date, u"本文"_s);
+        expectStartShown(f);
+    }
 }
 
 // --- Stores that are empty, cut short, undecodable or unreadable -------------------------
@@ -815,6 +858,52 @@ TEST_F(ListWindow, AnsweringNoOrNoRowChangesNoByte) {
     EXPECT_EQ(readBytes(path(Store::Sent)), before);
 }
 
+// A delete or move that fails (or is cut short) after the question leaves the store
+// as it was, with the mail listed; a later delete of another mail removes that mail
+// alone.
+TEST_F(ListWindow, AFailedDeleteOrMoveLeavesTheStoreAndALaterDeleteTakesOnlyItsMail) {
+    struct Case {
+        const char* name;
+        std::function<void(TyakuForm*)> removeRowTwo;
+    };
+    const Case cases[] = {
+        {"delete",
+         [&](TyakuForm* f) {
+             services->answers = {true};
+             f->Command3->click();
+         }},
+        {"move into the gold vault",
+         [&](TyakuForm* f) {
+             f->Command7->click();
+             services->answers = {true};
+             forms::kinkoForm()->Command1->click();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services->messages.clear();
+        writeNumbered(Store::Received, 3);
+        const QByteArray before = readBytes(path(Store::Received));
+        // The new copy of the store cannot be made where a folder of its name stands.
+        ASSERT_TRUE(QDir(data(QString())).mkdir(u"KVLDATA2.TMP"_s));
+        TyakuForm* f = open(Store::Received);
+        clickRow(f, 1);
+        c.removeRowTwo(f);
+        ASSERT_FALSE(services->messages.empty());
+        EXPECT_TRUE(services->messages.back().text.contains(u"KVLDATA2.TMP"_s))
+            << services->messages.back().text.toStdString();
+        EXPECT_EQ(readBytes(path(Store::Received)), before);
+        EXPECT_EQ(rows(f), (QStringList{numberedRow(1), numberedRow(2), numberedRow(3)}));
+
+        ASSERT_TRUE(QDir(data(QString())).rmdir(u"KVLDATA2.TMP"_s));
+        clickRow(f, 0);
+        services->answers = {true};
+        f->Command3->click();
+        EXPECT_EQ(readBytes(path(Store::Received)), numbered(2) + numbered(3));
+        EXPECT_EQ(rows(f), (QStringList{numberedRow(2), numberedRow(3)}));
+    }
+}
+
 TEST_F(ListWindow, DeletingAllLeavesAnEmptyFileAndZeroCounts) {
     writeNumbered(Store::Vip, 3);
     MainForm* main = forms::mainForm();
@@ -1000,6 +1089,12 @@ TEST_F(ListWindow, DeletingInTheVipRoomOrTheSentStore) {
     f->Command3->click();
     EXPECT_EQ(listColour(f), QColor(210, 250, 250));
     EXPECT_EQ(readBytes(path(Store::Sent)), numbered(2));
+}
+
+TEST_F(ListWindow, EveryCaptionShowsWholeAndTheCountHoldsFiveDigits) {
+    TyakuForm* f = open(Store::Received);
+    EXPECT_EQ(testing_support::clippedCaptions(f), QStringList());
+    EXPECT_EQ(testing_support::narrowCountBoxes(f), QStringList());
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// What the browser module (tovaro-browser, loaded at first use) gives the client: an
+// embedded Chromium view made and driven through plain functions, so that the client
+// itself never links the browser engine and a start on the still picture never
+// loads it.
+
+#include <QUrl>
+
+class QWidget;
+
+struct BrowserEngine {
+    // A view of the engine inside parent, without a context menu.
+    QWidget* (*create)(QWidget* parent);
+    void (*load)(QWidget* view, const QUrl& url);
+};
+
+// The module's one exported function.
+extern "C" const BrowserEngine* tovaroBrowserEngine();
