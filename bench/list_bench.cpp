@@ -14,6 +14,7 @@
 
 #include "BenchWindows.h"
 #include "MailStore.h"
+#include "StoreList.h"
 #include "TyakuForm.h"
 #include "app/AppSetup.h"
 #include "records/RecordFile.h"
@@ -70,6 +71,43 @@ void openStore(benchmark::State& state, int n) {
     delete f;
 }
 
+// The first open: the window is made, loaded and opened on the store, as the first
+// click on a store's command does.
+void BM_FirstOpenWithConstruction_StoreOf100(benchmark::State& state) {
+    ProgramFolder folder(100);
+    for (auto _ : state) {
+        TyakuForm* f = forms::tyakuForm();
+        f->ShowStoreList(stores::Store::Received);
+        f->MailListView->viewport()->repaint();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(f->MailListView->model()->rowCount());
+        state.PauseTiming();
+        delete f;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// Its floor: a bare tree view over the same lazy model, made and shown the same way.
+void BM_FirstOpenBareTreeView_StoreOf100(benchmark::State& state) {
+    ProgramFolder folder(100);
+    for (auto _ : state) {
+        auto* view = new QTreeView;
+        auto* model = new StoreList(view);
+        view->setModel(model);
+        view->resize(625, 330);
+        model->setStore(stores::storePath(stores::Store::Received), 100);
+        view->show();
+        view->viewport()->repaint();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view->model()->rowCount());
+        state.PauseTiming();
+        delete view;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 void BM_OpenFullStore(benchmark::State& state) { openStore(state, records::kMaxRecords); }
 void BM_OpenStoreOf100(benchmark::State& state) { openStore(state, 100); }
 
@@ -83,6 +121,8 @@ void BM_ReadEveryRecordWhole_FullStore(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_FirstOpenWithConstruction_StoreOf100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstOpenBareTreeView_StoreOf100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenFullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenStoreOf100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadEveryRecordWhole_FullStore)
