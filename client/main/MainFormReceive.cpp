@@ -30,6 +30,7 @@
 #include "dialup/HangUp.h"
 #include "mail/NMail.h"
 #include "paths/ProgramFolder.h"
+#include "profile/ProfileFile.h"
 #include "secrets/Secrets.h"
 #include "services.h"
 #include "text/Cp932.h"
@@ -188,9 +189,7 @@ void MainForm::setSenderName(const QString& name) { Text7->setText(name); }
 void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
     const int n = out.n;
     // The growth count goes on from the value written last.
-    bool ok = false;
-    int base = Text14->text().toInt(&ok);
-    if (!ok) base = 0;
+    const int base = profile::leadingNumber(Text14->text().toUtf8());
     const int grown = base + (n > 0 ? out.handled : 0);
     if (platform::Status s = settings::write(keys::NUMBER28, QString::number(grown)); s)
         Text14->setText(QString::number(grown));

@@ -24,6 +24,7 @@
 #include "StayForm.h"
 #include "mail/NMail.h"
 #include "paths/ProgramFolder.h"
+#include "profile/ProfileFile.h"
 #include "services.h"
 
 namespace {
@@ -35,18 +36,6 @@ void tickBy(QCheckBox* box, int value) {
         box->setChecked(true);
     else if (value == 0)
         box->setChecked(false);
-}
-
-// The number a text starts with, as the integer reads of the settings take it.
-int leadingNumber(const QString& s) {
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == u' ') ++i;
-    const qsizetype start = i;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) ++i;
-    while (i < s.size() && s[i].isDigit()) ++i;
-    bool ok = false;
-    const int n = s.mid(start, i - start).toInt(&ok);
-    return ok ? n : 0;
 }
 
 }  // namespace
@@ -114,7 +103,7 @@ void MainForm::load() {
     timeLabel1->setText(QStringLiteral("0"));
     Command3->hide();
     Text5->setText(QString::number(settings::readInt(keys::NUMBER13)));
-    tickBy(Check2, leadingNumber(Text5->text()));
+    tickBy(Check2, profile::leadingNumber(Text5->text().toUtf8()));
     Text1->setText(settings::readText(keys::NAME8));
     tickBy(Check1, settings::readInt(keys::NUMBER7));
 
@@ -212,7 +201,8 @@ void MainForm::Check2_Click() {
 }
 
 void MainForm::Text5_Change() {
-    (void)settings::write(keys::NUMBER13, QString::number(leadingNumber(Text5->text())));
+    (void)settings::write(keys::NUMBER13,
+                          QString::number(profile::leadingNumber(Text5->text().toUtf8())));
 }
 
 void MainForm::Timer2_Timer() {
