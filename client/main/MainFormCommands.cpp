@@ -18,6 +18,7 @@
 
 #include "BrowserView.h"
 #include "FlashForm.h"
+#include "FriendForm.h"
 #include "GekitaiForm.h"
 #include "KojinForm.h"
 #include "MainForm.h"
@@ -83,6 +84,7 @@ void MainForm::connectCommands() {
     });
     on(u"mpopupjyushin", [this] { Label8_Click(); });
     on(u"mnuspam", [] { showWindow(forms::gekitaiForm()); });
+    on(u"maddress", [this] { Label10_Click(); });
     // The stores, each opened in the list window.
     auto openStore = [](stores::Store store) {
         return [store] { forms::tyakuForm()->ShowStoreList(store); };
@@ -104,15 +106,14 @@ void MainForm::connectCommands() {
 
     // Built with the windows and routines they open.
     for (const char16_t* later :
-         {u"mshinki", u"mnushikiadores2", u"mnutenpfold", u"maddress", u"mtime", u"mdovrin",
-          u"mnuair", u"mkarenda", u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu",
-          u"mclean", u"mshow", u"mclose", u"mpopupshinki", u"mpopupshinkiadrress", u"mtenpfold",
-          u"mtask2"})
+         {u"mshinki", u"mnushikiadores2", u"mnutenpfold", u"mtime", u"mdovrin", u"mnuair",
+          u"mkarenda", u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean",
+          u"mshow", u"mclose", u"mpopupshinki", u"mpopupshinkiadrress", u"mtenpfold", u"mtask2"})
         actions_.value(QString::fromUtf16(later))->setEnabled(false);
     for (QAction* a : tbToolBar->actions())
         a->setEnabled(a->objectName() == u"Jyushin" || a->objectName() == u"FLASH" ||
                       a->objectName() == u"Tyakushin" || a->objectName() == u"Soushin" ||
-                      a->objectName() == u"Vip");
+                      a->objectName() == u"Vip" || a->objectName() == u"Address");
     // The standby window comes with the notice board.
     for (QAction* a : Toolbar1->actions())
         if (a->objectName() == u"Taiki") a->setEnabled(false);
@@ -137,8 +138,12 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
         forms::tyakuForm()->ShowStoreList(stores::Store::Sent);
     } else if (key == u"Vip") {
         Command8_Click();
+    } else if (key == u"Address") {
+        Label10_Click();
     }
 }
+
+void MainForm::Label10_Click() { showWindow(forms::friendForm()); }
 
 void MainForm::showNotice(const QString& text, int ms) { ::showNotice(text, ms); }
 

@@ -76,7 +76,7 @@ inline constexpr Key NUMBER19 = intKey(File::Ini, kExeIni, u"NUMBER19");  // rep
 inline constexpr Key NUMBER20 = intKey(File::Ini, kExeIni, u"NUMBER20");  // reply window height
 inline constexpr Key NUMBER21 = intKey(File::Ini, kExeIni, u"NUMBER21");  // attachment window width
 inline constexpr Key NUMBER22 =
-    intKey(File::Ini, kExeIni, u"NUMBER22");  // its height; Cc help switch
+    intKey(File::Ini, kExeIni, u"NUMBER22");  // attachment window height
 inline constexpr Key NUMBER23 = intKey(File::Ini, kExeIni, u"NUMBER23");  // compose window width
 inline constexpr Key NUMBER24 = intKey(File::Ini, kExeIni, u"NUMBER24");  // compose window height
 inline constexpr Key NUMBER28 = intKey(File::Ini, kExeIni, u"NUMBER28");  // dizizod growth count
@@ -88,13 +88,14 @@ inline constexpr Key NUMBER31 =
 inline constexpr Key NUMBER32 = intKey(File::Ini, kExeIni, u"NUMBER32");  // clean memory at start
 inline constexpr Key NUMBER33 = intKey(File::Ini, kExeIni, u"NUMBER33");  // clean before receiving
 inline constexpr Key NUMBER34 =
-    intKey(File::Ini, kExeIni, u"NUMBER34");                           // clean when memory is low
-inline constexpr Key NAME8 = markerKey(File::Ini, kExeIni, u"NAME8");  // hidden Text1
-inline constexpr Key NAME9 = textKey(File::Ini, kExeIni, u"NAME9");    // sender display name
-inline constexpr Key NAME10 = textKey(File::Ini, kExeIni, u"NAME10");  // start-up password
-inline constexpr Key NAME11 = textKey(File::Ini, kExeIni, u"NAME11");  // its confirmation
-inline constexpr Key NAME12 = textKey(File::Ini, kExeIni, u"NAME12");  // VIP sender address
-inline constexpr Key NAME22 = textKey(File::Ini, kExeIni, u"NAME22");  // background picture
+    intKey(File::Ini, kExeIni, u"NUMBER34");  // clean when memory is low
+inline constexpr Key NUMBER35 = intKey(File::Ini, kExeIni, u"NUMBER35");  // Cc help switch
+inline constexpr Key NAME8 = markerKey(File::Ini, kExeIni, u"NAME8");     // hidden Text1
+inline constexpr Key NAME9 = textKey(File::Ini, kExeIni, u"NAME9");       // sender display name
+inline constexpr Key NAME10 = textKey(File::Ini, kExeIni, u"NAME10");     // start-up password
+inline constexpr Key NAME11 = textKey(File::Ini, kExeIni, u"NAME11");     // its confirmation
+inline constexpr Key NAME12 = textKey(File::Ini, kExeIni, u"NAME12");     // VIP sender address
+inline constexpr Key NAME22 = textKey(File::Ini, kExeIni, u"NAME22");     // background picture
 // iniIdPass.ini
 inline constexpr Key PopUserIdKey = textKey(File::IdPass, kExeIni, u"NAME");
 inline constexpr Key PopPasswordKey = textKey(File::IdPass, kExeIni, u"NAME2");

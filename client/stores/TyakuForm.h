@@ -104,6 +104,9 @@ class TyakuForm : public forms::Form {
     void DeleteSelectedMail();
     void DeleteAllMail();
     void Command7_Click();
+    // Hands the shown mail's sender to the address book's address box and shows the
+    // address book, where the user adds a name and registers.
+    void AddSenderToAddressBook();
 
     // What the last row click read: the store and the record number in it. Staging and
     // every fill of the list forget it (nothing, 0), since the boxes no longer show it.

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include "FriendForm.h"
 #include "KinkoForm.h"
 #include "MainForm.h"
 #include "StoreList.h"
@@ -118,4 +119,21 @@ void TyakuForm::Command7_Click() {
     vaults->show();
     vaults->raise();
     vaults->activateWindow();
+}
+
+void TyakuForm::AddSenderToAddressBook() {
+    if (Text5->text().isEmpty()) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
+    // The row is used up: the next action needs a new row click.
+    rtfEd->setFocus();
+    Text5->clear();
+    // The sender as the box shows it, untrimmed; nothing is stored until the user
+    // registers it in the address book.
+    FriendForm* book = forms::friendForm();
+    book->Text4->setText(Text8->text());
+    book->show();
+    book->raise();
+    book->activateWindow();
 }

@@ -15,6 +15,9 @@
 #include <QTreeView>
 #include <cstdio>
 
+#include "AddressRecord.h"
+#include "CcForm.h"
+#include "FriendForm.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "MailStore.h"
@@ -22,6 +25,9 @@
 #include "MemoryForm.h"
 #include "SetForm.h"
 #include "StayForm.h"
+#include "SubjectList.h"
+#include "SubjectRecord.h"
+#include "SubjectRegistry.h"
 #include "TyakuForm.h"
 #include "app/AppSetup.h"
 #include "support/mail/DovecotServer.h"
@@ -136,9 +142,40 @@ int main(int argc, char** argv) {
     list->MailListView->setCurrentIndex(list->MailListView->model()->index(1, 0));
     list->ShowSelectedMail();
     shoot(list, out + QStringLiteral("/list-window.png"));
+    {
+        const std::pair<QString, QString> friends[] = {
+            {QStringLiteral("山田太郎"), QStringLiteral("taro@example.jp")},
+            {QStringLiteral("佐藤花子"), QStringLiteral("hanako@example.jp")},
+            {QStringLiteral("営業部 鈴木"), QStringLiteral("suzuki@example.co.jp")},
+        };
+        for (const auto& [name, address] : friends) (void)stores::WriteAddressRecord(name, address);
+        FriendForm* book = forms::friendForm();
+        book->LoadAddressList();
+        shoot(book, out + QStringLiteral("/address-book.png"));
+    }
     shoot(forms::memoryForm(), out + QStringLiteral("/memory-window.png"));
     shoot(forms::stayForm(), out + QStringLiteral("/standby-page-choice.png"));
     shoot(forms::kojinForm(), out + QStringLiteral("/password-window.png"));
     shoot(forms::kidouForm(), out + QStringLiteral("/password-prompt.png"));
+    {
+        CcForm* cc = forms::ccForm();
+        for (const char16_t* a :
+             {u"taro@example.jp", u"山田 <hanako@example.jp>", u"suzuki@example.co.jp"})
+            cc->AddPickedAddress(QString::fromUtf16(a));
+        shoot(cc, out + QStringLiteral("/cc-window.png"));
+        cc->unloadForm();
+    }
+    {
+        for (const char16_t* s : {u"会議のお知らせ", u"週末の予定", u"ご注文ありがとうございます"})
+            (void)compose::SubjectRegistry().WriteSubjectRecord(QString::fromUtf16(s));
+        QWidget host;
+        host.resize(400, 200);
+        compose::SubjectRegistry registry;
+        auto* subjects = new SubjectList(registry, &host);
+        subjects->setGeometry(10, 10, 380, 120);
+        subjects->refill();
+        subjects->setCurrentRow(1);
+        shoot(&host, out + QStringLiteral("/subject-list.png"));
+    }
     return 0;
 }

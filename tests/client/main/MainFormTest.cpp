@@ -267,7 +267,7 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
              "mnushikiadores2:新規作成（アドレス帳開）(off)] - mjyushin:受信 - mtyakushin:着信履歴 "
              "mkinkoda:金庫[mnukin:金の金庫（開く） mnugin:銀の金庫（開く） "
              "mnudou:銅の金庫（開く）] - "
-             "msouhin:送信履歴 - mnutenpfold:添付フォルダ操作(off) maddress:アドレス帳(off) - "
+             "msouhin:送信履歴 - mnutenpfold:添付フォルダ操作(off) maddress:アドレス帳 - "
              "mend:終了")},
         {QStringLiteral("設定(&T)"),
          QStringLiteral("mset:各種設定 mnuspam:Spam/迷惑メール撃退 mnukojin:個人用パスワード - "
@@ -298,7 +298,7 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
         describe(f->tbToolBar),
         QStringLiteral("New:新規作成/新規作成(off) Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴 "
                        "Soushin:メール送信履歴/メール送信履歴 Vip:VipRoom/VipRoom "
-                       "Address:アドレス帳/アドレス帳(off) "
+                       "Address:アドレス帳/アドレス帳 "
                        "Fold:添付フォルダ/添付フォルダ(off) "
                        "FLASH:新着イベントの設定/新着イベントの設定 Help:ヘルプ/ヘルプ(off)"));
     EXPECT_EQ(
