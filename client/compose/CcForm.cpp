@@ -16,6 +16,7 @@
 #include "ComposeModes.h"
 #include "MailStore.h"
 #include "Settings.h"
+#include "WriteForm.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -203,6 +204,8 @@ void CcForm::load() {
 }
 
 void CcForm::unload() {
+    // Cc mode ends here: the compose window's To box and address list take input again.
+    if (forms::writeFormExists()) forms::writeForm()->CcWindowClosed();
     ClearCcList();
     (void)settings::write(settings::keys::NUMBER35, Check1->isChecked() ? u"1"_s : u"0"_s);
     compose::CcMode = 0;

@@ -109,6 +109,7 @@ class MainForm : public forms::Form {
     void Command7_Click();  // open the settings window
     void Command8_Click();  // the VIP room
     void Label8_Click();    // receive, then recount the received store
+    void Label9_Click();    // show the compose window with its address list in view
     void Label10_Click();   // show the address book
     void Timer1_Timer();    // the automatic check, once a second
 

@@ -29,6 +29,7 @@
 #include "StayForm.h"
 #include "TyakuForm.h"
 #include "VipFlashForm.h"
+#include "WriteForm.h"
 #include "dialup/HangUp.h"
 #include "files/AtomicFile.h"
 #include "paths/ProgramFolder.h"
@@ -85,6 +86,17 @@ void MainForm::connectCommands() {
     on(u"mpopupjyushin", [this] { Label8_Click(); });
     on(u"mnuspam", [] { showWindow(forms::gekitaiForm()); });
     on(u"maddress", [this] { Label10_Click(); });
+    // The compose window, shown first and then given the width that shows or hides its
+    // address list.
+    const auto compose = [](int widthTwips) {
+        return [widthTwips] {
+            WriteForm* w = forms::writeForm();
+            showWindow(w);
+            w->setOuterSizeTwips(widthTwips, w->outerHeightTwips());
+        };
+    };
+    on(u"mshinki", compose(7140));
+    on(u"mpopupshinki", compose(7140));
     // The stores, each opened in the list window.
     auto openStore = [](stores::Store store) {
         return [store] { forms::tyakuForm()->ShowStoreList(store); };
@@ -106,14 +118,15 @@ void MainForm::connectCommands() {
 
     // Built with the windows and routines they open.
     for (const char16_t* later :
-         {u"mshinki", u"mnushikiadores2", u"mnutenpfold", u"mtime", u"mdovrin", u"mnuair",
-          u"mkarenda", u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean",
-          u"mshow", u"mclose", u"mpopupshinki", u"mpopupshinkiadrress", u"mtenpfold", u"mtask2"})
+         {u"mnushikiadores2", u"mnutenpfold", u"mtime", u"mdovrin", u"mnuair", u"mkarenda",
+          u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean", u"mshow", u"mclose",
+          u"mpopupshinkiadrress", u"mtenpfold", u"mtask2"})
         actions_.value(QString::fromUtf16(later))->setEnabled(false);
     for (QAction* a : tbToolBar->actions())
-        a->setEnabled(a->objectName() == u"Jyushin" || a->objectName() == u"FLASH" ||
-                      a->objectName() == u"Tyakushin" || a->objectName() == u"Soushin" ||
-                      a->objectName() == u"Vip" || a->objectName() == u"Address");
+        a->setEnabled(a->objectName() == u"New" || a->objectName() == u"Jyushin" ||
+                      a->objectName() == u"FLASH" || a->objectName() == u"Tyakushin" ||
+                      a->objectName() == u"Soushin" || a->objectName() == u"Vip" ||
+                      a->objectName() == u"Address");
     // The standby window comes with the notice board.
     for (QAction* a : Toolbar1->actions())
         if (a->objectName() == u"Taiki") a->setEnabled(false);
@@ -122,7 +135,9 @@ void MainForm::connectCommands() {
 }
 
 void MainForm::tbToolBar_ButtonClick(const QString& key) {
-    if (key == u"Jyushin") {
+    if (key == u"New") {
+        Label9_Click();
+    } else if (key == u"Jyushin") {
         // The still picture shows while receiving when the standby view is the page.
         if (settings::readInt(settings::keys::StandbyView) == 1) {
             Picture5->hide();
@@ -141,6 +156,12 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
     } else if (key == u"Address") {
         Label10_Click();
     }
+}
+
+void MainForm::Label9_Click() {
+    WriteForm* w = forms::writeForm();
+    showWindow(w);
+    w->setOuterSizeTwips(9700, w->outerHeightTwips());
 }
 
 void MainForm::Label10_Click() { showWindow(forms::friendForm()); }

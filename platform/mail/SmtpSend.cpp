@@ -227,25 +227,48 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
     return streamBytes(out.get());
 }
 
-Status sendMail(const QString& server, const OutgoingMail& mail) {
-    ensureCurlReady();
+namespace {
+
+// Everything of a send that needs no connection.
+struct PreparedMail {
+    QByteArray authority;
+    QByteArray message;
+};
+
+Result<PreparedMail> prepareMail(const QString& server, const OutgoingMail& mail) {
     const auto authority = isSafeForWire(server) ? serverAuthority(server, 25) : std::nullopt;
     if (!authority) return Status::failure(QStringLiteral("SMTP サーバー名が正しくありません。"));
     if (!isSafeForWire(mail.to) || !isSafeForWire(mail.cc) || !isSafeForWire(mail.bcc) ||
         !isSafeForWire(mail.from))
         return Status::failure(
             QStringLiteral("アドレスに使えない文字（改行など）が含まれています。"));
-    const auto bcc = parseMailboxList(mail.bcc);
-    if (!bcc) return Status::failure(QStringLiteral("宛先のアドレスが正しくありません。"));
+    if (!parseMailboxList(mail.bcc))
+        return Status::failure(QStringLiteral("宛先のアドレスが正しくありません。"));
     Result<QByteArray> message = buildMessage(mail);
     if (!message) return message.status();
+    return PreparedMail{*authority, std::move(message.value())};
+}
+
+}  // namespace
+
+Status checkMail(const QString& server, const OutgoingMail& mail) {
+    return prepareMail(server, mail).status();
+}
+
+Status sendMail(const QString& server, const OutgoingMail& mail) {
+    ensureCurlReady();
+    Result<PreparedMail> prepared = prepareMail(server, mail);
+    if (!prepared) return prepared.status();
+    const QByteArray& authority = prepared.value().authority;
+    Result<QByteArray> message(std::move(prepared.value().message));
+    const auto bcc = parseMailboxList(mail.bcc);
     const QByteArray sender = parseMailbox(mail.from)->address.toUtf8();
 
     std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
     if (!easy) return Status::failure(QStringLiteral("SMTP の準備ができません。"));
     char error[CURL_ERROR_SIZE] = {};
     CURL* e = easy.get();
-    const QByteArray url = "smtp://" + *authority;
+    const QByteArray url = "smtp://" + authority;
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     applyTransferOptions(e, error, "smtp");
     setExpectedBytes(e, message.value().size());

@@ -36,6 +36,11 @@ struct OutgoingMail {
 // ISO-2022-JP text when the text has that form, UTF-8 otherwise.
 platform::Result<QByteArray> buildMessage(const OutgoingMail& mail);
 
+// What sendMail refuses before it connects (the server name, line breaks in a header
+// text, a sender or recipient that is no address, an attachment that cannot be read),
+// without connecting: a series of mails can be refused before its first goes out.
+platform::Status checkMail(const QString& server, const OutgoingMail& mail);
+
 // Sends over SMTP (STARTTLS whenever the server offers it). server may carry ":port".
 platform::Status sendMail(const QString& server, const OutgoingMail& mail);
 

@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
@@ -29,6 +33,7 @@
 #include "SubjectRecord.h"
 #include "SubjectRegistry.h"
 #include "TyakuForm.h"
+#include "WriteForm.h"
 #include "app/AppSetup.h"
 #include "support/mail/DovecotServer.h"
 
@@ -176,6 +181,17 @@ int main(int argc, char** argv) {
         subjects->refill();
         subjects->setCurrentRow(1);
         shoot(&host, out + QStringLiteral("/subject-list.png"));
+    }
+    {
+        // A draft with the address list open beside it.
+        WriteForm* compose = forms::writeForm();
+        compose->ToText->setPlainText(QStringLiteral("taro@example.jp"));
+        compose->SubjectText->setText(QStringLiteral("週末の予定"));
+        compose->rtfEd->setPlainText(
+            QStringLiteral("山田様\n\nいつもお世話になっております。\n"
+                           "週末の打ち合わせは土曜日の午後二時からでいかがでしょうか。\n\n佐藤"));
+        compose->List1->setCurrentRow(0);
+        shoot(compose, out + QStringLiteral("/compose-window.png"));
     }
     return 0;
 }

@@ -263,7 +263,7 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
         {QStringLiteral("ファイル(&F)"),
          QStringLiteral(
              "mdesk:デスクトップにショートカット - "
-             "mshinkida:新規作成[mshinki:新規作成（アドレス帳閉）(off) "
+             "mshinkida:新規作成[mshinki:新規作成（アドレス帳閉） "
              "mnushikiadores2:新規作成（アドレス帳開）(off)] - mjyushin:受信 - mtyakushin:着信履歴 "
              "mkinkoda:金庫[mnukin:金の金庫（開く） mnugin:銀の金庫（開く） "
              "mnudou:銅の金庫（開く）] - "
@@ -289,14 +289,14 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
     EXPECT_EQ(
         describe(f->pictureMenu()),
         QStringLiteral(
-            "mshinki2:新規作成[mpopupshinki:新規作成（アドレス帳閉）(off) "
+            "mshinki2:新規作成[mpopupshinki:新規作成（アドレス帳閉） "
             "mpopupshinkiadrress:新規作成（アドレス帳開）(off)] - "
             "mpopupjyushin:受信 - mpopuptyakushin:着信履歴 mkinko:金庫[mnukin2:金の金庫（開く） "
             "mnugin2:銀の金庫（開く） mnudou2:銅の金庫（開く）] - mpopupsoushin:送信履歴 - "
             "mtenpfold:添付フォルダ操作(off) mpopset:設定 - mtask2:タスクトレイに常駐(off)"));
     EXPECT_EQ(
         describe(f->tbToolBar),
-        QStringLiteral("New:新規作成/新規作成(off) Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴 "
+        QStringLiteral("New:新規作成/新規作成 Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴 "
                        "Soushin:メール送信履歴/メール送信履歴 Vip:VipRoom/VipRoom "
                        "Address:アドレス帳/アドレス帳 "
                        "Fold:添付フォルダ/添付フォルダ(off) "

@@ -1,0 +1,135 @@
+#pragma once
+// The send of the compose window without the window: one mail to the To box, or one
+// to every address of the address book (bulk) or of the Cc file (Cc mode), each
+// stored in the sent store unless the user keeps no sent history, each with its own
+// fortune when the fortune switch is ticked.
+//
+// Every mail waits for the SMTP server, so the window runs the send on the worker
+// thread (platform::runOffGuiThread) and keeps painting. What the send needs comes in
+// a snapshot taken when the user pressed the button; what it shows goes to its host,
+// called on the thread that runs the send (a window host forwards to the GUI thread
+// with platform::runOnGuiThread). The outcome says which recipients failed, so the
+// window keeps its contents unless every mail went out.
+//
+// A send and a receive session must not overlap: both write the stores and share the
+// one worker thread's mail layer. While a send runs, sending() is true and the main
+// window must not start a receive; the compose window in turn starts a send only when
+// no receive session runs (MainForm::receiving, MainForm::waitForSession).
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "Status.h"
+
+namespace compose {
+
+enum class SendMode {
+    Single,  // the To box
+    Bulk,    // every address of the address book
+    Cc       // every address of the Cc file
+};
+
+// Which mode the compose window's state selects: Cc mode wins over a ticked bulk
+// option, since the Cc file then supplies the addresses.
+SendMode sendModeFor(bool bulkTicked, std::int16_t ccMode);
+
+struct SendSnapshot {
+    QString server;       // SmtpServer: "host" or "host:port"
+    QString ownAddress;   // MainForm.Text8
+    QString displayName;  // the settings window's display name; empty: none
+    SendMode mode = SendMode::Single;
+    QString to;               // the To box, untrimmed (single mode only)
+    QString subject;          // untrimmed
+    QString body;             // the body's plain text, "\n" line ends
+    QStringList attachments;  // full paths; a path may hold a comma
+    bool fortune = false;     // the fortune switch Check1
+    QString dateText;         // MainForm.Text2, stored untrimmed in each sent record
+};
+
+// The fortune draws: a number in [0, bound). The program's source is seeded once;
+// tests give their own.
+class RandomSource {
+  public:
+    virtual ~RandomSource() = default;
+    virtual int below(int bound) = 0;
+};
+// The program's one source, seeded once from the clock on first use; safe to draw
+// from any thread.
+RandomSource& programRandomSource();
+
+class SendHost {
+  public:
+    virtual ~SendHost() = default;
+    // Runs a step that waits for the network or the disk, and returns when it has.
+    virtual void runBlocking(const std::function<void()>& call) { call(); }
+    // The status line Label7.
+    virtual void status(const QString&) {}
+    // Before mail k (from 1) of n.
+    virtual void progress(int, int) {}
+    // The settings window's box "送信履歴を残さない", matched to NUMBER14 before each
+    // mail: true ticks, false clears.
+    virtual void keepNoHistory(bool) {}
+};
+
+struct SendFailure {
+    QString recipient;
+    QString reason;  // the mail layer's text
+};
+
+struct SendOutcome {
+    // Nothing was sent: the input was refused before the first mail (a line break in
+    // a header text, an unreadable attachment, an unreadable address file).
+    bool refused = false;
+    QString refusal;  // why, for the message box "送信エラー"
+    int total = 0;    // mails attempted
+    int sent = 0;     // mails the server took
+    QList<SendFailure> failures;
+    // A sent record that could not be written after its mail went out; the mail
+    // itself counts as sent.
+    QString storeError;
+    int sentCount = 0;   // records of the sent store after the send (MainForm.Text4)
+    int lastRecord = 0;  // the last sent record written (CurrentRecordNo); 0 for none
+
+    // Every mail went out (also when there was none): the window empties and closes
+    // and the notice board shows completionNotice().
+    bool complete() const { return !refused && failures.isEmpty(); }
+    // The one message naming the failed recipients, or the refusal; empty when
+    // complete.
+    QString errorMessage() const;
+};
+
+// The address of address-book record n as a pick puts it into the To box and the Cc
+// list: whole (never cut to the To box's typing limit), trimmed of blanks.
+platform::Result<QString> pickedAddress(int n);
+
+class ComposeSend {
+  public:
+    ComposeSend(SendSnapshot snapshot, SendHost& host,
+                RandomSource& random = programRandomSource());
+    SendOutcome run();
+
+    // True while a send runs anywhere in the program.
+    static bool sending();
+
+    // The sender text: the bare address, or the display name, "<", the address, ">".
+    static QString senderText(const QString& displayName, const QString& ownAddress);
+    // The fortune block appended to a body: two line breaks, the header, two line
+    // breaks, fortune text i (1 to 12).
+    static QString fortuneBlock(int i);
+    static QStringList fortuneTexts();
+
+    static QString sendingStatus();  // "メールを送信中です。しばらくお待ち下さい。"
+    static QString mailStatus(int k, int n);  // which mail of how many
+    static QString doneStatus();              // "送信完了です。"
+    static QString completionNotice();        // "送信が完了しました。"
+    static QString errorTitle();              // "送信エラー"
+
+  private:
+    SendSnapshot in_;
+    SendHost& host_;
+    RandomSource& random_;
+};
+
+}  // namespace compose

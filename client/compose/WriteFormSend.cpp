@@ -1,0 +1,108 @@
+// The compose window's send: the window's state goes to the send engine as a snapshot,
+// the engine runs on the worker thread while the window keeps painting, and the outcome
+// decides whether the window closes or keeps the mail for another try.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+
+#include "Account.h"
+#include "AttachmentPanel.h"
+#include "CcForm.h"
+#include "ComposeModes.h"
+#include "ComposeSend.h"
+#include "MailStore.h"
+#include "MainForm.h"
+#include "Msg2Form.h"
+#include "SetForm.h"
+#include "WriteForm.h"
+#include "services.h"
+#include "wait/OffThread.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the engine shows, brought to the GUI thread; the window is held weakly, since
+// events run while the engine waits.
+class WindowSendHost : public compose::SendHost {
+  public:
+    explicit WindowSendHost(WriteForm* form) : form_(form) {}
+
+    void status(const QString& text) override {
+        platform::runOnGuiThread([&] {
+            if (form_) form_->Label7->setText(text);
+        });
+    }
+    void keepNoHistory(bool on) override {
+        platform::runOnGuiThread([&] { forms::setForm()->Check1->setChecked(on); });
+    }
+
+  private:
+    QPointer<WriteForm> form_;
+};
+
+}  // namespace
+
+void WriteForm::Command1_Click() {
+    // One send at a time, and never beside a receive session: both write the stores
+    // and share the worker thread's mail layer.
+    if (sending_ || compose::ComposeSend::sending()) return;
+    // During a receive session the send waits for the session's end.
+    const QPointer<WriteForm> self(this);
+    if (forms::mainForm()->waitForSession([self] {
+            if (self && !self->sending_ && !compose::ComposeSend::sending()) self->runSend();
+        }))
+        return;
+    runSend();
+}
+
+void WriteForm::runSend() {
+    sending_ = true;
+    MainForm* main = forms::mainForm();
+    compose::SendSnapshot in;
+    in.server = account::current().SmtpServer;
+    in.ownAddress = main->Text8->text();
+    in.displayName = forms::setForm()->Text2->text();
+    in.mode = compose::sendModeFor(Option2->isChecked(), compose::CcMode);
+    in.to = ToText->toPlainText();
+    in.subject = SubjectText->text();
+    in.body = rtfEd->toPlainText();
+    in.attachments = attachments->paths();
+    in.fortune = Check1->isChecked();
+    in.dateText = main->Text2->text();
+    attachments->prepareForSend();
+
+    // The window takes no input until the send has ended: a second click or a close
+    // while the engine waits would act on a mail already on its way.
+    setEnabled(false);
+    WindowSendHost host(this);
+    compose::SendOutcome out;
+    {
+        // A send writes the sent store: a receive session asked for meanwhile waits
+        // for its end, as for any store change, and never shares the worker with it.
+        StoreOperation holdReceiving;
+        platform::runOffGuiThread([&] { out = compose::ComposeSend(in, host).run(); });
+    }
+    setEnabled(true);
+    sending_ = false;
+
+    if (out.lastRecord > 0) stores::CurrentRecordNo = std::int16_t(out.lastRecord);
+    if (!out.refused) main->Text4->setText(QString::number(out.sentCount));
+    if (!out.storeError.isEmpty())
+        platform::services().msgBox(out.storeError, compose::ComposeSend::errorTitle(),
+                                    platform::MsgIcon::Exclamation);
+    if (!out.complete()) {
+        // The mail stays in the window, so that the user can mend it and send again.
+        platform::services().msgBox(out.errorMessage(), compose::ComposeSend::errorTitle(),
+                                    platform::MsgIcon::Critical);
+        return;
+    }
+    attachments->dropPaths();
+    if (compose::CcMode == 1 && forms::ccFormExists()) forms::ccForm()->unloadForm();
+    unloadForm();
+    showNotice(compose::ComposeSend::completionNotice(), 1000);
+}

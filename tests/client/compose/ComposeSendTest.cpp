@@ -1,0 +1,447 @@
+// The compose window's send on its own, without windows or an application object,
+// against the SMTP sink that keeps each message's exact bytes. Mails are decoded by
+// Python's own mail package, so the test does not read them with the code that wrote
+// them.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "AddressRecord.h"
+#include "CcRecord.h"
+#include "ComposeSend.h"
+#include "MailRecord.h"
+#include "MailStore.h"
+#include "Settings.h"
+#include "support/Bytes.h"
+#include "support/ProgramFolderTest.h"
+#include "support/mail/SmtpSink.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using compose::ComposeSend;
+using compose::SendMode;
+using compose::SendOutcome;
+using compose::SendSnapshot;
+using testing_support::SmtpSink;
+
+struct Decoded {
+    QString subject;
+    QString from;
+    QString to;
+    QString body;
+    QStringList fileNames;
+    QList<QByteArray> files;
+};
+
+// The message as Python's mail package reads it.
+Decoded decode(const QByteArray& message) {
+    static const char* script = R"(
+import sys, json, base64, email, email.policy
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+body = m.get_body(preferencelist=('plain',))
+out = {'subject': str(m['subject']), 'from': str(m['from']), 'to': str(m['to']),
+       'body': body.get_content().replace('\r\n', '\n'),
+       'names': [p.get_filename() for p in m.iter_attachments()],
+       'files': [base64.b64encode(p.get_payload(decode=True)).decode() for p in m.iter_attachments()]}
+sys.stdout.write(json.dumps(out))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script)});
+    python.write(message);
+    python.closeWriteChannel();
+    EXPECT_TRUE(python.waitForFinished(30000));
+    const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    Decoded d;
+    d.subject = o[u"subject"].toString();
+    d.from = o[u"from"].toString();
+    d.to = o[u"to"].toString();
+    d.body = o[u"body"].toString();
+    for (const QJsonValue& v : o[u"names"].toArray()) d.fileNames << v.toString();
+    for (const QJsonValue& v : o[u"files"].toArray())
+        d.files << QByteArray::fromBase64(v.toString().toLatin1());
+    return d;
+}
+
+// Answers the fortune draws from a list, and notes each bound asked for.
+class ScriptedRandom : public compose::RandomSource {
+  public:
+    explicit ScriptedRandom(std::deque<int> draws) : draws_(std::move(draws)) {}
+    int below(int bound) override {
+        bounds.push_back(bound);
+        const int v = draws_.empty() ? 0 : draws_.front();
+        if (!draws_.empty()) draws_.pop_front();
+        return v;
+    }
+    std::vector<int> bounds;
+
+  private:
+    std::deque<int> draws_;
+};
+
+class RecordingHost : public compose::SendHost {
+  public:
+    void status(const QString& text) override { statuses << text; }
+    void progress(int k, int n) override {
+        progress_.push_back({k, n});
+        sendingDuringRun = sendingDuringRun && ComposeSend::sending();
+    }
+    void keepNoHistory(bool on) override { keepNoHistoryCalls.push_back(on); }
+
+    QStringList statuses;
+    std::vector<std::pair<int, int>> progress_;
+    std::vector<bool> keepNoHistoryCalls;
+    bool sendingDuringRun = true;
+};
+
+const QString kDate = QStringLiteral("2026/12/17  12:34:56");
+
+class ComposeSendTest : public testing_support::ProgramFolderTest {
+  protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        keepNoHistory(QStringLiteral("0"));
+    }
+
+    void keepNoHistory(const QString& value) {
+        ASSERT_TRUE(settings::write(settings::keys::NUMBER14, value));
+    }
+
+    SendSnapshot snapshot(SendMode mode = SendMode::Single) const {
+        SendSnapshot s;
+        s.server = sink_.server();
+        s.ownAddress = QStringLiteral("taro@example.jp");
+        s.displayName = QStringLiteral("山田太郎");
+        s.mode = mode;
+        s.to = QStringLiteral("hanako@example.jp");
+        s.subject = QStringLiteral("週末の予定について");
+        s.body = QStringLiteral("花子さん\nこんにちは。土曜日は空いていますか？\n太郎");
+        s.dateText = kDate;
+        return s;
+    }
+
+    SendOutcome send(const SendSnapshot& s, compose::RandomSource& random) {
+        return ComposeSend(s, host_, random).run();
+    }
+    SendOutcome send(const SendSnapshot& s) {
+        ScriptedRandom random({});
+        return send(s, random);
+    }
+
+    static QByteArray recordBytes(const QString& subject, const QString& from,
+                                  const QString& body) {
+        stores::MailRecord r;
+        r.fill(subject, kDate, from, body);
+        return r.bytes().toByteArray();
+    }
+    QByteArray sentStore() const {
+        return testing_support::readBytes(stores::storePath(stores::Store::Sent));
+    }
+
+    QString file(const QString& name, const QByteArray& bytes) const {
+        const QString path = root() + u'/' + name;
+        testing_support::writeBytes(path, bytes);
+        return path;
+    }
+
+    SmtpSink sink_;
+    RecordingHost host_;
+};
+
+TEST_F(ComposeSendTest, SingleJapaneseMailArrivesAndIsRecordedExactly) {
+    const SendSnapshot s = snapshot();
+    const SendOutcome out = send(s);
+
+    EXPECT_TRUE(out.complete());
+    EXPECT_EQ(out.errorMessage(), QString());
+    EXPECT_EQ(out.total, 1);
+    EXPECT_EQ(out.sent, 1);
+    ASSERT_EQ(sink_.messages().size(), 1);
+    const SmtpSink::Message m = sink_.messages().at(0);
+    EXPECT_EQ(m.mailFrom, QByteArray("taro@example.jp"));
+    EXPECT_EQ(m.rcptTos, QList<QByteArray>{"hanako@example.jp"});
+    const Decoded d = decode(m.data);
+    EXPECT_EQ(d.subject, s.subject);
+    EXPECT_EQ(d.from, QStringLiteral("山田太郎 <taro@example.jp>"));
+    EXPECT_EQ(d.to, QStringLiteral("hanako@example.jp"));
+    EXPECT_EQ(d.body.chopped(d.body.endsWith(u'\n') ? 1 : 0), s.body);
+
+    EXPECT_EQ(sentStore(), recordBytes(s.subject, s.to, s.body));
+    EXPECT_EQ(out.sentCount, 1);
+    EXPECT_EQ(out.lastRecord, 1);
+    EXPECT_EQ(host_.statuses,
+              (QStringList{ComposeSend::sendingStatus(), ComposeSend::mailStatus(1, 1),
+                           ComposeSend::doneStatus()}));
+    EXPECT_TRUE(host_.sendingDuringRun);
+    EXPECT_FALSE(ComposeSend::sending());
+}
+
+TEST_F(ComposeSendTest, SenderTextAndStatusTexts) {
+    EXPECT_EQ(ComposeSend::senderText(QStringLiteral("山田太郎"), QStringLiteral("t@example.jp")),
+              QStringLiteral("山田太郎<t@example.jp>"));
+    EXPECT_EQ(ComposeSend::senderText(QString(), QStringLiteral("t@example.jp")),
+              QStringLiteral("t@example.jp"));
+    EXPECT_EQ(ComposeSend::sendingStatus(),
+              QStringLiteral("メールを送信中です。しばらくお待ち下さい。"));
+    EXPECT_EQ(ComposeSend::doneStatus(), QStringLiteral("送信完了です。"));
+    EXPECT_EQ(ComposeSend::completionNotice(), QStringLiteral("送信が完了しました。"));
+    EXPECT_EQ(ComposeSend::errorTitle(), QStringLiteral("送信エラー"));
+    EXPECT_TRUE(ComposeSend::mailStatus(2, 3).contains(u"2"));
+    EXPECT_TRUE(ComposeSend::mailStatus(2, 3).contains(u"3"));
+    EXPECT_EQ(compose::sendModeFor(false, 0), SendMode::Single);
+    EXPECT_EQ(compose::sendModeFor(true, 0), SendMode::Bulk);
+    EXPECT_EQ(compose::sendModeFor(true, 1), SendMode::Cc);
+    EXPECT_EQ(compose::sendModeFor(false, 1), SendMode::Cc);
+}
+
+TEST_F(ComposeSendTest, WithoutDisplayNameTheSenderIsTheBareAddress) {
+    SendSnapshot s = snapshot();
+    s.displayName.clear();
+    ASSERT_TRUE(send(s).complete());
+    ASSERT_EQ(sink_.messages().size(), 1);
+    EXPECT_EQ(decode(sink_.messages().at(0).data).from, QStringLiteral("taro@example.jp"));
+}
+
+TEST_F(ComposeSendTest, FortuneBlockIsTheHeaderAndOneOfTwelveTexts) {
+    const QStringList texts = ComposeSend::fortuneTexts();
+    ASSERT_EQ(texts.size(), 12);
+    const char16_t* grades[] = {u"大吉：", u"大吉：", u"大吉：", u"中吉：", u"中吉：", u"中吉：",
+                                u"中吉：", u"中吉：", u"吉：",   u"吉：",   u"凶：",   u"凶："};
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(texts.at(i).startsWith(QStringView(grades[i]))) << i;
+    EXPECT_TRUE(texts.at(6).endsWith(QChar(0x3000)));
+    const QString block = ComposeSend::fortuneBlock(1);
+    EXPECT_EQ(block, QStringLiteral("\r\n\r\n★★★　この占いは "
+                                    "アトランダムにチョイスしたものです（だからこそ占い♪）　"
+                                    "送信者にも内容は判りませんので、あしからず・・・当たるも八卦、"
+                                    "当たらぬも八卦。★★★\r\n\r\n") +
+                         texts.at(0));
+}
+
+TEST_F(ComposeSendTest, BulkSendsOneMailPerAddressEachWithItsOwnFortune) {
+    // The third address is longer than the To box's typing limit: it goes out whole.
+    const QString longAddress =
+        QStringLiteral("a-very-long-local-part-for-the-typing-limit-test.0123456789@example.jp");
+    ASSERT_GT(longAddress.size(), 60);
+    const QStringList book = {QStringLiteral("one@example.jp"), QStringLiteral("two@example.jp"),
+                              longAddress};
+    for (const QString& a : book) ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+
+    SendSnapshot s = snapshot(SendMode::Bulk);
+    s.to.clear();
+    s.fortune = true;
+    ScriptedRandom random({0, 5, 11});
+    const SendOutcome out = send(s, random);
+
+    EXPECT_TRUE(out.complete());
+    EXPECT_EQ(out.total, 3);
+    EXPECT_EQ(random.bounds, (std::vector<int>{12, 12, 12}));
+    ASSERT_EQ(sink_.messages().size(), 3);
+    const int drawn[] = {1, 6, 12};
+    const QString header = QStringLiteral("★★★　この占いは");
+    for (int k = 0; k < 3; ++k) {
+        const SmtpSink::Message m = sink_.messages().at(k);
+        EXPECT_EQ(m.rcptTos, QList<QByteArray>{book.at(k).toUtf8()});
+        const Decoded d = decode(m.data);
+        const QString expected =
+            s.body + QString(ComposeSend::fortuneBlock(drawn[k])).replace(u"\r\n"_s, u"\n"_s);
+        EXPECT_EQ(d.body.chopped(d.body.endsWith(u'\n') && !expected.endsWith(u'\n') ? 1 : 0),
+                  expected)
+            << k;
+        EXPECT_EQ(d.body.count(header), 1) << k;
+    }
+    EXPECT_EQ(sentStore(), recordBytes(s.subject, book.at(0), s.body) +
+                               recordBytes(s.subject, book.at(1), s.body) +
+                               recordBytes(s.subject, book.at(2), s.body));
+    EXPECT_EQ(out.sentCount, 3);
+    EXPECT_EQ(out.lastRecord, 3);
+    EXPECT_EQ(host_.progress_, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+
+    // A pick puts the same whole address into the To box.
+    const auto picked = compose::pickedAddress(3);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked.value(), longAddress);
+}
+
+TEST_F(ComposeSendTest, TheFileSupplyingTheAddressesGivesTheNumberOfMails) {
+    struct Case {
+        const char* name;
+        SendMode mode;
+        QStringList book;
+        QStringList cc;
+        QList<QByteArray> expected;
+    };
+    const QStringList two = {QStringLiteral("b1@example.jp"), QStringLiteral("b2@example.jp")};
+    const QStringList cc = {QStringLiteral("c1@example.jp"), QStringLiteral("c2@example.jp")};
+    const Case cases[] = {
+        {"bulk over an empty book", SendMode::Bulk, {}, cc, {}},
+        {"bulk over two records", SendMode::Bulk, two, cc, {"b1@example.jp", "b2@example.jp"}},
+        {"Cc over two records", SendMode::Cc, two, cc, {"c1@example.jp", "c2@example.jp"}},
+        {"Cc over an empty file", SendMode::Cc, two, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(stores::addressBookPath());
+        ASSERT_TRUE(stores::clearCcFile());
+        QFile::remove(stores::storePath(stores::Store::Sent));
+        for (const QString& a : c.book) ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+        for (const QString& a : c.cc) ASSERT_TRUE(stores::WriteCcRecord(a));
+        const qsizetype before = sink_.messages().size();
+
+        const SendOutcome out = send(snapshot(c.mode));
+
+        EXPECT_TRUE(out.complete());
+        EXPECT_EQ(out.total, c.expected.size());
+        QList<QByteArray> arrived;
+        for (const SmtpSink::Message& m : sink_.messages().mid(before)) arrived += m.rcptTos;
+        EXPECT_EQ(arrived, c.expected);
+        EXPECT_EQ(out.sentCount, c.expected.size());
+        EXPECT_EQ(host_.statuses.last(), ComposeSend::doneStatus());
+    }
+}
+
+TEST_F(ComposeSendTest, RefusedRecipientIsNamedOnceAndTheOthersArrive) {
+    const QStringList book = {QStringLiteral("one@example.jp"), QStringLiteral("two@example.jp"),
+                              QStringLiteral("three@example.jp")};
+    for (const QString& a : book) ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+    sink_.rejectRecipient("two@example.jp");
+
+    const SendSnapshot s = snapshot(SendMode::Bulk);
+    const SendOutcome out = send(s);
+
+    EXPECT_FALSE(out.complete());
+    EXPECT_FALSE(out.refused);
+    EXPECT_EQ(out.total, 3);
+    EXPECT_EQ(out.sent, 2);
+    ASSERT_EQ(out.failures.size(), 1);
+    EXPECT_EQ(out.failures.at(0).recipient, book.at(1));
+    EXPECT_FALSE(out.failures.at(0).reason.isEmpty());
+    const QString message = out.errorMessage();
+    EXPECT_EQ(message.count(book.at(1)), 1);
+    EXPECT_FALSE(message.contains(book.at(0)));
+    EXPECT_FALSE(message.contains(book.at(2)));
+    EXPECT_NE(host_.statuses.last(), ComposeSend::doneStatus());
+
+    ASSERT_EQ(sink_.messages().size(), 2);
+    EXPECT_EQ(sink_.messages().at(0).rcptTos, QList<QByteArray>{"one@example.jp"});
+    EXPECT_EQ(sink_.messages().at(1).rcptTos, QList<QByteArray>{"three@example.jp"});
+    // Only the mails that went out are recorded as sent.
+    EXPECT_EQ(sentStore(), recordBytes(s.subject, book.at(0), s.body) +
+                               recordBytes(s.subject, book.at(2), s.body));
+    EXPECT_EQ(out.sentCount, 2);
+}
+
+TEST_F(ComposeSendTest, KeepNoHistorySettingDecidesTheSentRecord) {
+    struct Case {
+        const char* value;
+        int records;
+        std::vector<bool> boxCalls;  // the settings window's box: ticked or cleared
+    };
+    const Case cases[] = {{"1", 0, {true}}, {"0", 1, {false}}, {"2", 0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QFile::remove(stores::storePath(stores::Store::Sent));
+        keepNoHistory(QString::fromLatin1(c.value));
+        host_.keepNoHistoryCalls.clear();
+
+        const SendOutcome out = send(snapshot());
+
+        EXPECT_TRUE(out.complete());
+        EXPECT_EQ(sentStore().size(), qsizetype(c.records) * stores::kMailRecordLength);
+        EXPECT_EQ(out.sentCount, c.records);
+        EXPECT_EQ(out.lastRecord, c.records);
+        EXPECT_EQ(host_.keepNoHistoryCalls, c.boxCalls);
+    }
+    EXPECT_EQ(sink_.messages().size(), 3);
+}
+
+TEST_F(ComposeSendTest, AttachmentsArriveByteIdentical) {
+    QByteArray binary;
+    for (int i = 0; i < 256 * 8; ++i) binary.append(char(i % 256));
+    const QByteArray text = QStringLiteral("報告です。\r\n").toUtf8();
+    // A comma is legal in a file name and must not split the path.
+    const QString first = file(QStringLiteral("報告書,第2版.txt"), text);
+    const QString second = file(QStringLiteral("data.bin"), binary);
+
+    SendSnapshot s = snapshot();
+    s.attachments = {first, second};
+    ASSERT_TRUE(send(s).complete());
+
+    ASSERT_EQ(sink_.messages().size(), 1);
+    const Decoded d = decode(sink_.messages().at(0).data);
+    EXPECT_EQ(d.fileNames, (QStringList{QStringLiteral("報告書,第2版.txt"), u"data.bin"_s}));
+    ASSERT_EQ(d.files.size(), 2);
+    EXPECT_EQ(d.files.at(0), text);
+    EXPECT_EQ(d.files.at(1), binary);
+}
+
+TEST_F(ComposeSendTest, RefusalsBeforeTheFirstMailSendNothing) {
+    struct Case {
+        const char* name;
+        SendMode mode;
+        void (*change)(SendSnapshot&);
+        QString mentions;  // a text the refusal must name, if any
+    };
+    const Case cases[] = {
+        {"unreadable attachment", SendMode::Bulk,
+         [](SendSnapshot& s) { s.attachments = {u"/nonexistent/資料.pdf"_s}; },
+         u"/nonexistent/資料.pdf"_s},
+        {"line break in the recipient",
+         SendMode::Single,
+         [](SendSnapshot& s) { s.to = u"hanako@example.jp\r\nRCPT TO:<x@example.jp>"_s; },
+         {}},
+        {"line feed in the subject",
+         SendMode::Bulk,
+         [](SendSnapshot& s) { s.subject = u"件名\nBcc: x@example.jp"_s; },
+         {}},
+        {"carriage return in the display name",
+         SendMode::Bulk,
+         [](SendSnapshot& s) { s.displayName = u"太郎\r"_s; },
+         {}},
+    };
+    for (const QString& a : {u"one@example.jp"_s, u"two@example.jp"_s})
+        ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendSnapshot s = snapshot(c.mode);
+        c.change(s);
+
+        const SendOutcome out = send(s);
+
+        EXPECT_TRUE(out.refused);
+        EXPECT_FALSE(out.complete());
+        EXPECT_FALSE(out.errorMessage().isEmpty());
+        if (!c.mentions.isEmpty()) {
+            EXPECT_TRUE(out.errorMessage().contains(c.mentions));
+        }
+        EXPECT_EQ(out.total, 0);
+        EXPECT_EQ(sentStore().size(), 0);
+        EXPECT_NE(host_.statuses.last(), ComposeSend::sendingStatus());
+    }
+
+    // A line break in the second address of the Cc file stops the first mail too.
+    auto ccRecord = [](const QByteArray& address) {
+        return QByteArray("\x01\x00", 2) +
+               address.leftJustified(stores::kCcAddressField.width, ' ');
+    };
+    testing_support::writeBytes(
+        stores::ccFilePath(),
+        ccRecord("one@example.jp") + ccRecord("two@example.jp\r\nRCPT TO:<x@example.jp>"));
+    const SendOutcome out = send(snapshot(SendMode::Cc));
+    EXPECT_TRUE(out.refused);
+    EXPECT_EQ(out.total, 0);
+    EXPECT_EQ(sentStore().size(), 0);
+    EXPECT_EQ(sink_.connections(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,598 @@
+// The compose window, driven through its real widgets against a real program folder:
+// its load and unload with the settings file, the layout, the address list and its
+// picks, the bulk send, Cc mode, the subject list, and one send to an SMTP sink.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+
+#include "AddressRecord.h"
+#include "CcForm.h"
+#include "CcRecord.h"
+#include "ComposeModes.h"
+#include "GreetingBox.h"
+#include "MainForm.h"
+#include "Settings.h"
+#include "SubjectList.h"
+#include "SubjectRegistry.h"
+#include "WriteForm.h"
+#include "client/main/ClientTest.h"
+#include "forms/Twips.h"
+#include "mail/MailServer.h"
+#include "support/Bytes.h"
+#include "support/CaptionFit.h"
+#include "support/Hover.h"
+#include "support/mail/ScriptedPop3Server.h"
+#include "support/mail/SmtpSink.h"
+#include "support/mail/TestMails.h"
+
+using namespace Qt::StringLiterals;
+using forms::pxToTwips;
+using testing_support::hover;
+using testing_support::readBytes;
+
+namespace {
+
+QStringList rows(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+QColor base(const QWidget* w) { return w->palette().color(QPalette::Base); }
+
+const QString kFortuneHelp =
+    u"コンピュータがアトランダムにチョイスする占いを本文後に添付します。"_s;
+const QColor kLocked(213, 239, 255);
+
+class ComposeWindow : public testing_support::ClientTest {
+  protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        compose::AddressPanelToggle = 0;
+        compose::CcMode = 0;
+    }
+
+    QString ini() const { return QString::fromUtf8(readBytes(data(u"ini.ini"_s))); }
+    static void store(const settings::Key& key, int value) {
+        ASSERT_TRUE(settings::write(key, QString::number(value)));
+    }
+    static void book(std::initializer_list<std::pair<QString, QString>> entries) {
+        for (const auto& [name, address] : entries)
+            ASSERT_TRUE(stores::WriteAddressRecord(name, address));
+    }
+
+    WriteForm* open() {
+        WriteForm* f = forms::writeForm();
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        return f;
+    }
+    static void press(QListWidget* list, int row, Qt::MouseButton button = Qt::LeftButton) {
+        const QRect at = list->visualItemRect(list->item(row));
+        QTest::mousePress(list->viewport(), button, Qt::NoModifier, at.center());
+        QTest::mouseRelease(list->viewport(), button, Qt::NoModifier, at.center());
+    }
+    static void click(QWidget* label) { QTest::mouseClick(label, Qt::LeftButton); }
+};
+
+TEST_F(ComposeWindow, LoadTakesTheStoredHeightAndFontSizeAndOpensAtFullWidth) {
+    store(settings::keys::NUMBER5, 12);
+    store(settings::keys::NUMBER23, 5000);
+    store(settings::keys::NUMBER24, 9000);
+    WriteForm* f = forms::writeForm();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(f->windowTitle(), u"新規作成・送信 （フォームのストレッチ、最大化が可能です）"_s);
+    EXPECT_EQ(f->outerWidthTwips(), 9700);
+    EXPECT_EQ(f->outerHeightTwips(), 9000);
+    EXPECT_EQ(f->HScroll1->value(), 12);
+    EXPECT_EQ(f->Text10->text(), u"12"_s);
+    for (QWidget* w : {static_cast<QWidget*>(f->ToText), static_cast<QWidget*>(f->SubjectText),
+                       static_cast<QWidget*>(f->Text14), static_cast<QWidget*>(f->rtfEd)})
+        EXPECT_EQ(w->font().pointSize(), 12) << w->objectName().toStdString();
+
+    // The rest starts afresh: no list, no hold panel, no modes, an empty book.
+    EXPECT_TRUE(f->List3->isHidden());
+    EXPECT_TRUE(f->Picture3->isHidden());
+    EXPECT_TRUE(f->Text2->isHidden());
+    EXPECT_FALSE(f->Option2->isChecked());
+    EXPECT_FALSE(f->Check1->isChecked());
+    EXPECT_TRUE(f->ToText->isEnabled());
+    EXPECT_EQ(compose::CcMode, 0);
+    EXPECT_EQ(f->ComposeListMode, WriteForm::kListLoaded);
+    EXPECT_EQ(f->Text1->text(), u"0"_s);
+    EXPECT_TRUE(QFile::exists(data(u"kvldata20.data"_s)));
+    EXPECT_EQ(f->Command17->text(), u"保留分呼出"_s);
+    EXPECT_GT(f->Combo1->count(), 0) << "the greeting phrases";
+    // The help box stands off the window while the main window's switch is off.
+    EXPECT_EQ(f->Text14->y(), forms::twipsToPx(-4000));
+}
+
+TEST_F(ComposeWindow, TheStoredWidthNeverShowsAndAMissingHeightTakesTheDesignHeight) {
+    struct Case {
+        int width, height;  // stored; 0 stands for a missing key
+        int shownHeight;
+    };
+    const Case cases[] = {{0, 9000, 9000}, {30000, 7000, 7000}, {9700, 0, 8400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        store(settings::keys::NUMBER23, c.width);
+        store(settings::keys::NUMBER24, c.height);
+        WriteForm* f = forms::writeForm();
+        EXPECT_EQ(f->outerWidthTwips(), 9700);
+        EXPECT_EQ(f->outerHeightTwips(), c.shownHeight);
+        f->unloadForm();
+    }
+}
+
+TEST_F(ComposeWindow, AFontSizeTheSliderCannotShowLeavesTheDesignSize) {
+    const std::pair<int, int> cases[] = {{0, 9}, {7, 9}, {8, 8}, {24, 24}, {25, 9}};
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(stored);
+        store(settings::keys::NUMBER5, stored);
+        WriteForm* f = forms::writeForm();
+        EXPECT_EQ(f->HScroll1->value(), shown);
+        EXPECT_EQ(f->Text10->text(), QString::number(shown));
+        f->unloadForm();
+    }
+}
+
+TEST_F(ComposeWindow, UnloadWritesSizeAndFontAsPlainNumbers) {
+    store(settings::keys::NUMBER23, 1234);
+    WriteForm* f = open();
+    f->setOuterSizeTwips(9700, 8000);
+    f->HScroll1->setValue(14);
+    EXPECT_EQ(f->rtfEd->font().pointSize(), 14);
+    f->Label6_Click();
+    ASSERT_EQ(compose::CcMode, 1);
+    ASSERT_TRUE(f->unloadForm());
+    EXPECT_FALSE(forms::writeFormExists());
+    EXPECT_EQ(compose::CcMode, 0);
+    EXPECT_TRUE(forms::ccFormExists()) << "the unload leaves the Cc window open";
+    const QString written = ini();
+    EXPECT_TRUE(written.contains(u"NUMBER5=14"_s)) << written.toStdString();
+    EXPECT_TRUE(written.contains(u"NUMBER23=9700"_s)) << written.toStdString();
+    EXPECT_TRUE(written.contains(u"NUMBER24=8000"_s)) << written.toStdString();
+    EXPECT_EQ(settings::readInt(settings::keys::NUMBER24), 8000);
+
+    WriteForm* again = forms::writeForm();
+    EXPECT_EQ(again->outerWidthTwips(), 9700);
+    EXPECT_EQ(again->outerHeightTwips(), 8000);
+    EXPECT_EQ(again->Text10->text(), u"14"_s);
+}
+
+TEST_F(ComposeWindow, ResizeFollowsTheWindowOnlyFromTheOpenWidthOn) {
+    WriteForm* f = open();
+    f->setOuterSizeTwips(12000, 9000);
+    // Positions land on whole pixels: within one pixel of the twips asked for.
+    const int pixel = forms::kTwipsPerPixel;
+    EXPECT_NEAR(pxToTwips(f->Picture5->x()), 9400, pixel);
+    EXPECT_NEAR(pxToTwips(f->Picture5->height()), 8200, pixel);
+    EXPECT_NEAR(pxToTwips(f->Picture6->y()), 7800, pixel);
+    EXPECT_NEAR(pxToTwips(f->Frame4->y()), 7400, pixel);
+    EXPECT_NEAR(pxToTwips(f->rtfEd->width()), 12000 - 2400 - 600, pixel);
+    // The body ends just above the status strip.
+    EXPECT_NEAR(pxToTwips(f->rtfEd->y() + f->rtfEd->height()), 7800 - 25, pixel);
+    EXPECT_LT(f->rtfEd->y() + f->rtfEd->height(), f->Picture6->y());
+    EXPECT_LT(f->List1->y() + f->List1->height(), f->Frame4->y());
+
+    const QRect panel = f->Picture5->geometry();
+    const QRect body = f->rtfEd->geometry();
+    f->setOuterSizeTwips(9000, 6000);
+    EXPECT_EQ(f->Picture5->geometry(), panel) << "narrower than 9400 nothing moves";
+    EXPECT_EQ(f->rtfEd->geometry(), body);
+    f->setOuterSizeTwips(9700, 4500);
+    EXPECT_EQ(f->rtfEd->height(), body.height()) << "at 4500 and less the heights stay";
+    EXPECT_NEAR(pxToTwips(f->Picture6->y()), 4500 - 1200, pixel);
+}
+
+TEST_F(ComposeWindow, TheAddressListShowsTheNamesAsStoredAndItsButtonAlternates) {
+    book({{u"山田太郎"_s, u"taro@example.jp"_s},
+          {u"佐藤"_s, u"sato@example.jp"_s},
+          {u"Suzuki"_s, u"suzuki@example.jp"_s}});
+    WriteForm* f = open();
+    // Each name fills its 90-byte field with blanks, and the list keeps them.
+    EXPECT_EQ(rows(f->List1),
+              (QStringList{u"山田太郎"_s + QString(82, u' '), u"佐藤"_s + QString(86, u' '),
+                           u"Suzuki"_s + QString(84, u' ')}));
+    EXPECT_EQ(f->Text1->text(), u"3"_s);
+    EXPECT_EQ(f->ListRecordMap, (QList<std::int16_t>{1, 2, 3, 0}));
+
+    // The first click of a program run closes the list although it is open.
+    QTest::mouseClick(f->Command5, Qt::LeftButton);
+    EXPECT_EQ(f->outerWidthTwips(), 7100);
+    book({{u"新人"_s, u"new@example.jp"_s}});
+    QTest::mouseClick(f->Command5, Qt::LeftButton);
+    EXPECT_EQ(f->outerWidthTwips(), 9700);
+    EXPECT_EQ(f->List1->count(), 4);
+    EXPECT_EQ(f->Text1->text(), u"4"_s);
+    EXPECT_EQ(f->ComposeListMode, WriteForm::kListAddresses);
+
+    // The count goes on in the next composition: its first click closes again.
+    f->unloadForm();
+    WriteForm* next = open();
+    QTest::mouseClick(next->Command5, Qt::LeftButton);
+    EXPECT_EQ(next->outerWidthTwips(), 7100);
+    EXPECT_EQ(compose::AddressPanelToggle, 3);
+}
+
+TEST_F(ComposeWindow, APickPutsTheWholeAddressIntoTheToBox) {
+    const QString longAddress = QString(58, u'a') + u"@example.jp"_s + u"x"_s;
+    ASSERT_EQ(longAddress.size(), 70);
+    book({{u"長い"_s, u"  "_s + longAddress + u" "_s}, {u"短い"_s, u"b@example.jp"_s}});
+    WriteForm* f = open();
+    press(f->List1, 0);
+    EXPECT_EQ(f->ToText->toPlainText(), longAddress) << "a picked address is never cut";
+    EXPECT_EQ(f->Text2->text(), u"1"_s);
+    EXPECT_TRUE(f->subjectRegistry().pickFlag());
+    press(f->List1, 1, Qt::RightButton);
+    EXPECT_EQ(f->ToText->toPlainText(), u"b@example.jp"_s) << "any button picks";
+    EXPECT_TRUE(services->messages.empty());
+
+    // Typing stops at 60 characters.
+    f->ToText->clear();
+    f->ToText->setFocus();
+    QTest::keyClicks(f->ToText, QString(65, u'z'));
+    EXPECT_EQ(f->ToText->toPlainText(), QString(60, u'z'));
+
+    // A press beside the rows picks nothing and says so.
+    f->List1->clearSelection();
+    f->List1->setCurrentRow(-1);
+    f->List1_MouseDown();
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].text, u"データが選択されていません"_s);
+    EXPECT_EQ(services->messages[0].icon, platform::MsgIcon::Exclamation);
+    EXPECT_EQ(f->ToText->toPlainText(), QString(60, u'z'));
+}
+
+TEST_F(ComposeWindow, TheCcLabelsOpenTheCcWindowAndPicksLandOnItsList) {
+    book({{u"一"_s, u"one@example.jp"_s},
+          {u"二"_s, u"two@example.jp"_s},
+          {u"三"_s, u"three@example.jp"_s}});
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"typed@example.jp"_s);
+
+    click(f->Label6);
+    CcForm* cc = forms::ccForm();
+    EXPECT_TRUE(cc->isVisible());
+    EXPECT_EQ(compose::CcMode, 1);
+    EXPECT_EQ(cc->Label3->text(), u"アドレス帳から入力が選択されました"_s);
+    EXPECT_EQ(cc->Label3->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(cc->Text5->text(), u"新規作成のアドレス帳をクリック"_s);
+    EXPECT_FALSE(cc->Text5->isEnabled());
+    EXPECT_FALSE(cc->Command2->isEnabled());
+    EXPECT_TRUE(f->List1->isEnabled());
+    EXPECT_TRUE(f->ToText->toPlainText().isEmpty());
+    EXPECT_FALSE(f->ToText->isEnabled());
+    EXPECT_EQ(base(f->ToText), kLocked);
+
+    for (int row : {0, 1, 2}) press(f->List1, row);
+    EXPECT_EQ(rows(cc->List3),
+              (QStringList{u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s}));
+    EXPECT_EQ(stores::readCcAddresses().value(), rows(cc->List3));
+    EXPECT_EQ(cc->Text3->text(), u"3"_s);
+    EXPECT_EQ(f->ToText->toPlainText(), u"three@example.jp"_s) << "shown though disabled";
+
+    // By hand: the list takes no picks, the Cc list stays.
+    click(f->Label5);
+    EXPECT_EQ(cc->Label3->text(), u"手動で入力が選択されました"_s);
+    EXPECT_EQ(cc->Label3->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    EXPECT_EQ(cc->Text5->text(), u"ここにアドレスを手動で入力。"_s);
+    EXPECT_TRUE(cc->Text5->isEnabled());
+    EXPECT_TRUE(cc->Command2->isEnabled());
+    EXPECT_FALSE(f->List1->isEnabled());
+    EXPECT_EQ(cc->List3->count(), 3);
+
+    // Closing the Cc window ends Cc mode and gives the To box back.
+    QTest::mouseClick(cc->Command3, Qt::LeftButton);
+    EXPECT_FALSE(forms::ccFormExists());
+    EXPECT_EQ(compose::CcMode, 0);
+    EXPECT_TRUE(f->ToText->isEnabled());
+    EXPECT_TRUE(f->ToText->toPlainText().isEmpty());
+    EXPECT_EQ(base(f->ToText), QColor(Qt::white));
+    EXPECT_TRUE(f->List1->isEnabled());
+    EXPECT_EQ(QFile(data(u"kvldata100.data"_s)).size(), 0);
+}
+
+TEST_F(ComposeWindow, StopClosesTheCcWindowAndThenTheWindow) {
+    WriteForm* f = open();
+    click(f->Label5);
+    ASSERT_TRUE(forms::ccFormExists());
+    QTest::mouseClick(f->Command3, Qt::LeftButton);
+    EXPECT_FALSE(forms::ccFormExists());
+    EXPECT_FALSE(forms::writeFormExists());
+    EXPECT_EQ(compose::CcMode, 0);
+}
+
+TEST_F(ComposeWindow, TheBulkSendAsksAndAnsweringNoLeavesTheToBoxLocked) {
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"a@example.jp"_s);
+    services->answers = {false};
+    QTest::mouseClick(f->Option2, Qt::LeftButton);
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].question);
+    EXPECT_EQ(services->messages[0].title, u"確認"_s);
+    EXPECT_TRUE(services->messages[0].text.startsWith(
+        u"アドレス帳に登録しているメールアドレスすべてに同様の件名、本文で送信します。\n\n"_s));
+    EXPECT_FALSE(f->Option2->isChecked());
+    EXPECT_FALSE(f->Option1->isChecked());
+    EXPECT_TRUE(f->ToText->toPlainText().isEmpty());
+    EXPECT_FALSE(f->ToText->isEnabled());
+    EXPECT_EQ(base(f->ToText), QColor(Qt::white));
+    EXPECT_EQ(base(f->List1), QColor(Qt::white));
+
+    QTest::mouseClick(f->Option1, Qt::LeftButton);
+    EXPECT_TRUE(f->ToText->isEnabled());
+
+    services->answers = {true};
+    QTest::mouseClick(f->Option2, Qt::LeftButton);
+    EXPECT_TRUE(f->Option2->isChecked());
+    EXPECT_FALSE(f->Option1->isChecked());
+    EXPECT_EQ(base(f->List1), QColor(0, 128, 0));
+    EXPECT_EQ(base(f->ToText), kLocked);
+
+    // The clear unticks the bulk send but leaves the To box locked until 取消.
+    f->SubjectText->setText(u"件名"_s);
+    f->rtfEd->setPlainText(u"本文"_s);
+    f->Check1->setChecked(true);
+    QTest::mouseClick(f->Command11, Qt::LeftButton);
+    EXPECT_FALSE(f->Option2->isChecked());
+    EXPECT_FALSE(f->ToText->isEnabled());
+    EXPECT_TRUE(f->SubjectText->text().isEmpty());
+    EXPECT_TRUE(f->rtfEd->toPlainText().isEmpty());
+    EXPECT_FALSE(f->Check1->isChecked());
+    EXPECT_EQ(base(f->List1), QColor(Qt::white));
+}
+
+TEST_F(ComposeWindow, HoverShowsHelpAndTheSubjectList) {
+    for (const char16_t* s : {u"会議", u"週末の予定"})
+        ASSERT_TRUE(compose::SubjectRegistry().WriteSubjectRecord(QString::fromUtf16(s)));
+    WriteForm* f = open();
+
+    for (QLabel* label : f->Label2) {
+        SCOPED_TRACE(label->text().toStdString());
+        f->Text14->hide();
+        hover(label);
+        EXPECT_TRUE(f->Text14->isVisibleTo(f));
+        EXPECT_EQ(f->Text14->toPlainText(), kFortuneHelp);
+    }
+    hover(f->Command3);
+    EXPECT_EQ(f->Text14->toPlainText(), u"送信を中止します。"_s);
+
+    hover(f->Label5);
+    EXPECT_EQ(f->Label5->font().pointSize(), 10);
+    EXPECT_EQ(f->Label5->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_TRUE(f->Text14->toPlainText().startsWith(u"件名、本文が同様の内容のメールを"_s));
+    hover(f->Label6);
+    EXPECT_EQ(f->Label5->font().pointSize(), 9);
+    EXPECT_EQ(f->Label6->font().pointSize(), 10);
+
+    // Over the subject box the list drops open with the registry's rows.
+    hover(f->SubjectText);
+    EXPECT_TRUE(f->List3->isVisibleTo(f));
+    EXPECT_EQ(f->List3->count(), 2);
+    EXPECT_EQ(f->Label6->font().pointSize(), 9);
+    EXPECT_EQ(f->Label6->palette().color(QPalette::WindowText), QColor(Qt::black));
+    press(f->List3, 1);
+    EXPECT_EQ(f->SubjectText->text(), u"週末の予定"_s);
+    EXPECT_EQ(f->Text2->text(), u"1"_s);
+    EXPECT_TRUE(f->subjectRegistry().pickFlag());
+
+    // Register and delete through the window's buttons.
+    f->SubjectText->setText(u"新しい件名"_s);
+    QTest::mouseClick(f->Command6, Qt::LeftButton);
+    EXPECT_EQ(f->List3->count(), 3);
+    EXPECT_TRUE(f->List3->item(2)->text().startsWith(u"新しい件名"_s));
+
+    hover(f->rtfEd->viewport());
+    EXPECT_FALSE(f->List3->isVisibleTo(f));
+    EXPECT_FALSE(f->Text14->isVisibleTo(f));
+
+    hover(f->SubjectText);
+    hover(f->Label5);
+    hover(f->clientArea(), QPoint(f->clientArea()->width() - 2, f->clientArea()->height() - 2));
+    EXPECT_FALSE(f->List3->isVisibleTo(f));
+    EXPECT_EQ(f->Label5->font().pointSize(), 9);
+    EXPECT_EQ(f->Label5->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(ComposeWindow, TheSubjectListDroppedOnTheBackgroundMovesThere) {
+    ASSERT_TRUE(compose::SubjectRegistry().WriteSubjectRecord(u"会議"_s));
+    WriteForm* f = open();
+    hover(f->SubjectText);
+    const QPoint pressPx(7, 5);
+    QTest::mousePress(f->List3->viewport(), Qt::LeftButton, {},
+                      f->List3->viewport()->mapFrom(f->List3, pressPx));
+    QTest::mouseRelease(f->List3->viewport(), Qt::LeftButton, {},
+                        f->List3->viewport()->mapFrom(f->List3, pressPx));
+    const QSize size = f->List3->size();
+
+    struct Drop {
+        const char* name;
+        QPoint at;  // in the window's client area, pixels
+        bool moves;
+    };
+    QWidget* client = f->clientArea();
+    const QPoint body = f->rtfEd->geometry().center();
+    const QPoint background(40, client->height() - 6);
+    const Drop drops[] = {{"on the body", body, false}, {"on the background", background, true}};
+    EXPECT_TRUE(client->acceptDrops());
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(d.name);
+        const QPoint before = f->List3->pos();
+        QMimeData data;
+        data.setData(SubjectList::dragMimeType(), QByteArrayLiteral("1"));
+        QDropEvent drop(QPointF(d.at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        EXPECT_TRUE(f->List3->takeBackgroundDrop(&drop)) << "the client area is its background";
+        if (d.moves) {
+            EXPECT_NEAR(f->List3->x(), d.at.x() - pressPx.x(), 1);
+            EXPECT_NEAR(f->List3->y(), d.at.y() - pressPx.y(), 1);
+        } else {
+            EXPECT_EQ(f->List3->pos(), before);
+        }
+        EXPECT_EQ(f->List3->size(), size);
+    }
+}
+
+TEST_F(ComposeWindow, CaptionsMenusAndCaptionsShowWhole) {
+    WriteForm* f = open();
+    const std::pair<QPushButton*, QString> buttons[] = {
+        {f->Command1, u"送信"_s},         {f->Command3, u"     送信中止"_s},
+        {f->Command5, u"    アドレス"_s}, {f->Command8, u"     絵文字"_s},
+        {f->Command7, u"下書き"_s},       {f->Command11, u"     クリア"_s},
+        {f->Command12, u"HELP"_s},        {f->Command6, u"登録"_s},
+        {f->Command18, u"削除"_s},        {f->Command13, u"保存"_s},
+        {f->Command14, u"呼出"_s},        {f->Command15, u"削除"_s}};
+    for (const auto& [b, caption] : buttons) EXPECT_EQ(b->text(), caption);
+    EXPECT_EQ(f->Label5->text(), u"         手動で入力"_s);
+    EXPECT_EQ(f->Label6->text(), u"    アドレス帳から入力"_s);
+    EXPECT_EQ(f->Option2->text(), u"一括送信"_s);
+    EXPECT_EQ(f->Option1->text(), u"取消"_s);
+    const std::pair<QString, QString> entries[] = {{u"mend"_s, u"終了"_s},
+                                                   {u"msouhin"_s, u"送信"_s},
+                                                   {u"mstop"_s, u"送信中止"_s},
+                                                   {u"mclire"_s, u"クリア"_s},
+                                                   {u"mato"_s, u"後で送信（保留）"_s},
+                                                   {u"mkao"_s, u"顔・絵文字"_s},
+                                                   {u"mhelpsetu"_s, u"取り扱い説明"_s}};
+    for (const auto& [name, caption] : entries) {
+        ASSERT_TRUE(f->action(name)) << name.toStdString();
+        EXPECT_EQ(f->action(name)->text(), caption);
+    }
+    EXPECT_EQ(testing_support::clippedCaptions(f), QStringList());
+    f->action(u"mend"_s)->trigger();
+    EXPECT_FALSE(forms::writeFormExists());
+}
+
+TEST_F(ComposeWindow, TheMainWindowsCommandsOpenItAtTheirWidths) {
+    MainForm* main = forms::mainForm();
+    QAction* entry = main->findChild<QAction*>(u"mshinki"_s);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    ASSERT_TRUE(forms::writeFormExists());
+    EXPECT_TRUE(forms::writeForm()->isVisible());
+    EXPECT_EQ(forms::writeForm()->outerWidthTwips(), 7140);
+    for (QAction* a : main->tbToolBar->actions()) {
+        if (a->objectName() != u"New") continue;
+        EXPECT_TRUE(a->isEnabled());
+        a->trigger();
+    }
+    EXPECT_EQ(forms::writeForm()->outerWidthTwips(), 9700);
+}
+
+TEST_F(ComposeWindow, ASendGoesToTheServerAndClosesTheWindow) {
+    testing_support::SmtpSink sink;
+    account::current().SmtpServer = sink.server();
+    MainForm* main = forms::mainForm();
+    main->Text8->setText(u"me@example.jp"_s);
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"friend@example.jp"_s);
+    f->SubjectText->setText(u"週末の予定"_s);
+    f->rtfEd->setPlainText(u"土曜日はいかがですか。"_s);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0].rcptTos, QList<QByteArray>{"friend@example.jp"});
+    EXPECT_FALSE(forms::writeFormExists());
+    EXPECT_EQ(main->Text4->text(), u"1"_s);
+}
+
+TEST_F(ComposeWindow, ABulkSendGoesToEveryAddressOfTheBook) {
+    testing_support::SmtpSink sink;
+    account::current().SmtpServer = sink.server();
+    forms::mainForm()->Text8->setText(u"me@example.jp"_s);
+    book({{u"一"_s, u"one@example.jp"_s}, {u"二"_s, u"two@example.jp"_s}});
+    WriteForm* f = open();
+    services->answers = {true};
+    QTest::mouseClick(f->Option2, Qt::LeftButton);
+    f->SubjectText->setText(u"お知らせ"_s);
+    f->rtfEd->setPlainText(u"皆様へ"_s);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+
+    ASSERT_EQ(sink.messages().size(), 2);
+    EXPECT_EQ(sink.messages()[0].rcptTos, QList<QByteArray>{"one@example.jp"});
+    EXPECT_EQ(sink.messages()[1].rcptTos, QList<QByteArray>{"two@example.jp"});
+    EXPECT_FALSE(forms::writeFormExists());
+}
+
+TEST_F(ComposeWindow, AFailedSendKeepsTheMail) {
+    testing_support::SmtpSink sink;
+    sink.rejectRecipient("nobody@example.jp");
+    account::current().SmtpServer = sink.server();
+    forms::mainForm()->Text8->setText(u"me@example.jp"_s);
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"nobody@example.jp"_s);
+    f->SubjectText->setText(u"件名"_s);
+    f->rtfEd->setPlainText(u"本文"_s);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+
+    ASSERT_TRUE(forms::writeFormExists());
+    EXPECT_EQ(f->ToText->toPlainText(), u"nobody@example.jp"_s);
+    EXPECT_EQ(f->SubjectText->text(), u"件名"_s);
+    EXPECT_EQ(f->rtfEd->toPlainText(), u"本文"_s);
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_EQ(f->Label7->text(), u"送信できなかったメールがあります。"_s);
+    ASSERT_FALSE(services->messages.empty());
+    EXPECT_EQ(services->messages.back().title, u"送信エラー"_s);
+    EXPECT_TRUE(services->messages.back().text.contains(u"nobody@example.jp"_s))
+        << services->messages.back().text.toStdString();
+}
+
+TEST_F(ComposeWindow, AReceiveAskedForDuringASendWaitsForItsEnd) {
+    // An SMTP server that takes the connection and never greets: the send waits
+    // for the response limit.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    mail::setTimeouts({5, 2, 20});
+    testing_support::ScriptedPop3Server pop({testing_support::mailFrom("a@example.jp", "new")});
+    account::current().SmtpServer = u"127.0.0.1:"_s + QString::number(ntohs(a.sin_port));
+    account::current().Pop3Server = pop.server();
+    MainForm* main = forms::mainForm();
+    main->Text8->setText(u"me@example.jp"_s);
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"friend@example.jp"_s);
+    f->SubjectText->setText(u"件名"_s);
+    f->rtfEd->setPlainText(u"本文"_s);
+    int connectionsDuringSend = -1;
+    QTimer::singleShot(200, [&] {
+        main->Label8_Click();
+        connectionsDuringSend = pop.connections();
+    });
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    EXPECT_EQ(connectionsDuringSend, 0) << "the receive did not wait for the send";
+    EXPECT_EQ(pop.connections(), 0);
+    // Once the send is over, the receive goes ahead.
+    QTRY_VERIFY_WITH_TIMEOUT(pop.connections() > 0, 5000);
+    mail::setTimeouts({});
+    ::close(silent);
+}
+
+}  // namespace
