@@ -22,6 +22,7 @@
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "StayForm.h"
+#include "WriteForm.h"
 #include "mail/NMail.h"
 #include "paths/ProgramFolder.h"
 #include "profile/ProfileFile.h"
@@ -115,8 +116,9 @@ void MainForm::load() {
     forms::setForm();
     placeAtScreenCorner();
 
-    // The compose window's fortune switch starts unticked: that window comes
-    // with sending, and its own load leaves the switch so.
+    // The compose window's fortune switch starts unticked; reaching it creates the
+    // compose window hidden, with its load.
+    forms::writeForm()->Check1->setChecked(false);
 
     // The account, the mail library, and the account in the settings window.
     account::AccountFileValues values;

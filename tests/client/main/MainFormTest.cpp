@@ -30,6 +30,7 @@
 #include "MemoryForm.h"
 #include "SetForm.h"
 #include "SingleInstance.h"
+#include "WriteForm.h"
 #include "client/main/ClientTest.h"
 #include "paths/ProgramFolder.h"
 #include "profile/ProfileFile.h"
@@ -630,6 +631,14 @@ TEST_F(MainWindow, EveryCaptionShowsWhole) {
     EXPECT_EQ(testing_support::narrowCountBoxes(f), QStringList());
     // The standby view lies beside the left panel and its captions, not over them.
     EXPECT_FALSE(f->Picture5->geometry().intersects(f->Picture3->geometry()));
+}
+
+TEST_F(MainWindow, StartUpLoadsTheComposeWindowHiddenWithTheFortuneSwitchOff) {
+    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNUMBER23=9000\r\n");
+    forms::mainForm();
+    ASSERT_TRUE(forms::writeFormExists());
+    EXPECT_FALSE(forms::writeForm()->isVisible());
+    EXPECT_FALSE(forms::writeForm()->Check1->isChecked());
 }
 
 }  // namespace
