@@ -247,4 +247,30 @@ SendOutcome ComposeSend::run() {
     return out;
 }
 
+SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
+    const RunningMark running;
+    SendOutcome out;
+    mail::OutgoingMail m;
+    m.from = in.sender;
+    m.to = in.to;
+    m.subject = in.subject;
+    m.body = in.body;
+    m.attachments = in.attachments;
+    platform::Status check = platform::Status::success();
+    host.runBlocking([&] { check = mail::checkMail(in.server, m); });
+    if (!check) {
+        out.refused = true;
+        out.refusal = check.message();
+        return out;
+    }
+    out.total = 1;
+    platform::Status sent = platform::Status::success();
+    host.runBlocking([&] { sent = mail::sendMail(in.server, m); });
+    if (sent)
+        out.sent = 1;
+    else
+        out.failures.append({text::trimBlanks(in.to), sent.message()});
+    return out;
+}
+
 }  // namespace compose

@@ -100,6 +100,23 @@ struct SendOutcome {
     QString errorMessage() const;
 };
 
+// One reply: the reply window's values, sent as they stand to the one address of its
+// To box. A reply writes no record and has no fortune.
+struct ReplySnapshot {
+    QString server;   // SmtpServer
+    QString sender;   // OwnAddress
+    QString to;       // the To box, untrimmed
+    QString subject;  // untrimmed
+    QString body;     // the body's plain text
+    QStringList attachments;
+};
+
+// Sends one reply on the same road as the compose send (the mail layer's checks, then
+// its send), marked as a running send for as long as it runs. A header text with a line
+// break or an unusable address is refused before anything is sent, with the mail
+// layer's own words.
+SendOutcome sendReply(const ReplySnapshot& in, SendHost& host);
+
 // The address of address-book record n as a pick puts it into the To box and the Cc
 // list: whole (never cut to the To box's typing limit), trimmed of blanks.
 platform::Result<QString> pickedAddress(int n);

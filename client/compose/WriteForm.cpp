@@ -411,18 +411,19 @@ void WriteForm::buildMenus() {
     mmain->addSeparator();
     connect(entry(mmain, u"mclire"_s, u"クリア"_s), &QAction::triggered, this,
             &WriteForm::Command11_Click);
-    // The hold box and the emoticon palette come later; their entries wait disabled, as
-    // do their buttons.
+    // The emoticon palette comes later; its entry waits disabled, as does its button.
     QMenu* msub = menuBar_->addMenu(u"Sub(&S)"_s);
-    entry(msub, u"mato"_s, u"後で送信（保留）"_s)->setEnabled(false);
-    entry(msub, u"myobidasi"_s, u"保留分呼び出し"_s)->setEnabled(false);
-    entry(msub, u"msakujyo"_s, u"保留分削除"_s)->setEnabled(false);
+    connect(entry(msub, u"mato"_s, u"後で送信（保留）"_s), &QAction::triggered, this,
+            &WriteForm::Command13_Click);
+    connect(entry(msub, u"myobidasi"_s, u"保留分呼び出し"_s), &QAction::triggered, this,
+            &WriteForm::Command14_Click);
+    connect(entry(msub, u"msakujyo"_s, u"保留分削除"_s), &QAction::triggered, this,
+            &WriteForm::Command15_Click);
     msub->addSeparator();
     entry(msub, u"mkao"_s, u"顔・絵文字"_s)->setEnabled(false);
     QMenu* mhelp = menuBar_->addMenu(u"HELP(&H)"_s);
     entry(mhelp, u"mhelpsetu"_s, u"取り扱い説明"_s)->setEnabled(false);
-    for (QPushButton* b : {Command8, Command7, Command12, Command13, Command14, Command15})
-        b->setEnabled(false);
+    for (QPushButton* b : {Command8, Command12}) b->setEnabled(false);
 }
 
 QAction* WriteForm::action(const QString& name) const {
@@ -434,6 +435,11 @@ void WriteForm::connectControls() {
     connect(Command3, &QPushButton::clicked, this, &WriteForm::Command3_Click);
     connect(Command5, &QPushButton::clicked, this, &WriteForm::Command5_Click);
     connect(Command11, &QPushButton::clicked, this, &WriteForm::Command11_Click);
+    connect(Command7, &QPushButton::clicked, this, &WriteForm::Command7_Click);
+    connect(Command13, &QPushButton::clicked, this, &WriteForm::Command13_Click);
+    connect(Command14, &QPushButton::clicked, this, &WriteForm::Command14_Click);
+    connect(Command15, &QPushButton::clicked, this, &WriteForm::Command15_Click);
+    connect(Command17, &QPushButton::clicked, this, &WriteForm::Command17_Click);
     connect(Command6, &QPushButton::clicked, List3, &SubjectList::registerSubject);
     connect(Command18, &QPushButton::clicked, List3, &SubjectList::deleteSubject);
     // The window's pick flag follows the registry's, which the delete empties.

@@ -63,6 +63,11 @@ class WriteForm : public forms::Form {
     void Command3_Click();   // stop: closes the Cc window, then this window
     void Command5_Click();   // opens or closes the address list
     void Command11_Click();  // clear
+    void Command7_Click();   // shows or hides the hold panel
+    void Command13_Click();  // hold
+    void Command14_Click();  // list the held mails
+    void Command15_Click();  // delete the picked held mail
+    void Command17_Click();  // List1 between the address book and the held mails
     void HScroll1_Change();  // font size
     void Option2_Click();    // bulk send on, after asking
     void Option1_Click();    // bulk send off
@@ -150,6 +155,8 @@ class WriteForm : public forms::Form {
     void toBoxLocked();
     void setListBackground(const QColor& colour);
     void runSend();
+    void fillHeldList();
+    void recallHeld();
 
     QMenuBar* menuBar_;
     QWidget* client_;

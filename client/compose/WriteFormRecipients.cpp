@@ -109,9 +109,10 @@ void WriteForm::Command5_Click() {
 void WriteForm::List1_MouseDown() {
     Text2->setText(u"1"_s);
     subjectRegistry().setPickFlag(true);
-    // The held mails' recall belongs to the hold box, which is not part of this window
-    // yet: a press then does nothing more.
-    if (ComposeListMode == kListHeld) return;
+    if (ComposeListMode == kListHeld) {
+        recallHeld();
+        return;
+    }
     const int row = List1->currentRow();
     if (row < 0 || List1->selectedItems().isEmpty()) {
         warn(compose::kNoSelectionMessage);

@@ -145,6 +145,7 @@ TyakuForm::TyakuForm() {
     connect(Command3, &QPushButton::clicked, this, [this] { DeleteSelectedMail(); });
     connect(Command6, &QPushButton::clicked, this, [this] { DeleteAllMail(); });
     connect(Command4, &QPushButton::clicked, this, [this] { AddSenderToAddressBook(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { ReplyToShownMail(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     connect(Command8, &QPushButton::clicked, this, [] {
         OpenForm* open = forms::openForm();
@@ -320,7 +321,7 @@ void TyakuForm::buildActionStrip() {
     Command12 = picture(u"フォント"_s, 8040);
     // These act through windows and files that come later; the delete and vault
     // buttons get their actions elsewhere.
-    for (QPushButton* b : {Command2, Command5, Command11, Command12}) b->setEnabled(false);
+    for (QPushButton* b : {Command2, Command11, Command12}) b->setEnabled(false);
 }
 
 void TyakuForm::buildReadingArea() {

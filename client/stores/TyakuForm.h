@@ -107,6 +107,9 @@ class TyakuForm : public forms::Form {
     // Hands the shown mail's sender to the address book's address box and shows the
     // address book, where the user adds a name and registers.
     void AddSenderToAddressBook();
+    // Fills the reply window with the shown mail ("Re:" and two blanks before the
+    // subject, the sender, the body as the row click read it) and shows it.
+    void ReplyToShownMail();
 
     // What the last row click read: the store and the record number in it. Staging and
     // every fill of the list forget it (nothing, 0), since the boxes no longer show it.

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include "BackForm.h"
 #include "FriendForm.h"
 #include "KinkoForm.h"
 #include "MainForm.h"
@@ -17,6 +18,7 @@
 #include "files/AtomicFile.h"
 #include "forms/Placement.h"
 #include "services.h"
+#include "text/Strings.h"
 
 namespace {
 
@@ -136,4 +138,23 @@ void TyakuForm::AddSenderToAddressBook() {
     book->show();
     book->raise();
     book->activateWindow();
+}
+
+void TyakuForm::ReplyToShownMail() {
+    if (Text5->text().isEmpty()) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
+    rtfEd->setFocus();
+    Text5->clear();
+    // The first touch creates and loads the reply window, so its load runs before the
+    // three texts go in; an open reply window is overwritten.
+    BackForm* reply = forms::backForm();
+    reply->SubjectText->setText(QStringLiteral("Re:  ") + text::trimBlanks(Text7->text()));
+    reply->ToText->setText(text::trimBlanks(Text8->text()));
+    // The body as the row click read it from the store, not the edited body box.
+    reply->rtfEd->setPlainText(text::trimBlanks(Text11->text()));
+    reply->show();
+    reply->raise();
+    reply->activateWindow();
 }

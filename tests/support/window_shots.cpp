@@ -20,8 +20,10 @@
 #include <cstdio>
 
 #include "AddressRecord.h"
+#include "BackForm.h"
 #include "CcForm.h"
 #include "FriendForm.h"
+#include "HeldBox.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "MailStore.h"
@@ -192,6 +194,28 @@ int main(int argc, char** argv) {
                            "週末の打ち合わせは土曜日の午後二時からでいかがでしょうか。\n\n佐藤"));
         compose->List1->setCurrentRow(0);
         shoot(compose, out + QStringLiteral("/compose-window.png"));
+        // The same window with its list switched to three held mails.
+        const compose::HeldBox held(stores::Store::HeldMail);
+        for (const char16_t* subject : {u"会議の議事録", u"旅行の写真", u"見積もりのご依頼"})
+            (void)held.hold({QStringLiteral("taro@example.jp"), QString::fromUtf16(subject),
+                             QStringLiteral("下書きの本文です。")});
+        compose->Command17_Click();
+        compose->List1->setCurrentRow(1);
+        shoot(compose, out + QStringLiteral("/compose-held.png"));
+    }
+    {
+        // A reply to the shown mail, with its hold panel and two held replies listed.
+        const compose::HeldBox held(stores::Store::HeldReply);
+        for (const char16_t* subject : {u"Re:  会議のお知らせ", u"Re:  ご注文ありがとうございます"})
+            (void)held.hold({QStringLiteral("taro@example.jp"), QString::fromUtf16(subject),
+                             QStringLiteral("返事の下書きです。")});
+        TyakuForm* shown = forms::tyakuForm();
+        shown->ShowSelectedMail();
+        shown->ReplyToShownMail();
+        BackForm* reply = forms::backForm();
+        reply->Command7_Click();
+        reply->Command14_Click();
+        shoot(reply, out + QStringLiteral("/reply-window.png"));
     }
     return 0;
 }

@@ -444,4 +444,47 @@ TEST_F(ComposeSendTest, RefusalsBeforeTheFirstMailSendNothing) {
     EXPECT_EQ(sink_.connections(), 0);
 }
 
+// The reply goes on the compose send's road: one mail, no record, and a header text
+// from a received mail with a line break in it is refused before anything is sent.
+TEST_F(ComposeSendTest, AReplyGoesOutAsOneMailAndAHeaderLineBreakSendsNothing) {
+    testing_support::SmtpSink sink;
+    RecordingHost host;
+    compose::ReplySnapshot in;
+    in.server = sink.server();
+    in.sender = QStringLiteral("me@example.jp");
+    in.to = QStringLiteral("friend@example.jp");
+    in.subject = QStringLiteral("Re:  週末");
+    in.body = QStringLiteral("了解です。\n二行目");
+    const compose::SendOutcome out = compose::sendReply(in, host);
+    EXPECT_TRUE(out.complete()) << out.errorMessage().toStdString();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0].rcptTos, QList<QByteArray>{"friend@example.jp"});
+    const Decoded d = decode(sink.messages()[0].data);
+    EXPECT_EQ(d.subject, in.subject);
+    EXPECT_EQ(d.body.trimmed(), in.body);
+    EXPECT_FALSE(QFile::exists(stores::storePath(stores::Store::Sent)));
+
+    const struct {
+        const char* name;
+        QString to, subject;
+    } broken[] = {{"line feed in the To box", QStringLiteral("a@example.jp\nBcc: b@example.jp"),
+                   QStringLiteral("Re:  x")},
+                  {"carriage return in the subject", QStringLiteral("a@example.jp"),
+                   QStringLiteral("Re:  x\rBcc: b@example.jp")}};
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.name);
+        compose::ReplySnapshot bad = in;
+        bad.to = b.to;
+        bad.subject = b.subject;
+        const int before = sink.connections();
+        const compose::SendOutcome refused = compose::sendReply(bad, host);
+        EXPECT_TRUE(refused.refused);
+        EXPECT_FALSE(refused.refusal.isEmpty());
+        EXPECT_FALSE(refused.complete());
+        EXPECT_EQ(sink.connections(), before);
+    }
+    EXPECT_EQ(sink.messages().size(), 1);
+    EXPECT_FALSE(ComposeSend::sending());
+}
+
 }  // namespace

@@ -1,0 +1,206 @@
+// The reply window's send and its hold box. The send goes through the compose send's
+// engine and mail layer on the worker thread; the hold box keeps replies in
+// kvldata11.data.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTextEdit>
+
+#include "Account.h"
+#include "AttachmentPanel.h"
+#include "BackForm.h"
+#include "ComposeSend.h"
+#include "HeldBox.h"
+#include "MailStore.h"
+#include "MainForm.h"
+#include "Msg2Form.h"
+#include "TyakuForm.h"
+#include "forms/Placement.h"
+#include "services.h"
+#include "text/Strings.h"
+#include "wait/OffThread.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNotPicked = u"データが選択されていません"_s;
+
+compose::HeldBox heldReplies() { return compose::HeldBox(stores::Store::HeldReply); }
+
+void report(const platform::Status& s) {
+    platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
+}
+
+// The body's plain text, which the user's clipboard also receives: after a send or a
+// hold the clipboard holds the reply's text.
+QString plainBodyOnClipboard(QTextEdit* body) {
+    const QString text = body->toPlainText();
+    QApplication::clipboard()->setText(text);
+    return text;
+}
+
+}  // namespace
+
+void BackForm::Command2_Click() {
+    // One send at a time, never beside a receive session: a send asked for during a
+    // session waits for its end.
+    if (sending_ || compose::ComposeSend::sending()) return;
+    const QPointer<BackForm> self(this);
+    if (forms::mainFormExists() && forms::mainForm()->waitForSession([self] {
+            if (self && !self->sending_ && !compose::ComposeSend::sending()) self->runSend();
+        }))
+        return;
+    runSend();
+}
+
+void BackForm::runSend() {
+    sending_ = true;
+    Text4->setText(plainBodyOnClipboard(rtfEd));
+    // The body shows what goes out: its plain text, without formatting.
+    const QString body = Text4->text();
+    rtfEd->setPlainText(body);
+
+    compose::ReplySnapshot in;
+    in.server = account::current().SmtpServer;
+    in.sender = account::current().OwnAddress;
+    in.to = ToText->text();
+    in.subject = SubjectText->text();
+    in.body = rtfEd->toPlainText();
+    in.attachments = attachments->paths();
+
+    // No input until the send has ended: a second click or a close would act on a mail
+    // already on its way.
+    setEnabled(false);
+    compose::SendHost host;
+    compose::SendOutcome out;
+    {
+        StoreOperation holdReceiving;
+        platform::runOffGuiThread([&] { out = compose::sendReply(in, host); });
+    }
+    setEnabled(true);
+    sending_ = false;
+
+    if (!out.complete()) {
+        // The reply stays in its window, and the list window stays too, so that the
+        // user can mend the reply and send it again.
+        platform::services().msgBox(out.errorMessage(), compose::ComposeSend::errorTitle(),
+                                    platform::MsgIcon::Critical);
+        return;
+    }
+    if (forms::tyakuForm()->Check1->isChecked()) forms::tyakuForm()->unloadForm();
+    unloadForm();
+    showNotice(compose::ComposeSend::completionNotice(), 3000);
+}
+
+void BackForm::fillHeldList() {
+    List1->clear();
+    const platform::Result<QStringList> subjects = heldReplies().subjects();
+    if (!subjects) report(subjects.status());
+    if (subjects) List1->addItems(subjects.value());
+    Text1->setText(QString::number(List1->count()));
+}
+
+void BackForm::Command13_Click() {
+    Picture5->show();
+    Picture3->hide();
+    Text2->clear();
+    if (SubjectText->text().isEmpty()) {
+        platform::services().msgBox(u"件名が空白です。保存出来ません。"_s, QString(),
+                                    platform::MsgIcon::Information);
+        return;
+    }
+    if (!platform::services().ask(
+            u"作成したメールを保留し（保存）後で送信しますか？ 保存後、内容をクリアします。"_s,
+            u"確認"_s)) {
+        Picture5->hide();
+        Picture3->show();
+        return;
+    }
+    Text4->setText(plainBodyOnClipboard(rtfEd));
+    // The Body field holds 32,000 bytes: a longer body would be cut without a word.
+    if (compose::HeldBox::bodyBytes(Text4->text()) > compose::HeldBox::kBodyBytes &&
+        !platform::services().ask(u"本文が長すぎるため、保存すると32000バイトを超える部分が"
+                                  u"失われます。保存しますか？"_s,
+                                  u"確認"_s))
+        return;
+    const platform::Result<int> written =
+        heldReplies().hold({ToText->text(), SubjectText->text(), Text4->text()});
+    if (!written) {
+        // Nothing was held: the reply stays in the window.
+        report(written.status());
+        return;
+    }
+    stores::CurrentRecordNo = std::int16_t(written.value());
+    fillHeldList();
+    ToText->clear();
+    SubjectText->clear();
+    rtfEd->clear();
+    attachments->dropPaths();
+}
+
+void BackForm::Command14_Click() {
+    Picture5->show();
+    Command18_Click();
+    Picture3->hide();
+    Text2->clear();
+    fillHeldList();
+}
+
+void BackForm::List1_Click() {
+    if (!platform::services().ask(
+            u"保留文を挿入すると、送信されて来た本文はクリアされます（メールアドレス、件名はそのまま残ります。）。処理を続けますか？"_s,
+            u"確認"_s))
+        return;
+    Text2->setText(u"1"_s);
+    const int row = List1->currentRow();
+    if (row < 0 || List1->selectedItems().isEmpty()) {
+        platform::services().msgBox(kNotPicked, QString(), platform::MsgIcon::Exclamation);
+        List1->setFocus();
+        return;
+    }
+    const platform::Result<std::optional<compose::HeldMail>> held = heldReplies().read(row + 1);
+    if (!held) {
+        report(held.status());
+        return;
+    }
+    if (held.value()) rtfEd->setPlainText(held.value()->body);
+}
+
+void BackForm::Command15_Click() {
+    const int row = List1->currentRow();
+    // Without a picked row there is nothing to delete: the body and the box stay.
+    if (Text2->text().isEmpty() || row < 0 || List1->selectedItems().isEmpty()) {
+        platform::services().msgBox(kNotPicked);
+        return;
+    }
+    const int sel = row + 1;
+    stores::CurrentRecordNo = std::int16_t(sel);
+    if (!platform::services().ask(u"選択された（行、青色）データを削除します。よろしいですか"_s,
+                                  u"確認"_s)) {
+        // Declining deletes nothing and keeps what the user wrote.
+        rtfEd->setFocus();
+        Text2->clear();
+        return;
+    }
+    rtfEd->setFocus();
+    Text2->clear();
+    platform::Status removed = platform::Status::success();
+    {
+        StoreOperation holdReceiving;
+        removed = heldReplies().remove(sel);
+    }
+    if (!removed) {
+        report(removed);
+        return;
+    }
+    ToText->clear();
+    SubjectText->clear();
+    rtfEd->clear();
+    fillHeldList();
+}
