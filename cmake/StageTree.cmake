@@ -14,3 +14,15 @@ foreach(sub IN ITEMS Flash Stay help icons)
     endforeach()
   endif()
 endforeach()
+
+# Seed texts of the emoticon palette: the user edits these files, so a seed is copied
+# only where the file does not exist yet.
+set(seed_dir "${ASSETS_DIR}/顔文字データ")
+if(EXISTS "${seed_dir}")
+  file(GLOB seeds RELATIVE "${seed_dir}" "${seed_dir}/*")
+  foreach(f IN LISTS seeds)
+    if(NOT EXISTS "${STAGE_DIR}/顔文字データ/${f}")
+      file(COPY "${seed_dir}/${f}" DESTINATION "${STAGE_DIR}/顔文字データ")
+    endif()
+  endforeach()
+endif()

@@ -5,7 +5,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdlib>
@@ -74,6 +77,27 @@ class RealServices final : public Services {
   private:
     QElapsedTimer clock_;
 };
+
+}  // namespace
+
+bool Services::printDialog(QWidget* parent, QPrinter& printer, bool selectionOffered) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, selectionOffered);
+    if (selectionOffered) dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool Services::fontDialog(QWidget* parent, QFont& font, int minPoints, int maxPoints) {
+    QFontDialog dialog(font, parent);
+    // QFontDialog has no size limits of its own; the caller clamps what comes back.
+    Q_UNUSED(minPoints);
+    Q_UNUSED(maxPoints);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    font = dialog.selectedFont();
+    return true;
+}
+
+namespace {
 
 std::unique_ptr<Services>& current() {
     static std::unique_ptr<Services> s;

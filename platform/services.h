@@ -1,7 +1,7 @@
 #pragma once
-// Replaceable services: message boxes and questions, file dialogs, process starts, the
-// clock and random numbers. The program uses the real ones built on Qt; tests install
-// scripted ones that answer from a script, record every call and never block.
+// Replaceable services: message boxes and questions, file, print and font dialogs, process
+// starts, the clock and random numbers. The program uses the real ones built on Qt; tests
+// install scripted ones that answer from a script, record every call and never block.
 
 #include <QDateTime>
 #include <QString>
@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QFont;
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -40,6 +42,13 @@ class Services {
 
     // A random number in [0, 1).
     virtual double random() = 0;
+
+    // The print dialog on the given printer; the selection choice is offered only when
+    // there is a selection, and then preselected. False means cancelled.
+    virtual bool printDialog(QWidget* parent, QPrinter& printer, bool selectionOffered);
+    // The font dialog, starting from `font`, listing sizes from minPoints to maxPoints;
+    // on true `font` holds the choice, on false it is unchanged.
+    virtual bool fontDialog(QWidget* parent, QFont& font, int minPoints, int maxPoints);
 };
 
 // The services in use; the real ones unless a test installed others.

@@ -14,6 +14,9 @@
 #include <QTextEdit>
 
 #include "AttachmentPanel.h"
+#include "EditorCommands.h"
+#include "EditorMenus.h"
+#include "EditorServices.h"
 #include "MainForm.h"
 #include "Settings.h"
 #include "forms/Placement.h"
@@ -105,6 +108,17 @@ BackForm::BackForm() {
     buildControls();
     buildMenus();
     connectControls();
+    editing::addEditorMenus(menuBar_, editing::EditorWindow::Reply);
+    editor_ = std::make_unique<editing::EditorCommands>(this, rtfEd, editing::EditorWindow::Reply);
+    editor_->headerValues = [this](editing::SaveCommand) {
+        const QString date = forms::mainFormExists() ? forms::mainForm()->Text2->text() : QString();
+        return std::array<QString, 3>{SubjectText->text(), ToText->text(), date};
+    };
+    editing::applyEditorMenus(*editor_, menuBar_, nullptr);
+    // The reply window's exit ends the whole program at once, asking nothing.
+    QAction* mend = menuBar_->findChild<QAction*>(u"mend"_s);
+    mend->setEnabled(true);
+    connect(mend, &QAction::triggered, this, [] { platform::endProgramNow(); });
     setOuterSizeTwips(kDesignWidth, kDesignHeight);
 }
 
@@ -244,9 +258,9 @@ void BackForm::buildMenus() {
     connect(entry(mmain, u"mstop"_s, u"送信中止"_s), &QAction::triggered, this,
             &BackForm::Command3_Click);
     QMenu* msub = menuBar_->addMenu(u"Sub(&S)"_s);
-    // The emoticon palette comes later; its entry and button wait disabled.
-    entry(msub, u"mnukao"_s, u"顔・絵文字"_s)->setEnabled(false);
-    Command1->setEnabled(false);
+    connect(entry(msub, u"mnukao"_s, u"顔・絵文字"_s), &QAction::triggered, this,
+            [] { editing::showEmoticonPalette(); });
+    connect(Command1, &QPushButton::clicked, this, [] { editing::showEmoticonPalette(); });
     msub->addSeparator();
     connect(entry(msub, u"mnuato"_s, u"後で送信"_s), &QAction::triggered, this,
             &BackForm::Command13_Click);

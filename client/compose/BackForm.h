@@ -5,8 +5,13 @@
 // and its size (NUMBER6, NUMBER19, NUMBER20) and the hold box outlive a close.
 
 #include <QList>
+#include <memory>
 
 #include "forms/Form.h"
+
+namespace editing {
+class EditorCommands;
+}
 
 class AttachmentPanel;
 class QAction;
@@ -94,6 +99,7 @@ class BackForm : public forms::Form {
     void runSend();
 
     QMenuBar* menuBar_;
+    std::unique_ptr<editing::EditorCommands> editor_;  // the editor over rtfEd
     QWidget* client_;
     bool sending_ = false;
 };

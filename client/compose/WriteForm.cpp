@@ -22,6 +22,9 @@
 #include "AttachmentPanel.h"
 #include "CcForm.h"
 #include "ComposeModes.h"
+#include "EditorCommands.h"
+#include "EditorMenus.h"
+#include "EditorServices.h"
 #include "GreetingBox.h"
 #include "MainForm.h"
 #include "Settings.h"
@@ -183,6 +186,13 @@ WriteForm::WriteForm() : subjects_(std::make_unique<compose::SubjectRegistry>())
     buildPanel();
     buildMenus();
     connectControls();
+    editor_ =
+        std::make_unique<editing::EditorCommands>(this, rtfEd, editing::EditorWindow::Compose);
+    editor_->headerValues = [this](editing::SaveCommand) {
+        const QString date = forms::mainFormExists() ? forms::mainForm()->Text2->text() : QString();
+        return std::array<QString, 3>{SubjectText->text(), ToText->toPlainText(), date};
+    };
+    editing::applyEditorMenus(*editor_, menuBar_, nullptr);
     setOuterSizeTwips(kOpenWidth, kDesignHeight);
 }
 
@@ -420,10 +430,12 @@ void WriteForm::buildMenus() {
     connect(entry(msub, u"msakujyo"_s, u"保留分削除"_s), &QAction::triggered, this,
             &WriteForm::Command15_Click);
     msub->addSeparator();
-    entry(msub, u"mkao"_s, u"顔・絵文字"_s)->setEnabled(false);
+    connect(entry(msub, u"mkao"_s, u"顔・絵文字"_s), &QAction::triggered, this,
+            [] { editing::showEmoticonPalette(); });
     QMenu* mhelp = menuBar_->addMenu(u"HELP(&H)"_s);
     entry(mhelp, u"mhelpsetu"_s, u"取り扱い説明"_s)->setEnabled(false);
-    for (QPushButton* b : {Command8, Command12}) b->setEnabled(false);
+    Command12->setEnabled(false);
+    connect(Command8, &QPushButton::clicked, this, [] { editing::showEmoticonPalette(); });
 }
 
 QAction* WriteForm::action(const QString& name) const {

@@ -11,6 +11,10 @@
 
 #include "forms/Form.h"
 
+namespace editing {
+class EditorCommands;
+}
+
 class AttachmentPanel;
 class GreetingBox;
 class QAction;
@@ -159,6 +163,7 @@ class WriteForm : public forms::Form {
     void recallHeld();
 
     QMenuBar* menuBar_;
+    std::unique_ptr<editing::EditorCommands> editor_;  // the editor over rtfEd
     QWidget* client_;
     QButtonGroup* bulkGroup_;
     std::unique_ptr<compose::SubjectRegistry> subjects_;

@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <cmath>
 
+#include "EditorMenus.h"
 #include "ListLook.h"
 #include "MainForm.h"
 #include "OpenForm.h"
@@ -421,8 +422,18 @@ void TyakuForm::load() {
     // The resize places the body's top; its left stays.
     rtfEd->move(forms::twipsToPx(20), forms::twipsToPx(3900));
 
-    // The editor's current file comes with the editor; with no file set there is
-    // nothing to load and nothing to report.
+    editor_.emplace(this, rtfEd, editing::EditorWindow::List);
+    editor_->headerValues = [this](editing::SaveCommand) {
+        return std::array<QString, 3>{Text7->text(), Text8->text(), Text9->text()};
+    };
+    editing::applyEditorMenus(*editor_, menuBar_, tbToolBar);
+    // The editor's current file comes back into the body; a missing or unreadable file
+    // leaves the body empty without a message.
+    if (!editing::EditorFilePath.isEmpty()) {
+        const auto text = editing::EditorTextFile::read(editing::EditorFilePath);
+        if (text.ok()) rtfEd->setPlainText(text.value());
+    }
+    editing::EditorModified = 0;
     rtfEd->show();
     applyBodyFont();
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 
+#include "EditorCommands.h"
 #include "MailStore.h"
 #include "forms/Form.h"
 
@@ -159,6 +160,7 @@ class TyakuForm : public forms::Form {
     QWidget* client_ = nullptr;
     StoreList* storeList_ = nullptr;
     QHash<QString, QAction*> actions_;
+    std::optional<editing::EditorCommands> editor_;  // the editor over rtfEd
     std::optional<stores::Store> listedStore_;
 };
 

@@ -1,5 +1,6 @@
 #include "support/ScriptedServices.h"
 
+#include <QPrinter>
 #include <memory>
 
 namespace testing_support {
@@ -17,6 +18,25 @@ bool ScriptedServices::ask(const QString& text, const QString& title) {
     const bool a = answers.front();
     answers.pop_front();
     return a;
+}
+
+bool ScriptedServices::printDialog(QWidget*, QPrinter& printer, bool selectionOffered) {
+    printDialogs.push_back({selectionOffered});
+    if (printAnswers.empty()) return false;
+    const PrintAnswer a = printAnswers.front();
+    printAnswers.pop_front();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(a.pdfPath);
+    printer.setCopyCount(a.copies);
+    return true;
+}
+
+bool ScriptedServices::fontDialog(QWidget*, QFont& font, int minPoints, int maxPoints) {
+    fontDialogs.push_back({font, minPoints, maxPoints});
+    if (fontChoices.empty()) return false;
+    font = fontChoices.front();
+    fontChoices.pop_front();
+    return true;
 }
 
 QString ScriptedServices::openFileName(QWidget*, const QString&, const QString&, const QString&) {

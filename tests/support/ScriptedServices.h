@@ -2,6 +2,7 @@
 // Services for tests: answers come from a script, every call is recorded, nothing blocks.
 
 #include <QDateTime>
+#include <QFont>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -18,6 +19,23 @@ struct RecordedMessage {
     bool question;
 };
 
+// An accepted print dialog: the copies the user chose and the PDF file that stands in
+// for the printer.
+struct PrintAnswer {
+    int copies = 1;
+    QString pdfPath;
+};
+
+struct RecordedPrintDialog {
+    bool selectionOffered;
+};
+
+struct RecordedFontDialog {
+    QFont initial;
+    int minPoints;
+    int maxPoints;
+};
+
 struct RecordedStart {
     QString program;
     QStringList arguments;
@@ -29,6 +47,9 @@ class ScriptedServices : public platform::Services {
     std::deque<bool> answers;
     std::deque<QString> fileNames;
     std::deque<double> randoms;
+    // An unscripted print or font dialog is cancelled.
+    std::deque<PrintAnswer> printAnswers;
+    std::deque<QFont> fontChoices;
     bool processStartsSucceed = true;
     QDateTime clockNow = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5));
     qint64 clockMsecs = 0;
@@ -38,6 +59,8 @@ class ScriptedServices : public platform::Services {
     // Records.
     std::vector<RecordedMessage> messages;
     std::vector<RecordedStart> starts;
+    std::vector<RecordedPrintDialog> printDialogs;
+    std::vector<RecordedFontDialog> fontDialogs;
 
     void msgBox(const QString& text, const QString& title, platform::MsgIcon icon) override;
     bool ask(const QString& text, const QString& title) override;
@@ -47,6 +70,8 @@ class ScriptedServices : public platform::Services {
     QDateTime now() override { return clockNow; }
     qint64 msecsSinceStart() override { return clockMsecs; }
     double random() override;
+    bool printDialog(QWidget* parent, QPrinter& printer, bool selectionOffered) override;
+    bool fontDialog(QWidget* parent, QFont& font, int minPoints, int maxPoints) override;
 };
 
 // Installs fresh scripted services for the life of the object and gives access to them.

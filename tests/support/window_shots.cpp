@@ -8,12 +8,17 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -21,9 +26,13 @@
 
 #include "AddressRecord.h"
 #include "BackForm.h"
+#include "BodyPrinting.h"
 #include "CcForm.h"
+#include "EditorServices.h"
 #include "FriendForm.h"
 #include "HeldBox.h"
+#include "KaoForm.h"
+#include "KensakuForm.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "MailStore.h"
@@ -216,6 +225,48 @@ int main(int argc, char** argv) {
         reply->Command7_Click();
         reply->Command14_Click();
         shoot(reply, out + QStringLiteral("/reply-window.png"));
+    }
+    {
+        // The emoticon palette on the seed texts that ship, as a first start shows it.
+        const QString seeds = QStringLiteral(TOVARO_EMOTICON_SEEDS);
+        const QString folder = editing::EmoticonFiles::defaultFolder();
+        QDir().mkpath(folder);
+        for (const QString& name : QDir(seeds).entryList(QDir::Files))
+            QFile::copy(seeds + u'/' + name, folder + u'/' + name);
+        shoot(forms::kaoForm(), out + QStringLiteral("/emoticon-palette.png"));
+    }
+    {
+        // The find dialog over the list window, after finding a word in its body.
+        TyakuForm* shown = forms::tyakuForm();
+        shown->rtfEd->setPlainText(
+            QStringLiteral("こんにちは。\n会議の件でご連絡します。\n会議は月曜日です。"));
+        editing::showFindDialog(shown->rtfEd);
+        editing::KensakuForm* find = editing::openKensakuForm();
+        find->Text1->setText(QStringLiteral("会議"));
+        find->Text2->setText(QStringLiteral("打ち合わせ"));
+        find->Command1_Click();
+        shoot(find, out + QStringLiteral("/find-dialog.png"));
+        find->close();
+
+        // The first printed page of that body, drawn as the printer lays it out, at 96 dpi.
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QPageLayout layout = printer.pageLayout();
+        const int dpi = 96;
+        QImage page(layout.fullRectPixels(dpi).size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        page.setDotsPerMeterX(int(dpi / 0.0254));
+        page.setDotsPerMeterY(int(dpi / 0.0254));
+        const QRect paintRect = layout.paintRectPixels(dpi);
+        QFont font = shown->rtfEd->font();
+        font.setPointSize(12);
+        QPainter painter(&page);
+        painter.translate(paintRect.topLeft());
+        auto doc = editing::layOutPages(shown->rtfEd->toPlainText(), font, &page,
+                                        QSizeF(paintRect.size()));
+        editing::drawPage(painter, *doc, 0, QSizeF(paintRect.size()));
+        painter.end();
+        page.save(out + QStringLiteral("/printed-page.png"));
     }
     return 0;
 }

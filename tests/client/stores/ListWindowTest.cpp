@@ -532,7 +532,7 @@ TEST_F(ListWindow, TheLayoutFollowsTheWindowSize) {
     EXPECT_EQ(f->Command1->y(), twipsToPx(top(f->StatusBar1) + 80));
 }
 
-TEST_F(ListWindow, TheEditorMenusAndKeysCarryTheirCaptionsAndOnlyClosingWorksYet) {
+TEST_F(ListWindow, TheEditorMenusAndKeysCarryTheirCaptionsAndTheBoundCommandsAreOn) {
     TyakuForm* f = open(Store::Received);
     QStringList menus;
     for (QAction* top : f->menuBar()->actions()) {
@@ -544,23 +544,22 @@ TEST_F(ListWindow, TheEditorMenusAndKeysCarryTheirCaptionsAndOnlyClosingWorksYet
         menus << top->text() + u'[' + entries.join(u' ') + u']';
     }
     EXPECT_EQ(menus.join(u' '),
-              u"ファイル(&F)[mnew:新規作成(off) mopen:開く(off) msave:名前を付けて保存(off) "
-              u"mprint:印刷(off) - mend:終了] "
-              u"編集(&E)[mall:全て選択(off) matamajump:文頭へジャンプ(off) "
-              u"mbunmatujump:文末へジャンプ(off) - "
-              u"mkensaku:検索(off) mtikan:置換(off) - mcut:切り取り(off) mcopy:コピー(off) "
-              u"mpaste:貼付け(off)] "
+              u"ファイル(&F)[mnew:新規作成 mopen:開く msave:名前を付けて保存 "
+              u"mprint:印刷 - mend:終了] "
+              u"編集(&E)[mall:全て選択 matamajump:文頭へジャンプ "
+              u"mbunmatujump:文末へジャンプ - "
+              u"mkensaku:検索 mtikan:置換 - mcut:切り取り mcopy:コピー "
+              u"mpaste:貼付け] "
               u"HELP(&H)[mhelp2:取り扱い(HELP)(off)]"_s);
     QStringList keys;
     for (QAction* a : f->tbToolBar->actions())
         if (!a->objectName().isEmpty())  // not the room left for the captions
             keys << a->objectName() + u':' + a->toolTip() + (a->isEnabled() ? u""_s : u"(off)"_s);
-    EXPECT_EQ(
-        keys.join(u' '),
-        u"New:新規作成(off) Open:開く(off) Save:名前を付けて保存(off) Print:印刷(off) "
-        u"Cut:切り取り(off) "
-        u"Copy:ｺﾋﾟｰ(off) Paste:貼り付け(off) Bold:太字(off) Italic:斜体(off) Underline:下線(off) "
-        u"Undo:アンドウ(off) Kensaku:検索(off) Tikan:置換(off)"_s);
+    EXPECT_EQ(keys.join(u' '),
+              u"New:新規作成 Open:開く Save:名前を付けて保存 Print:印刷 "
+              u"Cut:切り取り "
+              u"Copy:ｺﾋﾟｰ Paste:貼り付け Bold:太字 Italic:斜体 Underline:下線 "
+              u"Undo:アンドウ Kensaku:検索 Tikan:置換"_s);
 
     f->Check1->setChecked(true);
     f->menuAction(u"mend"_s)->trigger();

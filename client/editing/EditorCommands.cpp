@@ -1,0 +1,162 @@
+#include "EditorCommands.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "services.h"
+
+using namespace Qt::StringLiterals;
+
+namespace editing {
+
+namespace {
+
+// The body's text as the file and the clipboard see it: breaks as LF, never U+2029.
+QString plainOf(const QString& fragment) {
+    QString s = fragment;
+    s.replace(QChar::ParagraphSeparator, u'\n');
+    s.replace(QChar::LineSeparator, u'\n');
+    return s;
+}
+
+QString trimBlanks(const QString& s) {
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s.at(from) == u' ') ++from;
+    while (to > from && s.at(to - 1) == u' ') --to;
+    return s.mid(from, to - from);
+}
+
+void putOnClipboard(const QString& text) {
+    QClipboard* clip = QGuiApplication::clipboard();
+    clip->clear();
+    clip->setText(text);
+}
+
+}  // namespace
+
+EditorCommands::EditorCommands(QWidget* window, QTextEdit* body, EditorWindow kind)
+    : window_(window), body_(body), kind_(kind) {
+    if (kind_ == EditorWindow::List)
+        QObject::connect(body_, &QTextEdit::textChanged, body_, [] { EditorModified = -1; });
+}
+
+void EditorCommands::EditUndo() { body_->undo(); }
+
+void EditorCommands::EditCut() {
+    body_->setUpdatesEnabled(false);
+    QTextCursor c = body_->textCursor();
+    putOnClipboard(plainOf(c.selectedText()));
+    c.removeSelectedText();
+    body_->setTextCursor(c);
+    body_->setUpdatesEnabled(true);
+    body_->setFocus();
+}
+
+void EditorCommands::EditCopy() {
+    body_->setUpdatesEnabled(false);
+    QTextCursor c = body_->textCursor();
+    const int after = c.hasSelection() ? c.selectionEnd() : 0;
+    putOnClipboard(plainOf(c.selectedText()));
+    c.setPosition(after);
+    body_->setTextCursor(c);
+    body_->setUpdatesEnabled(true);
+    body_->setFocus();
+}
+
+void EditorCommands::EditPaste() {
+    body_->setFocus();
+    body_->setUpdatesEnabled(false);
+    QTextCursor c = body_->textCursor();
+    // Plain text only: whatever the clipboard holds, its formatting never reaches the body.
+    c.insertText(trimBlanks(QGuiApplication::clipboard()->text()), QTextCharFormat());
+    body_->setTextCursor(c);
+    body_->setUpdatesEnabled(true);
+    body_->setFocus();
+}
+
+void EditorCommands::SelectAll() {
+    QTextCursor c = body_->textCursor();
+    c.setPosition(0);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    body_->setTextCursor(c);
+}
+
+void EditorCommands::JumpToTop() {
+    QTextCursor c = body_->textCursor();
+    c.setPosition(0);
+    body_->setTextCursor(c);
+    body_->setFocus();
+}
+
+void EditorCommands::JumpToEnd() {
+    QTextCursor c = body_->textCursor();
+    c.movePosition(QTextCursor::End);
+    body_->setTextCursor(c);
+    body_->setFocus();
+}
+
+void EditorCommands::ToggleFontStyle(FontStyle style) {
+    // The whole box changes, never a selection: the body is a plain-text editor.
+    QFont f = body_->font();
+    switch (style) {
+        case FontStyle::Bold:
+            f.setBold(advanceToggle(BoldToggle));
+            break;
+        case FontStyle::Italic:
+            f.setItalic(advanceToggle(ItalicToggle));
+            break;
+        case FontStyle::Underline:
+            f.setUnderline(advanceToggle(UnderlineToggle));
+            break;
+    }
+    body_->setFont(f);
+}
+
+void EditorCommands::SaveEditorFile() {
+    if (!EditorTextFile::write(EditorFilePath, EditorTextFile::plainBytes(body_->toPlainText()))
+             .ok())
+        return;
+    EditorModified = 0;
+}
+
+void EditorCommands::NewDocument() {
+    if (EditorFilePath.contains(EditorTextFile::untitledName())) return;
+    if (EditorModified == -1) SaveEditorFile();
+    body_->clear();
+    EditorFilePath = EditorTextFile::folderOfPath(EditorFilePath) + EditorTextFile::untitledName();
+    SaveEditorFile();
+    EditorModified = 0;
+    window_->setWindowTitle(EditorTextFile::untitledName() + u"      "_s + EditorFilePath);
+}
+
+void EditorCommands::OpenFile() {
+    const QString path = platform::services().openFileName(
+        window_, EditorTextFile::dialogTitle(), QString(), EditorTextFile::dialogFilter());
+    if (path.isEmpty()) return;
+    window_->setWindowTitle(path);
+    const auto text = EditorTextFile::read(path);
+    if (!text.ok()) return;
+    body_->setPlainText(text.value());
+}
+
+void EditorCommands::SaveFileAs() {
+    const QString path = platform::services().saveFileName(
+        window_, EditorTextFile::dialogTitle(), QString(), EditorTextFile::dialogFilter());
+    if (path.isEmpty()) return;
+    if (!EditorTextFile::write(path, EditorTextFile::savedBytes(body_->toPlainText())).ok()) return;
+    window_->setWindowTitle(path);
+}
+
+void EditorCommands::SaveWithHeader(SaveCommand command) {
+    std::array<QString, 3> values;
+    if (EditorTextFile::headerHasValues(kind_, command) && headerValues)
+        values = headerValues(command);
+    body_->setPlainText(EditorTextFile::headerBlock(EditorTextFile::headerLabels(kind_, command),
+                                                    values, body_->toPlainText()));
+    SaveFileAs();
+}
+
+}  // namespace editing

@@ -1,0 +1,57 @@
+#pragma once
+// The editor command set that each body window binds to its own body: editing, the
+// font toggles and the file commands. Every command acts on this binding's body only.
+
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "EditorTextFile.h"
+
+class QAction;
+class QMenuBar;
+class QTextEdit;
+class QToolBar;
+class QWidget;
+
+namespace editing {
+
+enum class FontStyle { Bold, Italic, Underline };
+
+class EditorCommands {
+  public:
+    // The window owns the body; both must outlive the binding. For the list window a
+    // change of the body marks the editor's file as changed.
+    EditorCommands(QWidget* window, QTextEdit* body, EditorWindow kind);
+
+    EditorWindow kind() const { return kind_; }
+    QTextEdit* body() const { return body_; }
+
+    // The values behind the three header labels; the window fills them from its boxes.
+    std::function<std::array<QString, 3>(SaveCommand)> headerValues;
+
+    void EditUndo();
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void SelectAll();
+    void JumpToTop();
+    void JumpToEnd();
+    void ToggleFontStyle(FontStyle style);
+
+    void NewDocument();
+    void SaveEditorFile();
+    // The window's open procedure: a text file into the body, its path into the caption.
+    void OpenFile();
+    // The window's save-as procedure: the body into a file, its path into the caption
+    // once the file was written.
+    void SaveFileAs();
+    void SaveWithHeader(SaveCommand command);
+
+  private:
+    QWidget* window_;
+    QTextEdit* body_;
+    EditorWindow kind_;
+};
+
+}  // namespace editing

@@ -1,0 +1,145 @@
+#include "EditorMenus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include "EditorCommands.h"
+#include "EditorServices.h"
+
+using namespace Qt::StringLiterals;
+
+namespace editing {
+
+const std::vector<EditorKey>& editorKeys() {
+    static const std::vector<EditorKey> keys = {
+        {u"New"_s, u"新規作成"_s, false},
+        {u"Open"_s, u"開く"_s, false},
+        {u"Save"_s, u"名前を付けて保存"_s, false},
+        {u"Print"_s, u"印刷"_s, false},
+        {u"Cut"_s, u"切り取り"_s, false},
+        {u"Copy"_s, u"ｺﾋﾟｰ"_s, false},
+        {u"Paste"_s, u"貼り付け"_s, false},
+        {u"Bold"_s, u"太字"_s, false},
+        {u"Italic"_s, u"斜体"_s, false},
+        {u"Underline"_s, u"下線"_s, false},
+        {u"Undo"_s, u"アンドウ"_s, false},
+        {u"Kensaku"_s, u"検索"_s, true},
+        {u"Tikan"_s, u"置換"_s, true},
+    };
+    return keys;
+}
+
+std::vector<EditorEntry> editorEntries(EditorWindow window) {
+    const bool list = window == EditorWindow::List;
+    return {
+        {u"mFile"_s, u"mnew"_s, u"新規作成"_s, false},
+        {u"mFile"_s, u"mopen"_s, u"開く"_s, false},
+        {u"mFile"_s, u"msave"_s, u"名前を付けて保存"_s, false},
+        {u"mFile"_s, u"mprint"_s, u"印刷"_s, false},
+        {u"mFile"_s, QString(), QString(), false},
+        {u"mFile"_s, u"mend"_s, u"終了"_s, false},
+        {u"medit"_s, u"mall"_s, u"全て選択"_s, false},
+        {u"medit"_s, u"matamajump"_s, u"文頭へジャンプ"_s, false},
+        {u"medit"_s, u"mbunmatujump"_s, u"文末へジャンプ"_s, false},
+        {u"medit"_s, QString(), QString(), false},
+        {u"medit"_s, u"mkensaku"_s, u"検索"_s, true},
+        {u"medit"_s, u"mtikan"_s, u"置換"_s, true},
+        {u"medit"_s, QString(), QString(), true},
+        {u"medit"_s, u"mcut"_s, u"切り取り"_s, false},
+        {u"medit"_s, u"mcopy"_s, u"コピー"_s, false},
+        {u"medit"_s, u"mpaste"_s, list ? u"貼付け"_s : u"貼り付け"_s, false},
+    };
+}
+
+QString fileMenuCaption() { return u"ファイル(&F)"_s; }
+
+QString editMenuCaption(EditorWindow window) {
+    return window == EditorWindow::List ? u"編集(&E)"_s : u"編集"_s;
+}
+
+namespace {
+
+// The command a key or entry starts; empty for those the binding does not carry. Find
+// and replace belong to the list window only.
+std::function<void()> commandOf(EditorCommands& c, const QString& name) {
+    EditorCommands* e = &c;
+    if (name == u"New" || name == u"mnew") return [e] { e->NewDocument(); };
+    if (name == u"Open" || name == u"mopen") return [e] { e->OpenFile(); };
+    if (name == u"Save") return [e] { e->SaveWithHeader(SaveCommand::Key); };
+    if (name == u"msave") return [e] { e->SaveWithHeader(SaveCommand::Menu); };
+    if (name == u"Cut" || name == u"mcut") return [e] { e->EditCut(); };
+    if (name == u"Copy" || name == u"mcopy") return [e] { e->EditCopy(); };
+    if (name == u"Paste" || name == u"mpaste") return [e] { e->EditPaste(); };
+    if (name == u"Bold") return [e] { e->ToggleFontStyle(FontStyle::Bold); };
+    if (name == u"Italic") return [e] { e->ToggleFontStyle(FontStyle::Italic); };
+    if (name == u"Underline") return [e] { e->ToggleFontStyle(FontStyle::Underline); };
+    if (name == u"Undo") return [e] { e->EditUndo(); };
+    if (name == u"Print" || name == u"mprint") return [e] { printBody(e->body()); };
+    if (e->kind() == EditorWindow::List) {
+        if (name == u"Kensaku" || name == u"mkensaku") return [e] { showFindDialog(e->body()); };
+        if (name == u"Tikan" || name == u"mtikan") return [e] { showReplaceDialog(e->body()); };
+    }
+    if (name == u"mall") return [e] { e->SelectAll(); };
+    if (name == u"matamajump") return [e] { e->JumpToTop(); };
+    if (name == u"mbunmatujump") return [e] { e->JumpToEnd(); };
+    return {};
+}
+
+void bind(QAction* a, EditorCommands& commands, QObject* context) {
+    if (!a) return;
+    std::function<void()> run = commandOf(commands, a->objectName());
+    if (!run) return;
+    QObject::connect(a, &QAction::triggered, context, [run] { run(); });
+    a->setEnabled(true);
+}
+
+}  // namespace
+
+void addEditorMenus(QMenuBar* menuBar, EditorWindow window) {
+    QAction* before = menuBar->actions().value(0);
+    auto* file = new QMenu(fileMenuCaption(), menuBar);
+    file->setObjectName(u"mFile"_s);
+    auto* edit = new QMenu(editMenuCaption(window), menuBar);
+    edit->setObjectName(u"medit"_s);
+    menuBar->insertMenu(before, file);
+    menuBar->insertMenu(before, edit);
+    for (const EditorEntry& e : editorEntries(window)) {
+        if (e.listOnly && window != EditorWindow::List) continue;
+        QMenu* menu = e.menu == u"mFile" ? file : edit;
+        if (e.name.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(e.caption);
+        a->setObjectName(e.name);
+        a->setEnabled(false);
+    }
+}
+
+void applyEditorMenus(EditorCommands& commands, QMenuBar* menuBar, QToolBar* toolBar) {
+    QObject* context = commands.body();
+    const bool list = commands.kind() == EditorWindow::List;
+    if (toolBar) {
+        for (const EditorKey& k : editorKeys()) {
+            if (k.listOnly && !list) continue;
+            QAction* a = toolBar->findChild<QAction*>(k.key);
+            if (!a) continue;
+            a->setToolTip(k.tip);
+            bind(a, commands, context);
+        }
+    }
+    if (menuBar) {
+        for (const EditorEntry& e : editorEntries(commands.kind())) {
+            if (e.name.isEmpty() || (e.listOnly && !list)) continue;
+            QAction* a = menuBar->findChild<QAction*>(e.name);
+            if (!a) continue;
+            a->setText(e.caption);
+            bind(a, commands, context);
+        }
+    }
+}
+
+}  // namespace editing
