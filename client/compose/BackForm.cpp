@@ -127,17 +127,14 @@ BackForm::~BackForm() = default;
 void BackForm::buildControls() {
     auto button = [](QWidget* parent, const QString& name, const QString& caption, int l, int t,
                      int w, int h) {
-        auto* b = new QPushButton(caption, parent);
+        QPushButton* b = forms::placedButton(parent, caption, l, t, w, h);
         b->setObjectName(name);
-        forms::placeTwips(b, l, t, w, h);
         return b;
     };
     auto label = [](QWidget* parent, const QString& name, const QString& caption, int l, int t,
                     int w, int h) {
-        auto* l2 = new QLabel(caption, parent);
+        QLabel* l2 = forms::placedLabel(parent, caption, l, t, w, h);
         l2->setObjectName(name);
-        l2->setTextFormat(Qt::PlainText);
-        forms::placeTwips(l2, l, t, w, h);
         return l2;
     };
 

@@ -125,10 +125,7 @@ FriendForm::FriendForm() {
     forms::placeTwips(MailListView, 120, 120, 8160, 3000);
 
     auto label = [this](const QString& caption, int left, int top, int width) {
-        auto* l = new QLabel(caption, this);
-        l->setTextFormat(Qt::PlainText);
-        forms::placeTwips(l, left, top, width, 300);
-        return l;
+        return forms::placedLabel(this, caption, left, top, width, 300);
     };
     auto box = [this](int left, int top, int width) {
         auto* b = new QLineEdit(this);
@@ -136,9 +133,7 @@ FriendForm::FriendForm() {
         return b;
     };
     auto button = [this](const QString& caption, int left, int top, int width, int height) {
-        auto* b = new QPushButton(caption, this);
-        forms::placeTwips(b, left, top, width, height);
-        return b;
+        return forms::placedButton(this, caption, left, top, width, height);
     };
 
     Label1 = label(u"名前（名称）"_s, 120, 3255, 1500);

@@ -200,9 +200,8 @@ WriteForm::~WriteForm() = default;
 
 void WriteForm::buildControls() {
     auto button = [this](const QString& name, const QString& caption, int l, int t, int w, int h) {
-        auto* b = new QPushButton(caption, client_);
+        QPushButton* b = forms::placedButton(client_, caption, l, t, w, h);
         b->setObjectName(name);
-        forms::placeTwips(b, l, t, w, h);
         return b;
     };
     Command1 = button(u"Command1"_s, u"送信"_s, 120, 60, 1455, 495);

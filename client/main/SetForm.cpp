@@ -54,9 +54,7 @@ QLineEdit* textBox(QWidget* parent, int left, int top, int width, int height = 3
 
 QPushButton* button(QWidget* parent, const QString& caption, int left, int top, int width = 975,
                     int height = 375) {
-    auto* b = new QPushButton(caption, parent);
-    forms::placeTwips(b, left, top, width, height);
-    return b;
+    return forms::placedButton(parent, caption, left, top, width, height);
 }
 
 QFrame* frameOn(QTabWidget* tabs, const QString& caption, const QString& name) {

@@ -56,19 +56,8 @@ forms::FormSlot<TyakuForm>& slot() {
 
 int px(double twips) { return std::max(0, int(std::lround(twips / forms::kTwipsPerPixel))); }
 
-QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    forms::placeTwips(l, left, top, width, height);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, int left, int top, int width,
-                    int height) {
-    auto* b = new QPushButton(caption, parent);
-    forms::placeTwips(b, left, top, width, height);
-    return b;
-}
+using forms::placedButton;
+using forms::placedLabel;
 
 // A toolbar picture: one sign drawn on a small square.
 QIcon glyphIcon(const QString& sign, bool bold = false, bool italic = false,
@@ -253,14 +242,14 @@ void TyakuForm::buildToolbar() {
     }
 
     // The captions in a smaller type where the bar is tight.
-    Label1 = label(tbToolBar, u"文字Size"_s, 0, 0, kSizeCaptionTwips, 375);
+    Label1 = placedLabel(tbToolBar, u"文字Size"_s, 0, 0, kSizeCaptionTwips, 375);
     {
         QFont small = font();
         small.setPixelSize(11);
         Label1->setFont(small);
     }
-    Label4 = label(tbToolBar, u"件数"_s, 2955, 60, 420, 255);
-    Command2 = button(tbToolBar, u"TextSave"_s, 4875, 0, 975, 340);
+    Label4 = placedLabel(tbToolBar, u"件数"_s, 2955, 60, 420, 255);
+    Command2 = placedButton(tbToolBar, u"TextSave"_s, 4875, 0, 975, 340);
     forms::setColour(Command2, QPalette::Button, QColor(192, 192, 192));
     Picture3 = new QWidget(tbToolBar);
     forms::placeTwips(Picture3, 5880, 40, 2895, 255);
@@ -268,7 +257,7 @@ void TyakuForm::buildToolbar() {
     Check1 = new QCheckBox(Picture3);
     forms::placeTwips(Check1, 40, 20, 255, 180);
     forms::paintBackground(Check1, QColor(255, 255, 255));
-    Label3 = label(Picture3, u"返事を出した後、自動画面消去"_s, 360, 30, 2535, 255);
+    Label3 = placedLabel(Picture3, u"返事を出した後、自動画面消去"_s, 360, 30, 2535, 255);
     {
         QPalette p = Label3->palette();
         p.setColor(QPalette::WindowText, QColor(0, 0, 255));
@@ -291,11 +280,11 @@ void TyakuForm::buildActionStrip() {
     Picture2 = new QWidget(Picture5);
     Picture2->setObjectName(u"Picture2"_s);
     forms::placeTwips(Picture2, 0, 0, 3000, 705);
-    Command10[2] = button(Picture2, u"↑↑"_s, 0, 20, 1000, 290);
-    Command9 = button(Picture2, u"STOP"_s, 1080, 0, 735, 640);
-    Command10[3] = button(Picture2, u"↓↓"_s, 1900, 0, 1000, 290);
-    Command10[0] = button(Picture2, u"↑"_s, 0, 360, 1000, 290);
-    Command10[1] = button(Picture2, u"↓"_s, 1900, 360, 1000, 290);
+    Command10[2] = placedButton(Picture2, u"↑↑"_s, 0, 20, 1000, 290);
+    Command9 = placedButton(Picture2, u"STOP"_s, 1080, 0, 735, 640);
+    Command10[3] = placedButton(Picture2, u"↓↓"_s, 1900, 0, 1000, 290);
+    Command10[0] = placedButton(Picture2, u"↑"_s, 0, 360, 1000, 290);
+    Command10[1] = placedButton(Picture2, u"↓"_s, 1900, 360, 1000, 290);
     // The pad scrolls under the pointer; a press would take the focus from the body.
     for (QPushButton* b : Command10) b->setFocusPolicy(Qt::NoFocus);
     Command9->setFocusPolicy(Qt::NoFocus);
@@ -304,7 +293,7 @@ void TyakuForm::buildActionStrip() {
     QFont small = font();
     small.setPointSizeF(8);
     auto picture = [&](const QString& caption, int left) {
-        QPushButton* b = button(Picture5, caption, left, 0, 750, 750);
+        QPushButton* b = placedButton(Picture5, caption, left, 0, 750, 750);
         b->setFont(small);
         return b;
     };
@@ -363,7 +352,7 @@ void TyakuForm::buildReadingArea() {
     StatusBar1->setSizeGripEnabled(true);
     forms::placeTwips(StatusBar1, 0, kClientHeightTwips - kStatusBarHeight, kClientWidthTwips,
                       kStatusBarHeight);
-    Command1 = button(client_, u"コピー（Subject/from/Data）"_s, 1560, 6960, 2895, 255);
+    Command1 = placedButton(client_, u"コピー（Subject/from/Data）"_s, 1560, 6960, 2895, 255);
     forms::setColour(Command1, QPalette::Button, QColor(192, 192, 192));
     Text6 = new QLineEdit(client_);
     Text6->setObjectName(u"Text6"_s);

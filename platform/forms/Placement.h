@@ -3,7 +3,9 @@
 
 #include <QColor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -43,6 +45,23 @@ inline void setColour(QWidget* control, QPalette::ColorRole role, const QColor& 
 inline void paintBackground(QWidget* control, const QColor& colour) {
     control->setAutoFillBackground(true);
     setColour(control, QPalette::Window, colour);
+}
+
+// A caption as plain text, at its design rectangle.
+inline QLabel* placedLabel(QWidget* parent, const QString& text, int left, int top, int width,
+                           int height) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    placeTwips(l, left, top, width, height);
+    return l;
+}
+
+// A push button at its design rectangle.
+inline QPushButton* placedButton(QWidget* parent, const QString& caption, int left, int top,
+                                 int width, int height) {
+    auto* b = new QPushButton(caption, parent);
+    placeTwips(b, left, top, width, height);
+    return b;
 }
 
 }  // namespace forms
