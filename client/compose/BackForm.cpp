@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QToolBar>
 
 #include "AttachmentPanel.h"
 #include "EditorCommands.h"
@@ -114,7 +115,7 @@ BackForm::BackForm() {
         const QString date = forms::mainFormExists() ? forms::mainForm()->Text2->text() : QString();
         return std::array<QString, 3>{SubjectText->text(), ToText->text(), date};
     };
-    editing::applyEditorMenus(*editor_, menuBar_, nullptr);
+    editing::applyEditorMenus(*editor_, menuBar_, tbToolBar);
     // The reply window's exit ends the whole program at once, asking nothing.
     QAction* mend = menuBar_->findChild<QAction*>(u"mend"_s);
     mend->setEnabled(true);
@@ -141,6 +142,9 @@ void BackForm::buildControls() {
     Picture1 = new QFrame(client_);
     Picture1->setObjectName(u"Picture1_1"_s);
     forms::placeTwips(Picture1, 0, 0, 6735, 450);
+    tbToolBar = editing::addEditorToolBar(Picture1, editing::EditorWindow::Reply, 18,
+                                          forms::twipsToPx(375));
+    forms::placeTwips(tbToolBar, 0, 0, 4200, 375);
     Command12 = button(Picture1, u"Command12"_s, u"HELP"_s, 4200, 0, 1300, 375);
 
     Command2 = button(client_, u"Command2"_s, u"送信"_s, 0, 480, 2535, 345);

@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QTextEdit;
+class QToolBar;
 
 class BackForm : public forms::Form {
     Q_OBJECT
@@ -54,6 +55,7 @@ class BackForm : public forms::Form {
     QWidget* clientArea() const { return client_; }
 
     QFrame* Picture1;        // toolbar strip
+    QToolBar* tbToolBar;     // the editor keys
     QPushButton* Command12;  // HELP
     QPushButton* Command2;   // 送信
     QPushButton* Command3;   // 送信中止

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QToolBar>
 
 #include "AttachmentPanel.h"
 #include "CcForm.h"
@@ -48,6 +49,7 @@ constexpr int kHelpHeight = 3135;
 
 constexpr int kBodyLeft = 120;
 constexpr int kBodyTop = 3240;
+constexpr int kToolBarHeight = 390;
 constexpr int kPanelWidth = 2400;
 constexpr int kToLimit = 60;
 
@@ -192,7 +194,7 @@ WriteForm::WriteForm() : subjects_(std::make_unique<compose::SubjectRegistry>())
         const QString date = forms::mainFormExists() ? forms::mainForm()->Text2->text() : QString();
         return std::array<QString, 3>{SubjectText->text(), ToText->toPlainText(), date};
     };
-    editing::applyEditorMenus(*editor_, menuBar_, nullptr);
+    editing::applyEditorMenus(*editor_, menuBar_, tbToolBar);
     setOuterSizeTwips(kOpenWidth, kDesignHeight);
 }
 
@@ -282,13 +284,17 @@ void WriteForm::buildControls() {
     attachments = new AttachmentPanel(AttachmentPanel::Host::Compose, client_, client_);
     attachments->setObjectName(u"attachments"_s);
     forms::placeTwips(attachments, 120, 2820, 6585, 300);
+    // The editor keys stand on a strip just above the body, which they take from its top.
+    tbToolBar = editing::addEditorToolBar(client_, editing::EditorWindow::Compose, 18,
+                                          forms::twipsToPx(kToolBarHeight));
+    forms::placeTwips(tbToolBar, kBodyLeft, kBodyTop, 6700, kToolBarHeight);
     // The name list lies over the body's right part while it is shown.
-    forms::placeTwips(attachments->List2, 4200, kBodyTop, 2505, 1500);
+    forms::placeTwips(attachments->List2, 4200, kBodyTop + kToolBarHeight, 2505, 1500);
 
     rtfEd = new QTextEdit(client_);
     rtfEd->setObjectName(u"rtfEd"_s);
     rtfEd->setAcceptRichText(false);
-    forms::placeTwips(rtfEd, kBodyLeft, kBodyTop, 6700, 4200);
+    forms::placeTwips(rtfEd, kBodyLeft, kBodyTop + kToolBarHeight, 6700, 4200 - kToolBarHeight);
     Combo1->setBody(rtfEd);
     attachments->List2->raise();
 
@@ -568,7 +574,8 @@ void WriteForm::arrange() {
         const int strips = 0;
         bodyHeight = H - twipsOf(Picture6->height()) - twipsOf(Command1->height()) -
                      twipsOf(Command3->height()) - twipsOf(Picture4->height()) - strips -
-                     twipsOf(attachments->AttachCommand->height()) - 2500;
+                     twipsOf(tbToolBar->height()) - twipsOf(attachments->AttachCommand->height()) -
+                     2500;
         forms::placeTwips(List1, twipsOf(List1->x()), twipsOf(List1->y()), twipsOf(List1->width()),
                           H - 2400 - twipsOf(Command17->height()));
     }

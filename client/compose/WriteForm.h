@@ -31,6 +31,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QTextEdit;
+class QToolBar;
 class SubjectList;
 
 namespace compose {
@@ -118,6 +119,7 @@ class WriteForm : public forms::Form {
     QLineEdit* Text10;
     QLabel* Label8;  // 文字Size
     // Body, status line, help box, pick flag.
+    QToolBar* tbToolBar;  // the editor keys
     QTextEdit* rtfEd;
     QFrame* Picture6;
     QLabel* Label7;

@@ -1,10 +1,15 @@
 #include "EditorMenus.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "EditorCommands.h"
 #include "EditorServices.h"
@@ -58,6 +63,55 @@ QString fileMenuCaption() { return u"ファイル(&F)"_s; }
 
 QString editMenuCaption(EditorWindow window) {
     return window == EditorWindow::List ? u"編集(&E)"_s : u"編集"_s;
+}
+
+QIcon editorKeyIcon(const QString& key) {
+    static const struct {
+        const char16_t* key;
+        const char16_t* sign;
+    } signs[] = {
+        {u"New", u"新"},   {u"Open", u"開"},     {u"Save", u"保"},  {u"Print", u"印"},
+        {u"Cut", u"切"},   {u"Copy", u"写"},     {u"Paste", u"貼"}, {u"Bold", u"B"},
+        {u"Italic", u"I"}, {u"Underline", u"U"}, {u"Undo", u"↶"},   {u"Kensaku", u"検"},
+        {u"Tikan", u"置"},
+    };
+    QString sign;
+    for (const auto& s : signs)
+        if (key == s.key) sign = QString::fromUtf16(s.sign);
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setBold(key == u"Bold");
+    f.setItalic(key == u"Italic");
+    f.setUnderline(key == u"Underline");
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 128));
+    p.drawText(pm.rect(), Qt::AlignCenter, sign);
+    return QIcon(pm);
+}
+
+QToolBar* addEditorToolBar(QWidget* parent, EditorWindow window, int keyWidth, int keyHeight) {
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(u"tbToolBar"_s);
+    bar->setMovable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setStyleSheet(
+        u"QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
+        u"QToolButton { padding: 0px; margin: 0px; }"_s);
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
+    for (const EditorKey& k : editorKeys()) {
+        if (k.listOnly && window != EditorWindow::List) continue;
+        QAction* a = bar->addAction(editorKeyIcon(k.key), k.tip);
+        a->setObjectName(k.key);
+        a->setToolTip(k.tip);
+        a->setEnabled(false);
+        if (QWidget* w = bar->widgetForAction(a)) w->setFixedSize(keyWidth, keyHeight);
+    }
+    return bar;
 }
 
 namespace {

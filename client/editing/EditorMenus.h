@@ -8,8 +8,10 @@
 
 #include "EditorTextFile.h"
 
+class QIcon;
 class QMenuBar;
 class QToolBar;
+class QWidget;
 
 namespace editing {
 
@@ -34,6 +36,13 @@ const std::vector<EditorKey>& editorKeys();
 std::vector<EditorEntry> editorEntries(EditorWindow window);
 QString fileMenuCaption();
 QString editMenuCaption(EditorWindow window);
+
+// The picture a key shows: its sign drawn on a small square.
+QIcon editorKeyIcon(const QString& key);
+
+// A toolbar "tbToolBar" on parent with the window's keys, left to right, each with its
+// picture and tip, each keyWidth pixels wide and disabled until a binding takes it.
+QToolBar* addEditorToolBar(QWidget* parent, EditorWindow window, int keyWidth, int keyHeight);
 
 // Puts the file and edit menus from the table in front of the window's other menus,
 // every entry disabled until a binding takes it.

@@ -4,6 +4,8 @@
 
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QToolBar>
 
 #include "BackForm.h"
 #include "HeldBox.h"
@@ -353,6 +355,55 @@ TEST_F(ReplyWindow, CaptionsMenusAndHelpShowWhole) {
     EXPECT_EQ(testing_support::clippedCaptions(b), QStringList());
     hover(b->Command2);
     EXPECT_EQ(b->Text3->toPlainText(), u"送信して来た相手にメールを返信します。"_s);
+}
+
+// The compose and reply windows carry the editor keys on a toolbar of their own, without
+// find and replace; a key acts on the body of its own window only.
+TEST_F(ReplyWindow, TheEditorKeysOfBothWritingWindowsActOnTheirOwnBody) {
+    WriteForm* w = forms::writeForm();
+    BackForm* b = forms::backForm();
+    w->show();
+    b->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
+    const QString keys = u"New Open Save Print Cut Copy Paste Bold Italic Underline Undo"_s;
+    for (QToolBar* bar : {w->tbToolBar, b->tbToolBar}) {
+        QStringList names;
+        for (QAction* a : bar->actions()) {
+            names << a->objectName();
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+            QWidget* key = bar->widgetForAction(a);
+            ASSERT_TRUE(key);
+            EXPECT_TRUE(key->isVisible()) << a->objectName().toStdString();
+            EXPECT_TRUE(bar->rect().contains(key->geometry())) << a->objectName().toStdString();
+        }
+        EXPECT_EQ(names.join(u' '), keys);
+    }
+    EXPECT_LE(b->tbToolBar->geometry().right(), b->Command12->geometry().left());
+    EXPECT_LE(w->tbToolBar->geometry().bottom(), w->rtfEd->geometry().top());
+
+    w->rtfEd->setPlainText(u"compose"_s);
+    b->rtfEd->setPlainText(u"reply"_s);
+    QTextCursor c = w->rtfEd->textCursor();
+    c.setPosition(0);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    w->rtfEd->setTextCursor(c);
+    c = b->rtfEd->textCursor();
+    c.setPosition(0);
+    c.setPosition(2, QTextCursor::KeepAnchor);
+    b->rtfEd->setTextCursor(c);
+    const bool wasBold = b->rtfEd->font().bold();
+    QTest::mouseClick(b->tbToolBar->widgetForAction(b->tbToolBar->findChild<QAction*>(u"Bold"_s)),
+                      Qt::LeftButton);
+    EXPECT_NE(b->rtfEd->font().bold(), wasBold);
+    EXPECT_EQ(w->rtfEd->font().bold(), wasBold) << "the compose body is not the reply's";
+    QTest::mouseClick(b->tbToolBar->widgetForAction(b->tbToolBar->findChild<QAction*>(u"Cut"_s)),
+                      Qt::LeftButton);
+    EXPECT_EQ(b->rtfEd->toPlainText(), u"ply"_s);
+    EXPECT_EQ(w->rtfEd->toPlainText(), u"compose"_s);
+    QTest::mouseClick(w->tbToolBar->widgetForAction(w->tbToolBar->findChild<QAction*>(u"Paste"_s)),
+                      Qt::LeftButton);
+    EXPECT_EQ(w->rtfEd->toPlainText(), u"repose"_s);
+    EXPECT_EQ(testing_support::clippedCaptions(w), QStringList());
 }
 
 }  // namespace
