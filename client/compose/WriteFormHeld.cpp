@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include "HeldBox.h"
+#include "HeldPicks.h"
 #include "MailStore.h"
 #include "MainForm.h"
 #include "WriteForm.h"
@@ -113,32 +114,7 @@ void WriteForm::recallHeld() {
 
 void WriteForm::Command15_Click() {
     if (ComposeListMode == kListHeld) {
-        const int row = List1->currentRow();
-        // Without a picked row there is nothing to delete: the window and the box stay.
-        if (Text2->text().isEmpty() || row < 0 || List1->selectedItems().isEmpty()) {
-            platform::services().msgBox(kNotPicked);
-            return;
-        }
-        const int sel = row + 1;
-        stores::CurrentRecordNo = std::int16_t(sel);
-        if (!platform::services().ask(u"選択された（行、青色）データを削除します。よろしいですか"_s,
-                                      u"確認"_s)) {
-            // Declining deletes nothing and keeps what the user wrote.
-            rtfEd->setFocus();
-            Text2->clear();
-            return;
-        }
-        rtfEd->setFocus();
-        Text2->clear();
-        platform::Status removed = platform::Status::success();
-        {
-            StoreOperation holdReceiving;
-            removed = heldMails().remove(sel);
-        }
-        if (!removed) {
-            report(removed);
-            return;
-        }
+        if (!compose::deletePickedHeld(heldMails(), List1, Text2, rtfEd)) return;
         ToText->clear();
         SubjectText->clear();
         rtfEd->clear();
