@@ -1,0 +1,34 @@
+#include "PickColor.h"
+
+#include <QColorDialog>
+
+#include "ViewerSettings.h"
+
+namespace columbra {
+
+namespace {
+
+ColourPicker& replacement() {
+    static ColourPicker p;
+    return p;
+}
+
+std::optional<QColor> realDialog(QWidget* owner) {
+    // All custom colours white and nothing preselected, every time.
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, QColor(Qt::white));
+    const QColor c = QColorDialog::getColor(QColor(Qt::white), owner);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+}  // namespace
+
+void setColourPicker(ColourPicker picker) { replacement() = std::move(picker); }
+
+qint64 PickColor(QWidget* owner) {
+    const std::optional<QColor> c = replacement() ? replacement()(owner) : realDialog(owner);
+    return c ? storedFromColour(*c) : -1;
+}
+
+}  // namespace columbra
