@@ -1,0 +1,22 @@
+// The pet fish: one aquarium window, its files in DATA beside the executable.
+
+#include <QApplication>
+
+#include "AudioOutput.h"
+#include "Form1.h"
+#include "app/AppSetup.h"
+#include "services.h"
+
+int main(int argc, char** argv) {
+    platform::prepareApplication();
+    QApplication app(argc, argv);
+    platform::setUpApplication(app);
+    platform::setProgramTitle(QStringLiteral("dizizod"));
+
+    auto* form = new dizizod::Form1(QCoreApplication::applicationDirPath(),
+                                    std::make_unique<dizizod::AudioOutput>());
+    // Closing the window stops the sound (its unload), then ends the program.
+    QObject::connect(form, &forms::Form::unloaded, [] { platform::endProgramNow(); });
+    form->load();
+    return app.exec();
+}
