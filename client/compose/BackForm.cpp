@@ -18,6 +18,7 @@
 #include "EditorCommands.h"
 #include "EditorMenus.h"
 #include "EditorServices.h"
+#include "HelpForm.h"
 #include "MainForm.h"
 #include "Settings.h"
 #include "forms/Placement.h"
@@ -282,8 +283,7 @@ void BackForm::buildMenus() {
     });
     connect(entry(msub, u"mnukesu"_s, u"消去"_s), &QAction::triggered, this,
             &BackForm::Command16_Click);
-    // The help window comes later.
-    Command12->setEnabled(false);
+    connect(Command12, &QPushButton::clicked, this, [] { forms::showHelpWindow(); });
 }
 
 QAction* BackForm::action(const QString& name) const { return menuBar_->findChild<QAction*>(name); }

@@ -14,6 +14,7 @@
 
 #include "CcRecord.h"
 #include "ComposeModes.h"
+#include "HelpForm.h"
 #include "MailStore.h"
 #include "Settings.h"
 #include "WriteForm.h"
@@ -176,8 +177,8 @@ void CcForm::buildMenus() {
     connect(entry(mSousa, u"mtorikeshi"_s, u"取り消し（画面消去）"_s), &QAction::triggered, this,
             [this] { unloadForm(); });
     QMenu* mHelp = menuBar_->addMenu(u"HELP(&H)"_s);
-    // The help window comes with the help pages; until then the entry is shown disabled.
-    entry(mHelp, u"mnutorisetu"_s, u"取り扱い説明"_s)->setEnabled(false);
+    connect(entry(mHelp, u"mnutorisetu"_s, u"取り扱い説明"_s), &QAction::triggered, this,
+            [] { forms::showHelpWindow(); });
 }
 
 QAction* CcForm::action(const QString& name) const { return menuBar_->findChild<QAction*>(name); }

@@ -27,6 +27,7 @@
 #include "EditorMenus.h"
 #include "EditorServices.h"
 #include "GreetingBox.h"
+#include "HelpForm.h"
 #include "MainForm.h"
 #include "Settings.h"
 #include "SubjectList.h"
@@ -438,8 +439,9 @@ void WriteForm::buildMenus() {
     connect(entry(msub, u"mkao"_s, u"顔・絵文字"_s), &QAction::triggered, this,
             [] { editing::showEmoticonPalette(); });
     QMenu* mhelp = menuBar_->addMenu(u"HELP(&H)"_s);
-    entry(mhelp, u"mhelpsetu"_s, u"取り扱い説明"_s)->setEnabled(false);
-    Command12->setEnabled(false);
+    connect(entry(mhelp, u"mhelpsetu"_s, u"取り扱い説明"_s), &QAction::triggered, this,
+            [] { forms::showHelpWindow(); });
+    connect(Command12, &QPushButton::clicked, this, [] { forms::showHelpWindow(); });
     connect(Command8, &QPushButton::clicked, this, [] { editing::showEmoticonPalette(); });
 }
 

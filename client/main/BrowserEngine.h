@@ -12,6 +12,10 @@ struct BrowserEngine {
     // A view of the engine inside parent, without a context menu.
     QWidget* (*create)(QWidget* parent);
     void (*load)(QWidget* view, const QUrl& url);
+    // A view for files from strangers: an off-the-record profile without script,
+    // plugins, storage or downloads, that shows the one file it is loaded with and
+    // neither fetches nor navigates to anything else.
+    QWidget* (*createLocked)(QWidget* parent);
 };
 
 // The module's one exported function.

@@ -1,5 +1,10 @@
 // The browser module: the embedded Chromium view behind BrowserEngine.
 
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include "BrowserEngine.h"
@@ -12,11 +17,87 @@ QWidget* create(QWidget* parent) {
     return view;
 }
 
-void load(QWidget* view, const QUrl& url) {
-    if (auto* v = qobject_cast<QWebEngineView*>(view)) v->load(url);
+// A file that came in a mail is shown as an inert document: it may show itself and
+// nothing else. Whatever it asks for beyond its own bytes (a remote picture, another
+// local file, a frame, a link, a refresh, a download) is refused.
+class OneFileInterceptor : public QWebEngineUrlRequestInterceptor {
+  public:
+    void allow(const QUrl& url) { allowed_ = url.adjusted(QUrl::RemoveFragment); }
+    bool allows(const QUrl& url) const {
+        return !allowed_.isEmpty() && url.adjusted(QUrl::RemoveFragment) == allowed_;
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (!allows(info.requestUrl())) info.block(true);
+    }
+
+  private:
+    QUrl allowed_;
+};
+
+class OneFilePage : public QWebEnginePage {
+  public:
+    OneFilePage(QWebEngineProfile* profile, OneFileInterceptor* filter)
+        : QWebEnginePage(profile), filter_(filter) {}
+    void allow(const QUrl& url) { filter_->allow(url); }
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        return isMainFrame && filter_->allows(url);
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+  private:
+    OneFileInterceptor* filter_;
+};
+
+QWidget* createLocked(QWidget* parent) {
+    // A profile of its own, off the record: nothing the file does outlives the view.
+    auto* profile = new QWebEngineProfile();
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                     [](QWebEngineDownloadRequest* download) { download->cancel(); });
+
+    QWebEngineSettings* s = profile->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    s->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+
+    auto* view = new QWebEngineView(parent);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto* filter = new OneFileInterceptor();
+    filter->setParent(profile);
+    profile->setUrlRequestInterceptor(filter);
+    auto* page = new OneFilePage(profile, filter);
+    // The profile and its filter must outlive the page: they go with the page, after the
+    // page's own teardown, and the page goes with the view.
+    profile->setParent(page);
+    page->setParent(view);
+    view->setPage(page);
+    return view;
 }
 
-const BrowserEngine kEngine{create, load};
+void load(QWidget* view, const QUrl& url) {
+    auto* v = qobject_cast<QWebEngineView*>(view);
+    if (!v) return;
+    if (auto* locked = dynamic_cast<OneFilePage*>(v->page())) locked->allow(url);
+    v->load(url);
+}
+
+const BrowserEngine kEngine{create, load, createLocked};
 
 }  // namespace
 

@@ -31,7 +31,7 @@ const BrowserEngine* engine() {
 
 }  // namespace
 
-BrowserView::BrowserView(QWidget* parent) : QWidget(parent) {}
+BrowserView::BrowserView(QWidget* parent, Content content) : QWidget(parent), content_(content) {}
 
 void BrowserView::navigate(const QUrl& url) {
     url_ = url;
@@ -45,7 +45,7 @@ void BrowserView::showEvent(QShowEvent* event) {
     if (view_) return;
     const BrowserEngine* e = engine();
     if (!e) return;
-    view_ = e->create(this);
+    view_ = content_ == Content::FromStrangers ? e->createLocked(this) : e->create(this);
     view_->setGeometry(rect());
     view_->show();
     if (!url_.isEmpty()) e->load(view_, url_);

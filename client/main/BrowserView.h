@@ -9,7 +9,10 @@
 class BrowserView : public QWidget {
     Q_OBJECT
   public:
-    explicit BrowserView(QWidget* parent = nullptr);
+    // Our own pages may run script; a file from a mail is shown locked down (see
+    // BrowserEngine::createLocked).
+    enum class Content { OwnPages, FromStrangers };
+    explicit BrowserView(QWidget* parent = nullptr, Content content = Content::OwnPages);
 
     // Opens the address now, or when the view is first shown.
     void navigate(const QUrl& url);
@@ -25,6 +28,7 @@ class BrowserView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    Content content_;
     QUrl url_;
     bool offline_ = false;
     QWidget* view_ = nullptr;

@@ -117,6 +117,7 @@ MainForm::MainForm() {
 
     buildMenus();
     connectCommands();
+    connectWindowCommands();
     connect(Timer2, &QTimer::timeout, this, &MainForm::Timer2_Timer);
     connect(Check2, &QCheckBox::toggled, this, &MainForm::Check2_Click);
     connect(Text5, &QLineEdit::textChanged, this, &MainForm::Text5_Change);

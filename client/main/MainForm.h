@@ -14,8 +14,12 @@
 namespace receive {
 struct ReceiveOutcome;
 }
+namespace accessories {
+enum class Program;
+}
 
 class BrowserView;
+class MainTray;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -104,14 +108,22 @@ class MainForm : public forms::Form {
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* menuAction(const QString& name) const { return actions_.value(name); }
     QMenu* pictureMenu() const { return mpopup_; }
+    // The icon in the notification area and its menu.
+    MainTray* tray() const { return tray_; }
 
     // Command procedures other windows call.
+    void Command4_Click();  // the standby window in place of this one
     void Command7_Click();  // open the settings window
+    void showHelp();        // the help window
     void Command8_Click();  // the VIP room
     void Label8_Click();    // receive, then recount the received store
     void Label9_Click();    // show the compose window with its address list in view
     void Label10_Click();   // show the address book
     void Timer1_Timer();    // the automatic check, once a second
+    void Timer2_Timer();    // the date-time text and the memory watch, once a second
+    // The memory cleaner when the client starts it by itself (start-up, receiving, the
+    // memory watch): a failure is told once a run, not at every tick.
+    void startMemoryCleaner();
 
     // A change of a store that asks a question first (deleting, moving into a
     // vault): a receive session that would start meanwhile waits until it ends.
@@ -145,6 +157,7 @@ class MainForm : public forms::Form {
     void buildClientArea();
     void buildToolbars();
     void connectCommands();
+    void connectWindowCommands();
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
 
     void afterReceiving(const receive::ReceiveOutcome& out, bool staged);
@@ -153,13 +166,15 @@ class MainForm : public forms::Form {
     void showNotice(const QString& text, int ms);
     void Check2_Click();
     void Text5_Change();
-    void Timer2_Timer();
     void tbToolBar_ButtonClick(const QString& key);
     void Toolbar1_ButtonClick(const QString& key);
     void switchStandbyView();
     void chooseBackgroundPicture();
     void makeDesktopShortcut();
     void openHomePage();
+    void hideToTray();
+    void startAccessory(accessories::Program program);
+    void cleanMemoryNow();
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
@@ -170,6 +185,8 @@ class MainForm : public forms::Form {
     bool receivePending_ = false;
     bool cornerPending_ = false;
     QList<std::function<void()>> afterSession_;
+    MainTray* tray_ = nullptr;
+    bool cleanerFailureTold_ = false;
 };
 
 namespace forms {

@@ -1,7 +1,7 @@
-// The main window's commands: menus, toolbars and buttons. Commands whose
-// windows are not built yet stay disabled rather than pretend to work.
+// The main window's commands: menus, toolbars and buttons.
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,17 +16,22 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "Accessories.h"
 #include "BrowserView.h"
+#include "DesktopEntry.h"
 #include "FlashForm.h"
 #include "FriendForm.h"
 #include "GekitaiForm.h"
+#include "HomePage.h"
 #include "KojinForm.h"
 #include "MainForm.h"
+#include "MainTray.h"
 #include "MemoryForm.h"
 #include "Msg2Form.h"
 #include "SetForm.h"
 #include "Settings.h"
 #include "StayForm.h"
+#include "TenpFoldForm.h"
 #include "TyakuForm.h"
 #include "VipFlashForm.h"
 #include "WriteForm.h"
@@ -41,28 +46,6 @@ void showWindow(QWidget* w) {
     w->show();
     w->raise();
     w->activateWindow();
-}
-
-// A path as an argument of a desktop entry's Exec line: quoted, with the
-// quoting escapes, and then escaped again as every value of the file is
-// ("\\" for a backslash); "%" is a field code there and is doubled.
-QString quotedForExec(const QString& path) {
-    QString quoted = QStringLiteral("\"");
-    for (QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
-        quoted += c;
-    }
-    quoted += u'"';
-    QString out;
-    for (QChar c : quoted) {
-        if (c == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (c == u'%')
-            out += QStringLiteral("%%");
-        else
-            out += c;
-    }
-    return out;
 }
 
 }  // namespace
@@ -111,25 +94,27 @@ void MainForm::connectCommands() {
     on(u"mnugin2", openStore(stores::Store::SilverVault));
     on(u"mnudou", openStore(stores::Store::BronzeVault));
     on(u"mnudou2", openStore(stores::Store::BronzeVault));
+    on(u"mnushikiadores2", compose(9700));
+    on(u"mpopupshinkiadrress", compose(9700));
+    // The accessory programs, the fish's growth and the memory list.
+    on(u"mdovrin", [this] { startAccessory(accessories::Program::Dovrin); });
+    on(u"mnuair", [this] { startAccessory(accessories::Program::Glidor); });
+    on(u"mdizizod", [this] { startAccessory(accessories::Program::Dizizod); });
+    on(u"mdizizodresset", [] { accessories::resetPetGrowth(); });
+    on(u"mclean", [this] { cleanMemoryNow(); });
+    on(u"mshow", [this] { List1->show(); });
+    on(u"mclose", [this] { List1->hide(); });
+    // The notification area.
+    tray_ = new MainTray(this);
+    on(u"mnutask", [this] { hideToTray(); });
+    on(u"mtask2", [this] { hideToTray(); });
+    on(u"mnutenpfold", [] { showWindow(forms::tenpFoldForm()); });
+    on(u"mtenpfold", [] { showWindow(forms::tenpFoldForm()); });
     connect(Command6, &QPushButton::clicked, this, [] { showWindow(forms::vipFlashForm()); });
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command2, &QPushButton::clicked, this, [] { dialup::hangUpDialUpConnections(); });
     connect(Timer1, &QTimer::timeout, this, &MainForm::Timer1_Timer);
 
-    // Built with the windows and routines they open.
-    for (const char16_t* later :
-         {u"mnushikiadores2", u"mnutenpfold", u"mtime", u"mdovrin", u"mnuair", u"mkarenda",
-          u"mdizizod", u"mdizizodresset", u"mnutask", u"mtorisetu", u"mclean", u"mshow", u"mclose",
-          u"mpopupshinkiadrress", u"mtenpfold", u"mtask2"})
-        actions_.value(QString::fromUtf16(later))->setEnabled(false);
-    for (QAction* a : tbToolBar->actions())
-        a->setEnabled(a->objectName() == u"New" || a->objectName() == u"Jyushin" ||
-                      a->objectName() == u"FLASH" || a->objectName() == u"Tyakushin" ||
-                      a->objectName() == u"Soushin" || a->objectName() == u"Vip" ||
-                      a->objectName() == u"Address");
-    // The standby window comes with the notice board.
-    for (QAction* a : Toolbar1->actions())
-        if (a->objectName() == u"Taiki") a->setEnabled(false);
     // Without an address set at build time the home-page button has nothing to open.
     Command5->setEnabled(!QStringLiteral(TOVARO_HOMEPAGE).isEmpty());
 }
@@ -155,6 +140,10 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
         Command8_Click();
     } else if (key == u"Address") {
         Label10_Click();
+    } else if (key == u"Fold") {
+        showWindow(forms::tenpFoldForm());
+    } else if (key == u"Help") {
+        showHelp();
     }
 }
 
@@ -179,6 +168,8 @@ void MainForm::Toolbar1_ButtonClick(const QString& key) {
         switchStandbyView();
     else if (key == u"BackPicture")
         chooseBackgroundPicture();
+    else if (key == u"Taiki")
+        Command4_Click();
 }
 
 void MainForm::switchStandbyView() {
@@ -242,10 +233,7 @@ void MainForm::makeDesktopShortcut() {
     if (desktop.isEmpty()) desktop = QDir::homePath() + QStringLiteral("/Desktop");
     const QString program = paths::programDir() + QStringLiteral("/Tovaro");
     const QString entry =
-        QStringLiteral(
-            "[Desktop Entry]\nType=Application\nName=Tovaro\nComment=メールソフト\n"
-            "Exec=%1\nIcon=%2\nTerminal=false\nCategories=Network;Email;\n")
-            .arg(quotedForExec(program), paths::programDir() + QStringLiteral("/icons/app.png"));
+        shortcut::desktopEntryText(program, paths::programDir() + QStringLiteral("/icons/app.png"));
     const QString path = desktop + QStringLiteral("/Tovaro.desktop");
     const platform::Status written =
         QDir().mkpath(desktop)
@@ -263,8 +251,13 @@ void MainForm::makeDesktopShortcut() {
 
 void MainForm::openHomePage() {
     const QString address = QStringLiteral(TOVARO_HOMEPAGE);
-    if (address.isEmpty()) return;
-    if (!platform::services().startProcess(QStringLiteral("xdg-open"), {address}))
+    const std::optional<QUrl> url = homepage::homePageUrl(address);
+    if (!url) {
+        platform::services().msgBox(
+            QStringLiteral("ホームページのアドレスが正しくないため開けません。\n") + address);
+        return;
+    }
+    if (!QDesktopServices::openUrl(*url))
         platform::services().msgBox(
             QStringLiteral("ホームページを開くブラウザを起動できませんでした。"));
 }

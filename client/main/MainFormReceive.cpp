@@ -135,7 +135,7 @@ void MainForm::ReceiveMail() {
     // The memory cleaner, when it is to run before receiving.
     if (forms::memoryForm()->Check2->isChecked()) {
         List1->show();
-        platform::services().startProcess(paths::dataPath(QStringLiteral("DATA/Fdata/Sivrak")), {});
+        startMemoryCleaner();
     }
 
     receive::ReceiveSnapshot in;

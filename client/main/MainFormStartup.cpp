@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "Accessories.h"
 #include "Account.h"
 #include "BrowserView.h"
 #include "KidouForm.h"
@@ -59,8 +60,7 @@ void MainForm::load() {
     if (settings::readInt(keys::NUMBER32) == 1) memory->Check1->setChecked(true);
     if (settings::readInt(keys::NUMBER33) == 1) memory->Check2->setChecked(true);
     if (settings::readInt(keys::NUMBER34) == 1) memory->Check3->setChecked(true);
-    if (memory->Check1->isChecked())
-        platform::services().startProcess(paths::dataPath(QStringLiteral("DATA/Fdata/Sivrak")), {});
+    if (memory->Check1->isChecked()) startMemoryCleaner();
     if (settings::readInt(keys::DlgVisble) == 1) memory->Check4->setChecked(true);
     const int clearMemory = settings::readInt(keys::ClearMemory);
     memory->HScroll1->setValue(clearMemory);
@@ -84,9 +84,8 @@ void MainForm::load() {
 
     // The growth count, and the pet fish's copy of the settings.
     Text14->setText(QString::number(settings::readInt(keys::NUMBER28)));
-    const QString petCopy = paths::dataPath(QStringLiteral("DATA/Ddata/DATA/ini.ini"));
-    QFile::remove(petCopy);
-    QFile::copy(settings::filePath(settings::File::Ini), petCopy);
+    // The fish keeps its old copy when a new one cannot be written; it grows late then.
+    (void)accessories::refreshPetCopy();
 
     // One client per program folder.
     if (!instance::acquireForProgramFolder(paths::programDir(),
@@ -205,10 +204,4 @@ void MainForm::Check2_Click() {
 void MainForm::Text5_Change() {
     (void)settings::write(keys::NUMBER13,
                           QString::number(profile::leadingNumber(Text5->text().toUtf8())));
-}
-
-void MainForm::Timer2_Timer() {
-    const QDateTime now = platform::services().now();
-    Text2->setText(now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("  ") +
-                   now.toString(QStringLiteral("HH:mm:ss")));
 }

@@ -137,6 +137,9 @@ TyakuForm::TyakuForm() {
     connect(Command4, &QPushButton::clicked, this, [this] { AddSenderToAddressBook(); });
     connect(Command5, &QPushButton::clicked, this, [this] { ReplyToShownMail(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { ShowInVerticalViewer(); });
+    connect(Command12, &QPushButton::clicked, this, [this] { ChooseBodyFont(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { QuickSaveAsText(); });
     connect(Command8, &QPushButton::clicked, this, [] {
         OpenForm* open = forms::openForm();
         open->show();
@@ -309,9 +312,6 @@ void TyakuForm::buildActionStrip() {
     Command8 = picture(u"金庫を\n開く"_s, 7320);
     forms::setColour(Command8, QPalette::Button, QColor(128, 255, 255));
     Command12 = picture(u"フォント"_s, 8040);
-    // These act through windows and files that come later; the delete and vault
-    // buttons get their actions elsewhere.
-    for (QPushButton* b : {Command2, Command11, Command12}) b->setEnabled(false);
 }
 
 void TyakuForm::buildReadingArea() {

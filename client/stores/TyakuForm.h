@@ -5,7 +5,8 @@
 //
 // TyakuForm.cpp builds the window, loads, unloads and lays it out; TyakuFormStores.cpp
 // opens stores into it and reads the clicked mail; TyakuFormHover.cpp holds what the
-// pointer does over it (help, copy pick, scrolling the body).
+// pointer does over it (help, copy pick, scrolling the body); TyakuFormActions.cpp and
+// TyakuFormExports.cpp hold the buttons' actions on the shown mail.
 
 #include <QHash>
 #include <array>
@@ -112,6 +113,13 @@ class TyakuForm : public forms::Form {
     // subject, the sender, the body as the row click read it) and shows it.
     void ReplyToShownMail();
 
+    // The hand-overs (TyakuFormExports.cpp): the body to the vertical-text viewer, the
+    // body font into newini.ini after the font dialog, the shown mail into a text file
+    // named after its subject.
+    void ShowInVerticalViewer();
+    void ChooseBodyFont();
+    void QuickSaveAsText();
+
     // What the last row click read: the store and the record number in it. Staging and
     // every fill of the list forget it (nothing, 0), since the boxes no longer show it.
     std::optional<stores::Store> shownStore;
@@ -155,6 +163,9 @@ class TyakuForm : public forms::Form {
     // Fills the subject, sender and date boxes, each showing the start of its text.
     void showHeaderBoxes(const QString& subject, const QString& from, const QString& date);
     void forgetShownMail();
+    // The actions on the shown mail need a row click since the last of them: without
+    // one the user is told and it gives false; with one the row is used up.
+    bool takeRow();
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;

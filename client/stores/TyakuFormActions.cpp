@@ -124,13 +124,7 @@ void TyakuForm::Command7_Click() {
 }
 
 void TyakuForm::AddSenderToAddressBook() {
-    if (Text5->text().isEmpty()) {
-        platform::services().msgBox(QStringLiteral("データが選択されていません"));
-        return;
-    }
-    // The row is used up: the next action needs a new row click.
-    rtfEd->setFocus();
-    Text5->clear();
+    if (!takeRow()) return;
     // The sender as the box shows it, untrimmed; nothing is stored until the user
     // registers it in the address book.
     FriendForm* book = forms::friendForm();
@@ -141,12 +135,7 @@ void TyakuForm::AddSenderToAddressBook() {
 }
 
 void TyakuForm::ReplyToShownMail() {
-    if (Text5->text().isEmpty()) {
-        platform::services().msgBox(QStringLiteral("データが選択されていません"));
-        return;
-    }
-    rtfEd->setFocus();
-    Text5->clear();
+    if (!takeRow()) return;
     // The first touch creates and loads the reply window, so its load runs before the
     // three texts go in; an open reply window is overwritten.
     BackForm* reply = forms::backForm();

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -25,24 +27,31 @@
 #include <cstdio>
 
 #include "AddressRecord.h"
+#include "AttachmentFolder.h"
 #include "BackForm.h"
 #include "BodyPrinting.h"
 #include "CcForm.h"
 #include "EditorServices.h"
 #include "FriendForm.h"
 #include "HeldBox.h"
+#include "HelpForm.h"
 #include "KaoForm.h"
 #include "KensakuForm.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
+#include "MainTray.h"
 #include "MemoryForm.h"
+#include "MonthForm.h"
 #include "SetForm.h"
 #include "StayForm.h"
 #include "SubjectList.h"
 #include "SubjectRecord.h"
 #include "SubjectRegistry.h"
+#include "TaikiForm.h"
+#include "TenpFoldForm.h"
+#include "TimeForm.h"
 #include "TyakuForm.h"
 #include "WriteForm.h"
 #include "app/AppSetup.h"
@@ -170,9 +179,26 @@ int main(int argc, char** argv) {
         shoot(book, out + QStringLiteral("/address-book.png"));
     }
     shoot(forms::memoryForm(), out + QStringLiteral("/memory-window.png"));
+    // The tray icon's menu, as a right click on the icon opens it.
+    shoot(main->tray()->mnuPopup, out + QStringLiteral("/tray-menu.png"));
+    main->tray()->mnuPopup->close();
     shoot(forms::stayForm(), out + QStringLiteral("/standby-page-choice.png"));
     shoot(forms::kojinForm(), out + QStringLiteral("/password-window.png"));
     shoot(forms::kidouForm(), out + QStringLiteral("/password-prompt.png"));
+    {
+        // The standby clock, the analog clock on its shipped dial, the calendar and the
+        // help window on its start page (which needs a moment to load).
+        TaikiForm* standby = forms::taikiForm();
+        standby->Timer1_Timer();
+        shoot(standby, out + QStringLiteral("/standby-window.png"));
+        standby->hide();
+        shoot(forms::timeForm(), out + QStringLiteral("/clock-window.png"));
+        shoot(forms::monthForm(), out + QStringLiteral("/calendar-window.png"));
+        HelpForm* help = forms::helpForm();
+        help->show();
+        settle(2500);
+        shoot(help, out + QStringLiteral("/help-window.png"));
+    }
     {
         CcForm* cc = forms::ccForm();
         for (const char16_t* a :
@@ -267,6 +293,38 @@ int main(int argc, char** argv) {
         editing::drawPage(painter, *doc, 0, QSizeF(paintRect.size()));
         painter.end();
         page.save(out + QStringLiteral("/printed-page.png"));
+    }
+    {
+        // The attachment folder's window after previewing a picture that came in a mail;
+        // the virus warning is answered Yes as a user would.
+        const QString folder = stores::AttachmentFolder().path();
+        QDir().mkpath(folder);
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(QColor(200, 230, 255));
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 170, 0));
+            p.drawEllipse(QPoint(240, 70), 36, 36);
+            p.setBrush(QColor(70, 160, 90));
+            p.drawRect(0, 170, 320, 70);
+        }
+        picture.save(folder + QStringLiteral("/写真.png"));
+        QFile note(folder + QStringLiteral("/メモ.txt"));
+        if (note.open(QIODevice::WriteOnly)) note.write("memo\r\n");
+        note.close();
+        TenpFoldForm* attachments = forms::tenpFoldForm();
+        attachments->show();
+        settle(300);
+        QTimer::singleShot(300, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+        const auto items =
+            attachments->File1->findItems(QStringLiteral("写真.png"), Qt::MatchExactly);
+        if (!items.isEmpty()) attachments->File1_Click(attachments->File1->row(items.first()));
+        shoot(attachments, out + QStringLiteral("/attachment-folder.png"));
     }
     return 0;
 }

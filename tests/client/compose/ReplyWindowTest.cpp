@@ -8,7 +8,9 @@
 #include <QToolBar>
 
 #include "BackForm.h"
+#include "CcForm.h"
 #include "HeldBox.h"
+#include "HelpForm.h"
 #include "Msg2Form.h"
 #include "Settings.h"
 #include "WriteForm.h"
@@ -404,6 +406,25 @@ TEST_F(ReplyWindow, TheEditorKeysOfBothWritingWindowsActOnTheirOwnBody) {
                       Qt::LeftButton);
     EXPECT_EQ(w->rtfEd->toPlainText(), u"repose"_s);
     EXPECT_EQ(testing_support::clippedCaptions(w), QStringList());
+}
+
+// The writing windows' help buttons and entries all bring up the one help window.
+TEST_F(ReplyWindow, EveryHelpButtonAndEntryOfTheWritingWindowsShowsTheHelpWindow) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"compose HELP button",
+         [] { QTest::mouseClick(forms::writeForm()->Command12, Qt::LeftButton); }},
+        {"compose help entry", [] { forms::writeForm()->action(u"mhelpsetu"_s)->trigger(); }},
+        {"reply HELP button",
+         [] { QTest::mouseClick(forms::backForm()->Command12, Qt::LeftButton); }},
+        {"Cc help entry", [] { forms::ccForm()->action(u"mnutorisetu"_s)->trigger(); }},
+    };
+    for (const auto& [name, run] : ways) {
+        SCOPED_TRACE(name);
+        if (forms::helpFormExists()) forms::helpForm()->hide();
+        run();
+        ASSERT_TRUE(forms::helpFormExists());
+        EXPECT_TRUE(forms::helpForm()->isVisible());
+    }
 }
 
 }  // namespace

@@ -265,23 +265,23 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
          QStringLiteral(
              "mdesk:デスクトップにショートカット - "
              "mshinkida:新規作成[mshinki:新規作成（アドレス帳閉） "
-             "mnushikiadores2:新規作成（アドレス帳開）(off)] - mjyushin:受信 - mtyakushin:着信履歴 "
+             "mnushikiadores2:新規作成（アドレス帳開）] - mjyushin:受信 - mtyakushin:着信履歴 "
              "mkinkoda:金庫[mnukin:金の金庫（開く） mnugin:銀の金庫（開く） "
              "mnudou:銅の金庫（開く）] - "
-             "msouhin:送信履歴 - mnutenpfold:添付フォルダ操作(off) maddress:アドレス帳 - "
+             "msouhin:送信履歴 - mnutenpfold:添付フォルダ操作 maddress:アドレス帳 - "
              "mend:終了")},
         {QStringLiteral("設定(&T)"),
          QStringLiteral("mset:各種設定 mnuspam:Spam/迷惑メール撃退 mnukojin:個人用パスワード - "
-                        "mtime:アナログ時計(off) "
-                        "mdovrin:Dovrin(off) mnuair:Glidor(off) mkarenda:カレンダー(off) - "
-                        "mdizizod:dizizod成育状態を見る(off) "
-                        "mdizizodresset:dizizod成育のリセット(off) - "
-                        "mnutask:タスクトレイに常駐(off) - msmall:Small")},
-        {QStringLiteral("HELP(&H)"), QStringLiteral("mtorisetu:取り扱い（HELP）(off)")},
+                        "mtime:アナログ時計 "
+                        "mdovrin:Dovrin mnuair:Glidor mkarenda:カレンダー - "
+                        "mdizizod:dizizod成育状態を見る "
+                        "mdizizodresset:dizizod成育のリセット - "
+                        "mnutask:タスクトレイに常駐 - msmall:Small")},
+        {QStringLiteral("HELP(&H)"), QStringLiteral("mtorisetu:取り扱い（HELP）")},
         {QStringLiteral("メモリ(&M)"),
-         QStringLiteral("mmemoset:設定 - mjyouhou:メモリ情報[mclean:メモリの掃除を今実行(off) - "
-                        "mshow:メモリ情報を見る(off) "
-                        "mclose:メモリ情報を閉じる(off)]")},
+         QStringLiteral("mmemoset:設定 - mjyouhou:メモリ情報[mclean:メモリの掃除を今実行 - "
+                        "mshow:メモリ情報を見る "
+                        "mclose:メモリ情報を閉じる]")},
     };
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(top[i]->text(), menus[i].first);
@@ -291,22 +291,21 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
         describe(f->pictureMenu()),
         QStringLiteral(
             "mshinki2:新規作成[mpopupshinki:新規作成（アドレス帳閉） "
-            "mpopupshinkiadrress:新規作成（アドレス帳開）(off)] - "
+            "mpopupshinkiadrress:新規作成（アドレス帳開）] - "
             "mpopupjyushin:受信 - mpopuptyakushin:着信履歴 mkinko:金庫[mnukin2:金の金庫（開く） "
             "mnugin2:銀の金庫（開く） mnudou2:銅の金庫（開く）] - mpopupsoushin:送信履歴 - "
-            "mtenpfold:添付フォルダ操作(off) mpopset:設定 - mtask2:タスクトレイに常駐(off)"));
-    EXPECT_EQ(
-        describe(f->tbToolBar),
-        QStringLiteral("New:新規作成/新規作成 Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴 "
-                       "Soushin:メール送信履歴/メール送信履歴 Vip:VipRoom/VipRoom "
-                       "Address:アドレス帳/アドレス帳 "
-                       "Fold:添付フォルダ/添付フォルダ(off) "
-                       "FLASH:新着イベントの設定/新着イベントの設定 Help:ヘルプ/ヘルプ(off)"));
+            "mtenpfold:添付フォルダ操作 mpopset:設定 - mtask2:タスクトレイに常駐"));
+    EXPECT_EQ(describe(f->tbToolBar),
+              QStringLiteral("New:新規作成/新規作成 Jyushin:受信/受信 Tyakushin:着信履歴/着信履歴 "
+                             "Soushin:メール送信履歴/メール送信履歴 Vip:VipRoom/VipRoom "
+                             "Address:アドレス帳/アドレス帳 "
+                             "Fold:添付フォルダ/添付フォルダ "
+                             "FLASH:新着イベントの設定/新着イベントの設定 Help:ヘルプ/ヘルプ"));
     EXPECT_EQ(
         describe(f->Toolbar1),
         QStringLiteral(
             "Set:設定/設定 MojiColor:画面切替/待ち受けでの、通常画面、フラッシュ画面の切り替え "
-            "Taiki:待機/待機画面の呼出(off) "
+            "Taiki:待機/待機画面の呼出 "
             "Pass:パーソナル/個人用パスワードの設定 BackPicture:背景画/メイン画面の背景画 "
             "Stay:待ち受け/待ち受け画面のフラッシュの選択"));
 

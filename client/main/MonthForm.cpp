@@ -1,0 +1,63 @@
+#include "MonthForm.h"
+
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableView>
+
+#include "forms/Placement.h"
+#include "services.h"
+
+namespace {
+
+constexpr int kClientWidthTwips = 7875;
+constexpr int kClientHeightTwips = 2520;
+
+forms::FormSlot<MonthForm>& slot() {
+    static forms::FormSlot<MonthForm> s;
+    return s;
+}
+
+}  // namespace
+
+namespace forms {
+MonthForm* monthForm() { return slot().get(); }
+bool monthFormExists() { return slot().exists(); }
+}  // namespace forms
+
+MonthForm::MonthForm() {
+    setObjectName(QStringLiteral("MonthForm"));
+    setWindowTitle(QStringLiteral("カレンダー"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    forms::fixClientSizeTwips(this, kClientWidthTwips, kClientHeightTwips);
+    forms::paintBackground(this, QColor(64, 64, 64));
+}
+
+void MonthForm::load() {
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setObjectName(QStringLiteral("CalendarWnd"));
+    calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setGridVisible(true);
+    // The window's client area is low: the weeks share its height, however small each
+    // row gets, so that all six weeks of a month show.
+    if (auto* days = calendar->findChild<QTableView*>())
+        days->verticalHeader()->setMinimumSectionSize(1);
+    // Today as the program's clock has it, marked and in view.
+    calendar->setSelectedDate(platform::services().now().date());
+    calendar->setGeometry(rect());
+    CalendarWnd = calendar;
+    forms::centreOnScreen(this);
+}
+
+bool MonthForm::queryUnload() {
+    // The calendar goes with the window; the next opening makes a new one.
+    delete CalendarWnd.data();
+    return true;
+}
+
+void MonthForm::resizeEvent(QResizeEvent* event) {
+    forms::Form::resizeEvent(event);
+    if (CalendarWnd) CalendarWnd->setGeometry(rect());
+}

@@ -1,0 +1,98 @@
+#include "TimeForm.h"
+
+#include <QPainter>
+#include <QTimer>
+
+#include "ClockHands.h"
+#include "forms/Placement.h"
+#include "paths/ProgramFolder.h"
+#include "services.h"
+
+namespace {
+
+constexpr int kClientWidthTwips = 2355;
+constexpr int kClientHeightTwips = 2400;
+// The picture box is a little wider than the window: its right edge is cut off.
+constexpr int kFaceTwips = 2400;
+
+forms::FormSlot<TimeForm>& slot() {
+    static forms::FormSlot<TimeForm> s;
+    return s;
+}
+
+}  // namespace
+
+namespace forms {
+TimeForm* timeForm() { return slot().get(); }
+bool timeFormExists() { return slot().exists(); }
+}  // namespace forms
+
+QPixmap plainClockFace(int size) {
+    QPixmap face(size, size);
+    face.fill(Qt::black);
+    QPainter p(&face);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(clockhands::kCentre);
+    const double radius = size / 2.0 - 4;
+    p.setPen(QPen(QColor(40, 60, 110), 3));
+    p.setBrush(QColor(250, 246, 232));
+    p.drawEllipse(centre, radius, radius);
+    // A mark for every hour, the quarters longer; the hands reach just inside them.
+    for (int hour = 0; hour < 12; ++hour) {
+        const bool quarter = hour % 3 == 0;
+        p.save();
+        p.translate(centre);
+        p.rotate(hour * 30.0);
+        p.setPen(QPen(QColor(40, 60, 110), quarter ? 3 : 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -(radius - 3)), QPointF(0, -(radius - (quarter ? 11 : 7))));
+        p.restore();
+    }
+    return face;
+}
+
+ClockFace::ClockFace(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+void ClockFace::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!dial_.isNull()) p.drawPixmap(0, 0, dial_);
+    // Drawn as the window system draws lines: no smoothing, so that a hand's end is
+    // the pixel its arithmetic names.
+    const int widths[] = {3, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(Qt::black, widths[i], Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(clockhands::kCentre, ends_[std::size_t(i)]);
+    }
+}
+
+TimeForm::TimeForm() {
+    setObjectName(QStringLiteral("TimeForm"));
+    setWindowTitle(QStringLiteral("アナログ時計"));
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    forms::fixClientSizeTwips(this, kClientWidthTwips, kClientHeightTwips);
+    forms::paintBackground(this, Qt::black);
+
+    picMain = new ClockFace(this);
+    picMain->setObjectName(QStringLiteral("picMain"));
+    forms::placeTwips(picMain, 0, 0, kFaceTwips, kFaceTwips);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &TimeForm::Timer1_Timer);
+    Timer1->start();
+}
+
+void TimeForm::load() {
+    forms::centreOnScreen(this);
+    show();
+    const int size = forms::twipsToPx(kFaceTwips);
+    QPixmap dial(paths::dataPath(QStringLiteral("DATA\\Cdata\\back.bmp")));
+    picMain->setDial(dial.isNull() ? plainClockFace(size) : dial);
+    Timer1_Timer();
+}
+
+void TimeForm::Timer1_Timer() {
+    picMain->setHands(clockhands::handEnds(platform::services().now().time()));
+    picMain->repaint();
+}

@@ -1,0 +1,32 @@
+// The main of test programs that need a real X display: an Xvfb of their own, the xcb
+// platform, no session bus (so that a tray icon docks with an X tray host, not through
+// one), the program's set-up, and endProgramNow() turned into an exception.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+
+#include "app/AppSetup.h"
+#include "services.h"
+#include "support/ScriptedServices.h"
+#include "support/XvfbSession.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    testing_support::XvfbSession x;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("WAYLAND_DISPLAY");
+    platform::prepareApplication();
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        platform::setUpApplication(app);
+        platform::setEndProgramHandler([] { throw testing_support::ProgramEnded{}; });
+        status = RUN_ALL_TESTS();
+    }
+    return status;
+}
