@@ -92,7 +92,7 @@ QIcon editorKeyIcon(const QString& key) {
     return QIcon(pm);
 }
 
-QToolBar* addEditorToolBar(QWidget* parent, EditorWindow window, int keyWidth, int keyHeight) {
+QToolBar* newEditorToolBar(QWidget* parent) {
     auto* bar = new QToolBar(parent);
     bar->setObjectName(u"tbToolBar"_s);
     bar->setMovable(false);
@@ -103,6 +103,11 @@ QToolBar* addEditorToolBar(QWidget* parent, EditorWindow window, int keyWidth, i
         u"QToolButton { padding: 0px; margin: 0px; }"_s);
     bar->layout()->setContentsMargins(0, 0, 0, 0);
     bar->layout()->setSpacing(0);
+    return bar;
+}
+
+QToolBar* addEditorToolBar(QWidget* parent, EditorWindow window, int keyWidth, int keyHeight) {
+    QToolBar* bar = newEditorToolBar(parent);
     for (const EditorKey& k : editorKeys()) {
         if (k.listOnly && window != EditorWindow::List) continue;
         QAction* a = bar->addAction(editorKeyIcon(k.key), k.tip);

@@ -40,6 +40,9 @@ QString editMenuCaption(EditorWindow window);
 // The picture a key shows: its sign drawn on a small square.
 QIcon editorKeyIcon(const QString& key);
 
+// An empty toolbar "tbToolBar" on parent, its keys packed edge to edge.
+QToolBar* newEditorToolBar(QWidget* parent);
+
 // A toolbar "tbToolBar" on parent with the window's keys, left to right, each with its
 // picture and tip, each keyWidth pixels wide and disabled until a binding takes it.
 QToolBar* addEditorToolBar(QWidget* parent, EditorWindow window, int keyWidth, int keyHeight);

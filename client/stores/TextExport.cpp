@@ -41,8 +41,6 @@ platform::Status writeExport(const QString& path, const ShownMail& mail) {
 
 QString viewerHandOverPath() { return paths::dataPath(u"DATA/Edata/test.txt"_s); }
 
-QString viewerProgram() { return paths::dataPath(u"DATA/Edata/Columbra"_s); }
-
 QByteArray viewerHandOverBytes(const QString& body) {
     return text::encodeCp932(text::toCrLf(body) + u"\r\n"_s);
 }

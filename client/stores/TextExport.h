@@ -39,9 +39,8 @@ QString exportedText(const ShownMail& mail);
 // Writes the export whole or not at all; the file is replaced when it exists.
 platform::Status writeExport(const QString& path, const ShownMail& mail);
 
-// The vertical-text viewer: its folder, its hand-over file and its program.
+// The vertical-text viewer's hand-over file, in the viewer's own folder.
 QString viewerHandOverPath();
-QString viewerProgram();
 
 // The body followed by CR LF.
 QByteArray viewerHandOverBytes(const QString& body);

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -18,6 +17,7 @@
 #include <cmath>
 
 #include "EditorMenus.h"
+#include "HelpForm.h"
 #include "ListLook.h"
 #include "MainForm.h"
 #include "OpenForm.h"
@@ -58,23 +58,6 @@ int px(double twips) { return std::max(0, int(std::lround(twips / forms::kTwipsP
 
 using forms::placedButton;
 using forms::placedLabel;
-
-// A toolbar picture: one sign drawn on a small square.
-QIcon glyphIcon(const QString& sign, bool bold = false, bool italic = false,
-                bool underline = false) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(13);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    p.setFont(f);
-    p.setPen(QColor(0, 0, 128));
-    p.drawText(pm.rect(), Qt::AlignCenter, sign);
-    return QIcon(pm);
-}
 
 // A font switch of newini.ini: "True" or "False", or a number (anything but 0 is on).
 // Any other text, the marker of a missing value among them, gives nothing.
@@ -183,6 +166,9 @@ void TyakuForm::buildMenus() {
     // Closing the window is this window's own.
     for (QAction* a : std::as_const(actions_)) a->setEnabled(a->objectName() == u"mend");
     connect(actions_.value(u"mend"_s), &QAction::triggered, this, [this] { unloadForm(); });
+    actions_.value(u"mhelp2"_s)->setEnabled(true);
+    connect(actions_.value(u"mhelp2"_s), &QAction::triggered, this,
+            [] { forms::showHelpWindow(); });
 }
 
 void TyakuForm::buildToolbar() {
@@ -190,37 +176,8 @@ void TyakuForm::buildToolbar() {
     Picture1->setObjectName(u"Picture1"_s);
     forms::placeTwips(Picture1, 0, 0, 9380, 450);
 
-    tbToolBar = new QToolBar(Picture1);
-    tbToolBar->setObjectName(u"tbToolBar"_s);
-    tbToolBar->setMovable(false);
-    tbToolBar->setIconSize(QSize(16, 16));
-    tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    tbToolBar->setStyleSheet(
-        u"QToolBar { spacing: 0px; padding: 0px; border: 0px; }"
-        u"QToolButton { padding: 0px; margin: 0px; }"_s);
-    tbToolBar->layout()->setContentsMargins(0, 0, 0, 0);
-    tbToolBar->layout()->setSpacing(0);
+    tbToolBar = editing::newEditorToolBar(Picture1);
     forms::placeTwips(tbToolBar, 0, 0, 9375, 390);
-    struct Key {
-        const char16_t* key;
-        const char16_t* tip;
-        QIcon icon;
-    };
-    const Key keys[] = {
-        {u"New", u"新規作成", glyphIcon(u"新"_s)},
-        {u"Open", u"開く", glyphIcon(u"開"_s)},
-        {u"Save", u"名前を付けて保存", glyphIcon(u"保"_s)},
-        {u"Print", u"印刷", glyphIcon(u"印"_s)},
-        {u"Cut", u"切り取り", glyphIcon(u"切"_s)},
-        {u"Copy", u"ｺﾋﾟｰ", glyphIcon(u"写"_s)},
-        {u"Paste", u"貼り付け", glyphIcon(u"貼"_s)},
-        {u"Bold", u"太字", glyphIcon(u"B"_s, true)},
-        {u"Italic", u"斜体", glyphIcon(u"I"_s, false, true)},
-        {u"Underline", u"下線", glyphIcon(u"U"_s, false, false, true)},
-        {u"Undo", u"アンドウ", glyphIcon(u"↶"_s)},
-        {u"Kensaku", u"検索", glyphIcon(u"検"_s)},
-        {u"Tikan", u"置換", glyphIcon(u"置"_s)},
-    };
     // The keys flow around the captions that stand on the bar: eight between "文字Size"
     // and "件数", five between "件数" and "TextSave".
     constexpr int kKeyWidth = 18;  // pixels
@@ -232,12 +189,12 @@ void TyakuForm::buildToolbar() {
     };
     gap(forms::twipsToPx(kSizeCaptionTwips));
     int n = 0;
-    for (const Key& k : keys) {
+    for (const editing::EditorKey& k : editing::editorKeys()) {
         if (n++ == 8)
             gap(forms::twipsToPx(2955 + 420) - forms::twipsToPx(kSizeCaptionTwips) - 8 * kKeyWidth);
-        QAction* a = tbToolBar->addAction(k.icon, QString::fromUtf16(k.tip));
-        a->setObjectName(QString::fromUtf16(k.key));
-        a->setToolTip(QString::fromUtf16(k.tip));
+        QAction* a = tbToolBar->addAction(editing::editorKeyIcon(k.key), k.tip);
+        a->setObjectName(k.key);
+        a->setToolTip(k.tip);
         // The editor's commands come with the editor.
         a->setEnabled(false);
         if (QWidget* key = tbToolBar->widgetForAction(a))

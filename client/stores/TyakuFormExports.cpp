@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include "Accessories.h"
 #include "EditorServices.h"
 #include "Settings.h"
 #include "TextExport.h"
@@ -44,7 +45,8 @@ void TyakuForm::ShowInVerticalViewer() {
     // The viewer reads the file when it starts; a viewer that cannot start has nothing
     // to show, and the user hears of it either way.
     const bool handedOver = stores::writeViewerHandOver(rtfEd->toPlainText()).ok() &&
-                            platform::services().startProcess(stores::viewerProgram(), {});
+                            platform::services().startProcess(
+                                accessories::programPath(accessories::Program::Columbra), {});
     if (!handedOver) saveFailure();
 }
 

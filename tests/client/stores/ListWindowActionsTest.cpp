@@ -4,6 +4,7 @@
 #include <QDirIterator>
 
 #include "EditorTextFile.h"
+#include "HelpForm.h"
 #include "Settings.h"
 #include "client/stores/ListWindowTesting.h"
 
@@ -173,6 +174,16 @@ TEST_F(ListWindowActions, TheViewerGetsTheBodyAndIsStartedWithoutArguments) {
     EXPECT_EQ(readBytes(data(u"DATA/Edata/test.txt"_s)),
               sjis(u"本文2の一行目"_s) + "\r\n" + sjis(u"二行目"_s) + "\r\n");
     EXPECT_EQ(services->starts.size(), 2u);
+}
+
+TEST_F(ListWindowActions, TheHelpEntryShowsTheHelpWindow) {
+    TyakuForm* f = shownMail();
+    QAction* help = f->menuBar()->findChild<QAction*>(u"mhelp2"_s);
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isEnabled());
+    help->trigger();
+    ASSERT_TRUE(forms::helpFormExists());
+    EXPECT_TRUE(forms::helpForm()->isVisible());
 }
 
 TEST_F(ListWindowActions, AViewerThatCannotBeStartedOrFedGivesTheSaveFailure) {

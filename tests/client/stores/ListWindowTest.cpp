@@ -550,7 +550,7 @@ TEST_F(ListWindow, TheEditorMenusAndKeysCarryTheirCaptionsAndTheBoundCommandsAre
               u"mbunmatujump:文末へジャンプ - "
               u"mkensaku:検索 mtikan:置換 - mcut:切り取り mcopy:コピー "
               u"mpaste:貼付け] "
-              u"HELP(&H)[mhelp2:取り扱い(HELP)(off)]"_s);
+              u"HELP(&H)[mhelp2:取り扱い(HELP)]"_s);
     QStringList keys;
     for (QAction* a : f->tbToolBar->actions())
         if (!a->objectName().isEmpty())  // not the room left for the captions

@@ -84,7 +84,6 @@ TEST_F(TextExport, AMissingFolderFailsAndCreatesNothing) {
 
 TEST_F(TextExport, TheViewerGetsTheBodyWithCrLfAndACrLfAfterIt) {
     EXPECT_EQ(stores::viewerHandOverPath(), data(u"DATA/Edata/test.txt"_s));
-    EXPECT_EQ(stores::viewerProgram(), data(u"DATA/Edata/Columbra"_s));
     writeBytes(data(u"DATA/Edata/test.txt"_s), QByteArray(500, 'x'));
     ASSERT_TRUE(stores::writeViewerHandOver(u"縦書き\n二行目\r\n"_s));
     EXPECT_EQ(readBytes(data(u"DATA/Edata/test.txt"_s)),
