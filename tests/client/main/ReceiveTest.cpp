@@ -144,12 +144,9 @@ TEST_F(Receiving, NuisanceVipAndOrdinaryMailAreSortedAndFiled) {
 TEST_F(Receiving, AnEmptyMailboxShowsTheNotice) {
     DovecotServer server;
     MainForm* f = start(server.server());
-    QString shown;
-    QTimer::singleShot(300, [&] {
-        if (forms::msg2FormExists()) shown = forms::msg2Form()->Text1->text();
-    });
+    const NoticeWatch notices;
     f->Label8_Click();
-    EXPECT_EQ(shown, QStringLiteral("新着メールはありませんでした。"));
+    EXPECT_EQ(notices.seen, QStringList{QStringLiteral("新着メールはありませんでした。")});
     EXPECT_EQ(f->Text6->text(), QStringLiteral("0"));
     EXPECT_TRUE(services->messages.empty());
 }
