@@ -19,6 +19,12 @@ foreach(dir IN LISTS TOVARO_LAYOUT_DIRS)
   install(DIRECTORY DESTINATION "${dir}")
 endforeach()
 install(TARGETS Tovaro RUNTIME DESTINATION .)
+# The program's own pages and pictures, as staging copies them.
+foreach(sub IN ITEMS Flash Stay help icons)
+  if(EXISTS "${CMAKE_SOURCE_DIR}/assets/${sub}")
+    install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/${sub}/" DESTINATION "${sub}")
+  endif()
+endforeach()
 install(TARGETS tovaro_browser LIBRARY DESTINATION lib)
 # The emoticon palette's seed texts, without replacing a user's edited files.
 install(CODE "

@@ -98,6 +98,10 @@ QStringList memoryRows(const MemoryFigures& f) {
     };
 }
 
-bool cleanerDue(const MemoryFigures& f) { return f.available / kMiB < 1; }
+bool cleanerDue(const MemoryFigures& f) {
+    // Figures that show no rows are no reading of the machine: nothing is started on them.
+    if (f.total == 0 || f.available > f.total) return false;
+    return f.available / kMiB < 1;
+}
 
 }  // namespace memory

@@ -35,7 +35,8 @@ QString usedPercentText(const MemoryFigures& f);
 // "メモリ使用率：…", "メモリ容量：…", "メモリ空き容量：…".
 QStringList memoryRows(const MemoryFigures& f);
 
-// Less than one whole megabyte is free: the memory cleaner is due.
+// Less than one whole megabyte is free: the memory cleaner is due. Figures that are no
+// reading (no total, more free than there is) never make it due.
 bool cleanerDue(const MemoryFigures& f);
 
 }  // namespace memory

@@ -96,6 +96,9 @@ TEST(MemoryFigures, TheCleanerIsDueBelowOneWholeMegabyte) {
     EXPECT_TRUE(memory::cleanerDue({8ull << 30, 1048575}));
     EXPECT_FALSE(memory::cleanerDue({8ull << 30, 1048576}));
     EXPECT_FALSE(memory::cleanerDue({8ull << 30, 4ull << 30}));
+    // Figures that are no reading start nothing.
+    EXPECT_FALSE(memory::cleanerDue({0, 0}));
+    EXPECT_FALSE(memory::cleanerDue({512, 1024}));
 }
 
 TEST(DesktopEntry, ItsExecLineNamesTheProgramWhateverItsFolderIsCalled) {
