@@ -220,9 +220,7 @@ namespace editing {
 
 void showEmoticonPalette() {
     KaoForm* palette = forms::kaoForm();
-    palette->show();
-    palette->raise();
-    palette->activateWindow();
+    forms::showInFront(palette);
 }
 
 }  // namespace editing

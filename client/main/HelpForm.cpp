@@ -31,9 +31,7 @@ HelpForm* helpForm() { return slot().get(); }
 bool helpFormExists() { return slot().exists(); }
 void showHelpWindow() {
     HelpForm* h = helpForm();
-    h->show();
-    h->raise();
-    h->activateWindow();
+    forms::showInFront(h);
 }
 }  // namespace forms
 

@@ -40,16 +40,6 @@
 #include "paths/ProgramFolder.h"
 #include "services.h"
 
-namespace {
-
-void showWindow(QWidget* w) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-}  // namespace
-
 void MainForm::connectCommands() {
     auto on = [this](const char16_t* name, auto handler) {
         QAction* a = actions_.value(QString::fromUtf16(name));
@@ -60,21 +50,21 @@ void MainForm::connectCommands() {
     on(u"msmall", [this] { setWindowState(windowState() | Qt::WindowMinimized); });
     on(u"mset", [this] { Command7_Click(); });
     on(u"mpopset", [this] { Command7_Click(); });
-    on(u"mnukojin", [] { showWindow(forms::kojinForm()); });
-    on(u"mmemoset", [] { showWindow(forms::memoryForm()); });
+    on(u"mnukojin", [] { forms::showInFront(forms::kojinForm()); });
+    on(u"mmemoset", [] { forms::showInFront(forms::memoryForm()); });
     on(u"mjyushin", [this] {
         Label2->setText(QStringLiteral("メールを受信します。"));
         ReceiveMail();
     });
     on(u"mpopupjyushin", [this] { Label8_Click(); });
-    on(u"mnuspam", [] { showWindow(forms::gekitaiForm()); });
+    on(u"mnuspam", [] { forms::showInFront(forms::gekitaiForm()); });
     on(u"maddress", [this] { Label10_Click(); });
     // The compose window, shown first and then given the width that shows or hides its
     // address list.
     const auto compose = [](int widthTwips) {
         return [widthTwips] {
             WriteForm* w = forms::writeForm();
-            showWindow(w);
+            forms::showInFront(w);
             w->setOuterSizeTwips(widthTwips, w->outerHeightTwips());
         };
     };
@@ -108,9 +98,10 @@ void MainForm::connectCommands() {
     tray_ = new MainTray(this);
     on(u"mnutask", [this] { hideToTray(); });
     on(u"mtask2", [this] { hideToTray(); });
-    on(u"mnutenpfold", [] { showWindow(forms::tenpFoldForm()); });
-    on(u"mtenpfold", [] { showWindow(forms::tenpFoldForm()); });
-    connect(Command6, &QPushButton::clicked, this, [] { showWindow(forms::vipFlashForm()); });
+    on(u"mnutenpfold", [] { forms::showInFront(forms::tenpFoldForm()); });
+    on(u"mtenpfold", [] { forms::showInFront(forms::tenpFoldForm()); });
+    connect(Command6, &QPushButton::clicked, this,
+            [] { forms::showInFront(forms::vipFlashForm()); });
     connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
     connect(Command2, &QPushButton::clicked, this, [] { dialup::hangUpDialUpConnections(); });
     connect(Timer1, &QTimer::timeout, this, &MainForm::Timer1_Timer);
@@ -131,7 +122,7 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
         }
         ReceiveMail();
     } else if (key == u"FLASH") {
-        showWindow(forms::flashForm());
+        forms::showInFront(forms::flashForm());
     } else if (key == u"Tyakushin") {
         forms::tyakuForm()->ShowStoreList(stores::Store::Received);
     } else if (key == u"Soushin") {
@@ -141,7 +132,7 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
     } else if (key == u"Address") {
         Label10_Click();
     } else if (key == u"Fold") {
-        showWindow(forms::tenpFoldForm());
+        forms::showInFront(forms::tenpFoldForm());
     } else if (key == u"Help") {
         showHelp();
     }
@@ -149,11 +140,11 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
 
 void MainForm::Label9_Click() {
     WriteForm* w = forms::writeForm();
-    showWindow(w);
+    forms::showInFront(w);
     w->setOuterSizeTwips(9700, w->outerHeightTwips());
 }
 
-void MainForm::Label10_Click() { showWindow(forms::friendForm()); }
+void MainForm::Label10_Click() { forms::showInFront(forms::friendForm()); }
 
 void MainForm::showNotice(const QString& text, int ms) { ::showNotice(text, ms); }
 
@@ -161,9 +152,9 @@ void MainForm::Toolbar1_ButtonClick(const QString& key) {
     if (key == u"Set")
         Command7_Click();
     else if (key == u"Pass")
-        showWindow(forms::kojinForm());
+        forms::showInFront(forms::kojinForm());
     else if (key == u"Stay")
-        showWindow(forms::stayForm());
+        forms::showInFront(forms::stayForm());
     else if (key == u"MojiColor")
         switchStandbyView();
     else if (key == u"BackPicture")
@@ -226,7 +217,7 @@ void MainForm::chooseBackgroundPicture() {
                                     s.message());
 }
 
-void MainForm::Command7_Click() { showWindow(forms::setForm()); }
+void MainForm::Command7_Click() { forms::showInFront(forms::setForm()); }
 
 void MainForm::makeDesktopShortcut() {
     QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

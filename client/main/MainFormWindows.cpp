@@ -10,21 +10,11 @@
 #include "TaikiForm.h"
 #include "TimeForm.h"
 
-namespace {
-
-void showWindow(QWidget* w) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
-}  // namespace
-
 void MainForm::connectWindowCommands() {
     connect(menuAction(QStringLiteral("mtime")), &QAction::triggered, this,
-            [] { showWindow(forms::timeForm()); });
+            [] { forms::showInFront(forms::timeForm()); });
     connect(menuAction(QStringLiteral("mkarenda")), &QAction::triggered, this,
-            [] { showWindow(forms::monthForm()); });
+            [] { forms::showInFront(forms::monthForm()); });
     connect(menuAction(QStringLiteral("mtorisetu")), &QAction::triggered, this,
             [this] { showHelp(); });
     connect(Command4, &QPushButton::clicked, this, &MainForm::Command4_Click);
@@ -33,7 +23,7 @@ void MainForm::connectWindowCommands() {
 
 void MainForm::Command4_Click() {
     // The standby window first: the program never stands without a window in view.
-    showWindow(forms::taikiForm());
+    forms::showInFront(forms::taikiForm());
     hide();
 }
 

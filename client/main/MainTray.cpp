@@ -64,9 +64,7 @@ void MainTray::TrayControl1_Click(int button) {
 void MainTray::mnu_Popup_Click(int index) {
     // Every entry but the settings brings the main window back first.
     if (index != 8) {
-        form_->show();
-        form_->raise();
-        form_->activateWindow();
+        forms::showInFront(form_);
     }
     switch (index) {
         case 2:

@@ -80,9 +80,7 @@ bool TaikiForm::queryUnload() {
 
 void TaikiForm::Command1_Click() {
     MainForm* main = forms::mainForm();
-    main->show();
-    main->raise();
-    main->activateWindow();
+    forms::showInFront(main);
     hide();
 }
 

@@ -125,9 +125,7 @@ TyakuForm::TyakuForm() {
     connect(Command2, &QPushButton::clicked, this, [this] { QuickSaveAsText(); });
     connect(Command8, &QPushButton::clicked, this, [] {
         OpenForm* open = forms::openForm();
-        open->show();
-        open->raise();
-        open->activateWindow();
+        forms::showInFront(open);
     });
 }
 

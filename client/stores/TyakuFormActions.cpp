@@ -118,9 +118,7 @@ void TyakuForm::Command7_Click() {
         return;
     }
     KinkoForm* vaults = forms::kinkoForm();
-    vaults->show();
-    vaults->raise();
-    vaults->activateWindow();
+    forms::showInFront(vaults);
 }
 
 void TyakuForm::AddSenderToAddressBook() {
@@ -129,9 +127,7 @@ void TyakuForm::AddSenderToAddressBook() {
     // registers it in the address book.
     FriendForm* book = forms::friendForm();
     book->Text4->setText(Text8->text());
-    book->show();
-    book->raise();
-    book->activateWindow();
+    forms::showInFront(book);
 }
 
 void TyakuForm::ReplyToShownMail() {
@@ -143,7 +139,5 @@ void TyakuForm::ReplyToShownMail() {
     reply->ToText->setText(text::trimBlanks(Text8->text()));
     // The body as the row click read it from the store, not the edited body box.
     reply->rtfEd->setPlainText(text::trimBlanks(Text11->text()));
-    reply->show();
-    reply->raise();
-    reply->activateWindow();
+    forms::showInFront(reply);
 }

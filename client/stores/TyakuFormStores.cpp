@@ -67,9 +67,7 @@ void TyakuForm::ShowStoreList(Store store) {
     Command7->setEnabled(look->vaultButtons);
     Command8->setEnabled(look->vaultButtons);
     setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    forms::showInFront(this);
     rtfEd->setPlainText(QString());
     if (isVault(store)) {
         Text7->clear();

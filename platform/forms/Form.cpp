@@ -92,4 +92,10 @@ void Form::moveTwips(int leftTwips, int topTwips) {
     move(twipsToPx(leftTwips), twipsToPx(topTwips));
 }
 
+void showInFront(QWidget* w) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
 }  // namespace forms

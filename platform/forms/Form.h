@@ -90,4 +90,7 @@ class FormSlot {
     QPointer<T> form_;
 };
 
+// Shows a window, raised above the program's others and given the focus.
+void showInFront(QWidget* w);
+
 }  // namespace forms
