@@ -92,9 +92,13 @@ QUrl HelpForm::pageAddress(const QString& page) {
 
 void HelpForm::load() {
     // A stored size of 0 (the keys are missing until the window first closes) would
-    // give a window too small to find: the design size stands in for it.
-    setStoredOuterSizeTwips(settings::readInt(keys::NUMBER11), settings::readInt(keys::NUMBER12),
-                            kDesignOuterWidthTwips, kDesignOuterHeightTwips);
+    // give a window too small to find, and one below the window's least size a window
+    // that shows no page and keeps that size: the design size stands in for either.
+    int width = settings::readInt(keys::NUMBER11);
+    int height = settings::readInt(keys::NUMBER12);
+    if (forms::twipsToPx(width) < minimumWidth() || forms::twipsToPx(height) < minimumHeight())
+        width = height = 0;
+    setStoredOuterSizeTwips(width, height, kDesignOuterWidthTwips, kDesignOuterHeightTwips);
     // A hidden window gets its resize only when shown.
     Form_Resize();
     forms::centreOnScreen(this);

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -204,8 +205,10 @@ void MainForm::chooseBackgroundPicture() {
                                     file);
         return;
     }
+    // Reading a pipe or a device waits until something writes to it: only a plain file
+    // is read as a picture.
     QPixmap picture;
-    if (!picture.load(file)) {
+    if (!QFileInfo(file).isFile() || !picture.load(file)) {
         platform::services().msgBox(QStringLiteral("このファイルは画像として読み込めません。\n") +
                                     file);
         return;

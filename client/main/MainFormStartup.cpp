@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -145,7 +146,8 @@ void MainForm::load() {
     const QString background = settings::readText(keys::NAME22);
     QPixmap picture;
     // The window keeps its design size in every case: its client area is fixed.
-    if (background.isEmpty() || !picture.load(background))
+    // A pipe or a device where the picture was would keep the start waiting.
+    if (background.isEmpty() || !QFileInfo(background).isFile() || !picture.load(background))
         picture.load(QStringLiteral(":/pictures/standby.png"));
     Image1->setPixmap(picture);
 

@@ -38,6 +38,10 @@ constexpr int kLeastOuterTwips = 1500;
 constexpr int kResizeFromTwips = 3500;
 
 constexpr int kImageWidthTwips = 3015;
+// The browser lays a text file out whole before it shows anything: a file of some
+// gigabytes (or one long run of NULs) keeps it busy for good, and every later preview
+// with it. Larger files are left to other programs.
+constexpr qint64 kLargestBrowserPreview = 16 * 1024 * 1024;
 constexpr int kBrowserLeftTwips = 3120;
 
 forms::FormSlot<TenpFoldForm>& slot() {
@@ -190,7 +194,12 @@ void TenpFoldForm::File1_Click(int row) {
         return;
     }
     // What became a folder, a link or a pipe since the list was filled is not opened.
-    if (QFileInfo(path).exists() && !folder_.holds(path)) return;
+    const QFileInfo file(path);
+    if (file.exists() && !folder_.holds(path)) return;
+    if (file.size() > kLargestBrowserPreview) {
+        platform::services().msgBox(u"このファイルは大きすぎるため、ここでは表示できません。"_s);
+        return;
+    }
     Text2->setText(path);
     WebBrowser1->navigate(QUrl::fromLocalFile(path));
     Text3->setText(path);

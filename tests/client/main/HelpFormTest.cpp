@@ -109,6 +109,8 @@ TEST_F(HelpWindow, AMissingOrZeroSizeGivesTheDesignSize) {
         "[EXEINI]\r\nNUMBER11=9000\r\n",  // one of the two missing
         "[EXEINI]\r\nNUMBER11=-5\r\nNUMBER12=7000\r\n",
         "[EXEINI]\r\nNUMBER11=9000000\r\nNUMBER12=7000\r\n",  // beyond the screen
+        "[EXEINI]\r\nNUMBER11=1\r\nNUMBER12=1\r\n",           // no page would show
+        "[EXEINI]\r\nNUMBER11=9000\r\nNUMBER12=15\r\n",
     };
     for (const QByteArray& ini : stored) {
         SCOPED_TRACE(ini.toStdString());

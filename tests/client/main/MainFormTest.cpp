@@ -29,6 +29,7 @@
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "SetForm.h"
+#include "Settings.h"
 #include "SingleInstance.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
@@ -566,6 +567,25 @@ TEST_F(MainWindow, TheBackgroundKeyStoresAPictureAndIgnoresACancel) {
     EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")),
               at(QStringLiteral("背景.png")));
     EXPECT_EQ(f->Image1->pixmap().size(), QSize(8, 6));
+}
+
+TEST_F(MainWindow, APipeIsNoBackgroundPictureAndIsNeverWaitedFor) {
+    // Reading a pipe waits until something writes to it: the program would stand still.
+    const QString pipe = at(QStringLiteral("背景.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    MainForm* f = forms::mainForm();
+    services->fileNames = {pipe};
+    leftKey(f, "BackPicture")->trigger();
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].text.startsWith(
+        QStringLiteral("このファイルは画像として読み込めません。")));
+    EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME22")),
+              QStringLiteral("<missing>"));
+    delete f;
+
+    // One stored before it became a pipe: the start shows the built-in picture.
+    ASSERT_TRUE(settings::write(settings::keys::NAME22, pipe));
+    EXPECT_EQ(forms::mainForm()->Image1->pixmap().size(), QSize(401, 300));
 }
 
 TEST_F(MainWindow, ABackgroundPictureWhosePathTheSettingsCannotHoldIsNotStored) {

@@ -34,6 +34,7 @@ const QString kWarning =
     u"「いいえ」でキャンセルします。"_s;
 const QString kNoFile = u"ファイルが選択されていません。"_s;
 const QString kCannotDelete = u"削除出来ないファイルです。ファイルマネージャで削除して下さい。"_s;
+const QString kTooLarge = u"このファイルは大きすぎるため、ここでは表示できません。"_s;
 
 // A GIF of one red pixel, as a mail would bring it.
 const QByteArray kRedGif = QByteArray::fromHex(
@@ -211,6 +212,39 @@ TEST_F(AttachmentWindow, PicturesShowInThePictureBoxAndEverythingElseInTheBrowse
     EXPECT_EQ(f->Image1->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(f->WebBrowser1->address(), QUrl::fromLocalFile(in(u"text.gif"_s)));
     EXPECT_EQ(services->messages.size(), 5u) << "one question per click";
+}
+
+TEST_F(AttachmentWindow, AFileTooLargeForTheBrowserIsToldAndTheBrowserKeepsItsPage) {
+    // Sparse files: their sizes cost no disk. The browser would lay such a text out
+    // for minutes and show no later preview meanwhile.
+    const std::pair<QString, qint64> large[] = {{u"huge.txt"_s, qint64(2) << 30},
+                                                {u"over.txt"_s, (qint64(16) << 20) + 1}};
+    for (const auto& [name, size] : large) {
+        QFile file(in(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    put(u"small.txt"_s, "small");
+    TenpFoldForm* f = open();
+    services->answers = {true};
+    clickFile(f, u"small.txt"_s);
+    for (const auto& file : large) {
+        const QString& name = file.first;
+        SCOPED_TRACE(name.toStdString());
+        services->messages.clear();
+        services->answers = {true};
+        clickFile(f, name);
+        ASSERT_EQ(messageTexts(), (QStringList{kWarning, kTooLarge}));
+        EXPECT_EQ(services->messages[1].icon, platform::MsgIcon::None);
+        EXPECT_EQ(f->WebBrowser1->address(), QUrl::fromLocalFile(in(u"small.txt"_s)));
+        EXPECT_EQ(f->Text2->text(), in(u"small.txt"_s));
+        EXPECT_EQ(f->Text3->text(), in(name)) << "the file is selected for deleting";
+    }
+    // It can still be deleted from here.
+    services->answers = {true};
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(in(u"over.txt"_s)));
+    EXPECT_EQ(listed(f), (QStringList{u"huge.txt"_s, u"small.txt"_s}));
 }
 
 TEST_F(AttachmentWindow, AnHtmlAttachmentNeitherRunsItsScriptNorReachesTheNetwork) {
