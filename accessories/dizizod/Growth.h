@@ -21,8 +21,9 @@ struct Growth {
 
 Growth growthFor(int index);
 
-// NUMBER28 of section EXEINI; a missing file or key, or a value that is not a number,
-// reads 0. A leading minus sign is kept, so a hand-edited negative count shows as it is.
+// NUMBER28 of section EXEINI; a missing or oversized file, a missing key, or a value
+// that is not a number, reads 0. A leading minus sign is kept, so a hand-edited negative count
+// shows as it is.
 int readGrowthIndex(const QString& settingsPath);
 
 }  // namespace dizizod

@@ -24,9 +24,9 @@ QString settingsPath(const QString& folder);
 int ReadCleanerSetting(const QString& path, const QString& section, const QString& key,
                        int defaultValue);
 
-// The settings as the file holds them, brought into the range the cleaner can work
-// with: the share 0 to 100, the step at least 1. A step of 0 would never advance and a
-// negative one would leave the slots.
+// The settings as the file holds them (the defaults for a file too large to be one),
+// brought into the range the cleaner can work with: the share 0 to 100, the step at
+// least 1. A step of 0 would never advance and a negative one would leave the slots.
 CleanerSettings readCleanerSettings(const QString& path);
 CleanerSettings clamped(CleanerSettings settings);
 

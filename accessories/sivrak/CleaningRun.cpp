@@ -14,7 +14,7 @@ quint64 roomAbove(quint64 figure, quint64 reserve) {
 
 quint64 reserveFor(quint64 totalPhys) { return std::max(totalPhys / 10, 512 * kMiB); }
 
-Budget budgetFor(const MemoryStatus& status, int clearMemory) {
+Budget budgetFor(const MemoryStatus& status, int clearMemory, quint64 addressMargin) {
     Budget b;
     const quint64 percent = quint64(std::clamp(clearMemory, 0, 100));
     b.share = status.totalPhys / 100 * percent + status.totalPhys % 100 * percent / 100;
@@ -22,6 +22,10 @@ Budget budgetFor(const MemoryStatus& status, int clearMemory) {
     b.limit = std::min(b.share, roomAbove(status.availPhys, b.reserve));
     if (status.groupHeadroom)
         b.limit = std::min(b.limit, roomAbove(*status.groupHeadroom, b.reserve));
+    // Blocks that fill the address space leave the program no room for its own threads
+    // and drawing, and it would end in an allocation failure instead of at its end.
+    if (status.addressHeadroom)
+        b.limit = std::min(b.limit, roomAbove(*status.addressHeadroom, addressMargin));
     return b;
 }
 
@@ -31,10 +35,10 @@ bool atReserve(const MemoryStatus& status, quint64 reserve) {
 }
 
 CleaningRun::CleaningRun(const CleanerSettings& settings, MemoryProbe& probe,
-                         BlockAllocator& allocator)
+                         BlockAllocator& allocator, quint64 addressMargin)
     : settings_(clamped(settings)), probe_(probe), allocator_(allocator) {
     status_ = probe_.read();
-    budget_ = budgetFor(status_, settings_.clearMemory);
+    budget_ = budgetFor(status_, settings_.clearMemory, addressMargin);
     blockBytes_ = blockSize(status_.totalPhys, settings_.clearMemory, settings_.sum);
 }
 

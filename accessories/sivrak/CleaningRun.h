@@ -4,7 +4,8 @@
 //
 // The run never endangers the machine it runs on. It takes at most the least of the
 // setting's share of physical memory, the available memory less a reserve, and the
-// room its control group's limit leaves less the same reserve; and it looks at the
+// room its control group's limit leaves less the same reserve (and, under a limit of
+// its own address space, that room less the program's own margin); and it looks at the
 // machine again before every block and every kChunkBytes of writing, ending at once
 // when the available memory (or the group's room) has come down to the reserve.
 
@@ -22,6 +23,12 @@ inline constexpr quint64 kMiB = quint64(1) << 20;
 // Bytes written between two looks at the machine.
 inline constexpr quint64 kChunkBytes = 64 * kMiB;
 
+// Address space the run leaves to the program itself under an address-space or data
+// limit: with its dialog, the toolkit's drawing threads, their stacks and heaps; without
+// it, little more than the event loop.
+inline constexpr quint64 kAddressMarginWithDialog = 192 * kMiB;
+inline constexpr quint64 kAddressMarginWithoutDialog = 16 * kMiB;
+
 // What the run leaves to everything else: a tenth of physical memory, at least 512 MiB.
 quint64 reserveFor(quint64 totalPhys);
 
@@ -30,7 +37,8 @@ struct Budget {
     quint64 reserve = 0;
     quint64 limit = 0;  // the most the run may take
 };
-Budget budgetFor(const MemoryStatus& status, int clearMemory);
+Budget budgetFor(const MemoryStatus& status, int clearMemory,
+                 quint64 addressMargin = kAddressMarginWithoutDialog);
 
 // Whether the machine has come down to the reserve.
 bool atReserve(const MemoryStatus& status, quint64 reserve);
@@ -39,7 +47,8 @@ enum class RunEnd { Running, Completed, Cancelled, ReserveReached };
 
 class CleaningRun {
   public:
-    CleaningRun(const CleanerSettings& settings, MemoryProbe& probe, BlockAllocator& allocator);
+    CleaningRun(const CleanerSettings& settings, MemoryProbe& probe, BlockAllocator& allocator,
+                quint64 addressMargin = kAddressMarginWithoutDialog);
     ~CleaningRun();
     CleaningRun(const CleaningRun&) = delete;
     CleaningRun& operator=(const CleaningRun&) = delete;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace sivrak {
 namespace {
@@ -13,10 +14,19 @@ namespace {
 // Version 1 reports "no limit" as a huge page-rounded number rather than a word.
 constexpr quint64 kNoLimitFloor = quint64(1) << 60;
 
+// Read in small steps: a buffer of the whole cap, asked for at every look, can be
+// what a run that has filled its address space no longer gets.
 QByteArray readSmallFile(const QString& path) {
+    constexpr qint64 kCap = 1 << 20;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.read(1 << 20);
+    QByteArray text;
+    while (text.size() < kCap) {
+        const QByteArray part = f.read(std::min<qint64>(4096, kCap - text.size()));
+        if (part.isEmpty()) break;
+        text += part;
+    }
+    return text;
 }
 
 std::optional<quint64> readNumberFile(const QString& path) {
@@ -107,7 +117,40 @@ std::optional<quint64> headroomUpFrom(const GroupMount& m, QString folder) {
     return best;
 }
 
+// The soft limit of a "Max ..." line of /proc/self/limits; none when unlimited.
+std::optional<quint64> softLimit(const QByteArray& limits, const QByteArray& name) {
+    for (const QByteArray& line : limits.split('\n')) {
+        if (!line.startsWith(name)) continue;
+        const QList<QByteArray> parts = line.mid(name.size()).simplified().split(' ');
+        bool ok = false;
+        const quint64 value = parts.value(0).toULongLong(&ok);
+        if (ok) return value;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<quint64> addressRoom(const QByteArray& limits, const QByteArray& status) {
+    std::optional<quint64> vmSize, vmData;
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith("VmSize:"))
+            vmSize = meminfoValue(line);
+        else if (line.startsWith("VmData:"))
+            vmData = meminfoValue(line);
+    }
+    std::optional<quint64> room;
+    const auto limitBy = [&room](std::optional<quint64> limit, std::optional<quint64> used) {
+        if (!limit) return;
+        // A limit with no figure of what is in use leaves no room that can be counted on.
+        const quint64 left = used && *used < *limit ? *limit - *used : 0;
+        room = room ? std::min(*room, left) : left;
+    };
+    limitBy(softLimit(limits, "Max address space"), vmSize);
+    limitBy(softLimit(limits, "Max data size"), vmData);
+    return room;
+}
 
 MeminfoFigures parseMeminfo(const QByteArray& text) {
     MeminfoFigures f;
@@ -134,6 +177,17 @@ MeminfoFigures parseMeminfo(const QByteArray& text) {
 ProcMemoryProbe::ProcMemoryProbe(QString root) : root_(root == u"/" ? QString() : root) {}
 
 MemoryStatus ProcMemoryProbe::read() {
+    try {
+        return readFigures();
+    } catch (const std::bad_alloc&) {
+        // No memory even to look: as good as at the reserve, so the run ends here.
+        MemoryStatus s;
+        s.addressHeadroom = 0;
+        return s;
+    }
+}
+
+MemoryStatus ProcMemoryProbe::readFigures() {
     MemoryStatus s;
     const MeminfoFigures mem = parseMeminfo(readSmallFile(root_ + QStringLiteral("/proc/meminfo")));
     s.totalPhys = mem.total;
@@ -159,6 +213,8 @@ MemoryStatus ProcMemoryProbe::read() {
         if (const std::optional<quint64> room = headroomUpFrom(m, folder))
             s.groupHeadroom = s.groupHeadroom ? std::min(*s.groupHeadroom, *room) : *room;
     }
+    s.addressHeadroom = addressRoom(readSmallFile(root_ + QStringLiteral("/proc/self/limits")),
+                                    readSmallFile(root_ + QStringLiteral("/proc/self/status")));
     return s;
 }
 

@@ -15,6 +15,9 @@ struct MemoryStatus {
     // limit − usage of the tightest limited group the process is in; none when no
     // group limits it.
     std::optional<quint64> groupHeadroom;
+    // Room left below the process's own address-space and data-size limits (a ulimit
+    // of the session, say); none when neither is set.
+    std::optional<quint64> addressHeadroom;
 };
 
 class MemoryProbe {
@@ -33,6 +36,8 @@ class ProcMemoryProbe : public MemoryProbe {
     MemoryStatus read() override;
 
   private:
+    MemoryStatus readFigures();
+
     QString root_;
 };
 
@@ -42,5 +47,9 @@ struct MeminfoFigures {
     quint64 available = 0;
 };
 MeminfoFigures parseMeminfo(const QByteArray& text);
+
+// The room /proc/self/limits and /proc/self/status leave: the soft address-space limit
+// less VmSize and the soft data limit less VmData, the smaller of the two.
+std::optional<quint64> addressRoom(const QByteArray& limits, const QByteArray& status);
 
 }  // namespace sivrak

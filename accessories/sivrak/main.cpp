@@ -57,10 +57,13 @@ int RunMemoryClean(int argc, char** argv) {
         sivrak::readCleanerSettings(sivrak::settingsPath(QCoreApplication::applicationDirPath()));
     sivrak::ProcMemoryProbe probe;
     sivrak::MappedAllocator allocator;
-    sivrak::CleaningRun run(settings, probe, allocator);
+    const bool withDialog = display && settings.dialogVisible;
+    sivrak::CleaningRun run(
+        settings, probe, allocator,
+        withDialog ? sivrak::kAddressMarginWithDialog : sivrak::kAddressMarginWithoutDialog);
 
     sivrak::ProgressDialog* dialog = nullptr;
-    if (display && settings.dialogVisible) {
+    if (withDialog) {
         dialog = new sivrak::ProgressDialog(double(run.lastStatus().totalPhys) / 1048576.0);
         dialog->show();
     }

@@ -132,13 +132,16 @@ Position locate(const QList<Line>& lines, QByteArrayView section, QByteArrayView
 }
 
 // The file's bytes: empty for a missing file, a failure for a file that exists but
-// cannot be read (a rewrite from nothing would lose its other keys).
+// cannot be read (a rewrite from nothing would lose its other keys) or is too large.
 platform::Result<QByteArray> readFileBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (!f.exists()) return QByteArray();
         return Status::failure(path + u'\n' + f.errorString());
     }
+    if (f.size() > ProfileFile::kMaxFileBytes)
+        return Status::failure(
+            path + QStringLiteral("\n設定ファイルが大きすぎるため読み書きできません。"));
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return Status::failure(path + u'\n' + f.errorString());
     return bytes;

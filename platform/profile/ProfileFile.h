@@ -26,6 +26,11 @@ inline QString missingMarker() { return QStringLiteral("GetPPSErr"); }
 
 class ProfileFile {
   public:
+    // A settings file is read whole for every key and rewritten whole for every change:
+    // a file past this size is none the programs wrote, and is neither read (every key
+    // gives its default) nor rewritten.
+    static constexpr qint64 kMaxFileBytes = 1 << 20;
+
     explicit ProfileFile(QString path) : path_(std::move(path)) {}
 
     const QString& path() const { return path_; }

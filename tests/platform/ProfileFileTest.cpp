@@ -124,6 +124,21 @@ TEST_F(Profile, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A file far larger than any settings file is neither read whole nor rewritten: its keys
+// give their defaults and a write fails, leaving every byte.
+TEST_F(Profile, AFileLargerThanAnySettingsFileGivesDefaultsAndIsNotRewritten) {
+    const QByteArray head = "[EXEINI]\r\nNUMBER7=5\r\n";
+    writeBytes(file(), head + QByteArray(ProfileFile::kMaxFileBytes - head.size(), '\n'));
+    EXPECT_EQ(number("EXEINI", "NUMBER7"), 5) << "a file of exactly the limit is read";
+    const QByteArray oversized = head + QByteArray(ProfileFile::kMaxFileBytes, '\n');
+    writeBytes(file(), oversized);
+    EXPECT_EQ(number("EXEINI", "NUMBER7", 9), 9);
+    const platform::Status s = profile().writeText(QStringLiteral("EXEINI"),
+                                                   QStringLiteral("NUMBER7"), QStringLiteral("6"));
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(readBytes(file()), oversized);
+}
+
 TEST_F(Profile, ALineBreakOrNulInASectionKeyOrValueIsRefusedAndTheFileKept) {
     const QByteArray before = "[EXEINI]\r\nNAME9=old\r\nNAME10=hash\r\n";
     const QString ok = QStringLiteral("x");

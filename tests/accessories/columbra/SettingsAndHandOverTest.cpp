@@ -73,6 +73,9 @@ TEST_F(ColumbraFiles, ColoursReadFromTheFileOrTheReadablePair) {
         {"equal once the unused high byte is dropped",
          "[EXEINI]\r\nNUMBER=33554687\r\nNUMBER2=255\r\n", kReadableText, kReadableBackground},
         {"text colour only", "[EXEINI]\r\nNUMBER=255\r\n", 255, 0},
+        {"no settings file is a megabyte long",
+         "[EXEINI]\r\nNUMBER=255\r\nNUMBER2=0\r\n" + QByteArray(1 << 20, '\n'), kReadableText,
+         kReadableBackground},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +99,12 @@ TEST_F(ColumbraFiles, ColourWritesKeepTheOtherLinesAndFailInAMissingFolder) {
     const QString nowhere = at("gone/ini.ini");
     EXPECT_FALSE(writeTextColour(nowhere, 255));
     EXPECT_FALSE(QFile::exists(nowhere));
+
+    // A file far past any settings file is neither read whole nor rewritten.
+    const QByteArray oversized = "[EXEINI]\r\nNUMBER=0\r\n" + QByteArray(1 << 20, '\n');
+    writeAll(ini, oversized);
+    EXPECT_FALSE(writeBackgroundColour(ini, 255));
+    EXPECT_EQ(readAll(ini), oversized);
 }
 
 TEST_F(ColumbraFiles, SettingsAndHandOverAreFoundBesideTheProgramInAnyLetterCase) {

@@ -39,6 +39,8 @@ TEST(DizizodGrowthTest, SettingsCopyGivesNumberBarAndFishSize) {
         {"negative, edited by hand", settingsWith("-5"), -5, 0, 465, 180},
         {"beyond any integer", settingsWith("99999999999999"), 100, 100, 4650, 1800},
         {"empty value", settingsWith(""), 0, 0, 465, 180},
+        {"no copy is a megabyte long", settingsWith("37") + QByteArray(1 << 20, '\n'), 0, 0, 465,
+         180},
     };
     for (const GrowthCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,6 +58,20 @@ TEST(SivrakCleanerSettings, ReadAndBroughtIntoRange) {
     }
 }
 
+TEST(SivrakCleanerSettings, FileOfAMegabyteReadsAsMissing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Sivraker.ini"));
+    const QByteArray settings = "[Setting]\r\nSum=2\r\nClearMemory=7\r\nDlgVisble=0\r\n";
+    writeFile(path, settings + QByteArray(1000, '\n'));
+    EXPECT_EQ(sivrak::readCleanerSettings(path).clearMemory, 7);
+    writeFile(path, settings + QByteArray(1 << 20, '\n'));
+    const CleanerSettings s = sivrak::readCleanerSettings(path);
+    EXPECT_EQ(s.sum, 1);
+    EXPECT_EQ(s.clearMemory, 50);
+    EXPECT_TRUE(s.dialogVisible);
+}
+
 TEST(SivrakCleanerSettings, FileIsFoundWhateverItsLetterCase) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

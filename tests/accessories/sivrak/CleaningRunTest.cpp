@@ -65,10 +65,30 @@ TEST(SivrakBudget, LeastOfShareAvailableAndGroup) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Budget b = budgetFor({c.total, c.available, c.headroom}, c.clearMemory);
+        const Budget b = budgetFor({c.total, c.available, c.headroom, {}}, c.clearMemory);
         EXPECT_EQ(b.reserve, c.reserve);
         EXPECT_EQ(b.limit, c.limit);
         EXPECT_LE(b.limit, b.share);
+    }
+}
+
+TEST(SivrakBudget, AddressLimitLeavesTheProgramItsMargin) {
+    struct Case {
+        const char* what;
+        std::optional<quint64> addressRoom;
+        quint64 margin, limit;
+    } const cases[] = {
+        {"no limit of its own", {}, kAddressMarginWithDialog, 4 * kGiB},
+        {"without the dialog", 300 * kMiB, kAddressMarginWithoutDialog, 284 * kMiB},
+        {"with the dialog", 300 * kMiB, kAddressMarginWithDialog, 108 * kMiB},
+        {"room below the margin", 100 * kMiB, kAddressMarginWithDialog, 0},
+        {"room beyond the share", 64 * kGiB, kAddressMarginWithDialog, 4 * kGiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStatus status{8 * kGiB, 6 * kGiB, {}, {}};
+        status.addressHeadroom = c.addressRoom;
+        EXPECT_EQ(budgetFor(status, 50, c.margin).limit, c.limit);
     }
 }
 

@@ -135,6 +135,41 @@ TEST(SivrakMemoryProbe, NoGroupFilesMeansNoGroupLimit) {
     EXPECT_FALSE(ProcMemoryProbe(t.root()).read().groupHeadroom);
 }
 
+TEST(SivrakMemoryProbe, RoomBelowTheProcessLimits) {
+    const QByteArray header =
+        "Limit                     Soft Limit           Hard Limit           Units\n";
+    auto limits = [&header](const char* data, const char* address) {
+        return header + "Max data size             " + data +
+               "            unlimited            bytes\n" + "Max address space         " + address +
+               "            unlimited            bytes\n";
+    };
+    const QByteArray status =
+        "Name:\tSivrak\nVmPeak:\t  300000 kB\nVmSize:\t  102400 kB\n"
+        "VmData:\t   51200 kB\n";
+    struct Case {
+        const char* what;
+        QByteArray limits, status;
+        std::optional<quint64> room;
+    } const cases[] = {
+        {"no limits", limits("unlimited", "unlimited"), status, {}},
+        {"address space", limits("unlimited", "536870912"), status, 412 * kMiB},
+        {"data size", limits("268435456", "unlimited"), status, 206 * kMiB},
+        {"the tighter of both", limits("536870912", "268435456"), status, 156 * kMiB},
+        {"already past the limit", limits("unlimited", "52428800"), status, 0},
+        {"limit without figures", limits("unlimited", "536870912"), "", 0},
+        {"no limits file", "", status, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(addressRoom(c.limits, c.status), c.room);
+        Tree t;
+        t.put(QStringLiteral("proc/meminfo"), kMeminfo);
+        t.put(QStringLiteral("proc/self/limits"), c.limits);
+        t.put(QStringLiteral("proc/self/status"), c.status);
+        EXPECT_EQ(ProcMemoryProbe(t.root()).read().addressHeadroom, c.room);
+    }
+}
+
 TEST(SivrakMemoryProbe, ThisMachine) {
     const MemoryStatus s = ProcMemoryProbe().read();
     EXPECT_GT(s.totalPhys, 64 * kMiB);
