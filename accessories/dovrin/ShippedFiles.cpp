@@ -3,12 +3,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "MidiFile.h"
+#include "files/AtomicFile.h"
 
 namespace dovrin {
 
@@ -120,8 +120,7 @@ QByteArray backgroundTune() {
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return files::writeAtomically(path, bytes).ok();
 }
 
 }  // namespace
