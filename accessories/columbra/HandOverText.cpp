@@ -1,8 +1,6 @@
 #include "HandOverText.h"
 
-#include <QFile>
-#include <QFileInfo>
-
+#include "files/PlainFile.h"
 #include "paths/ProgramFolder.h"
 #include "text/Cp932.h"
 
@@ -15,13 +13,11 @@ QString handOverPathIn(const QString& folder) {
 namespace {
 
 std::optional<QByteArray> readCapped(const QString& path) {
-    // A pipe or a device under that name would block the read or never end it.
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = f.read(kMaxHandOverBytes + 1);
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    if (bytes.size() > kMaxHandOverBytes) bytes = text::cutCp932(bytes, kMaxHandOverBytes);
+    // One byte past the cap tells a cut text from one that ends there.
+    std::optional<QByteArray> bytes =
+        files::readPlainFile(path, kMaxHandOverBytes + 1, files::Oversize::Cut);
+    if (bytes && bytes->size() > kMaxHandOverBytes)
+        *bytes = text::cutCp932(*bytes, kMaxHandOverBytes);
     return bytes;
 }
 

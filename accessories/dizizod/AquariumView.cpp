@@ -1,5 +1,6 @@
 #include "AquariumView.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -24,10 +25,15 @@ QRect pxRect(const TwipsRect& r) {
 
 }  // namespace
 
+QPixmap plainPicture(const QString& path) {
+    // A pipe or a device under a picture's name would hold the window in the read.
+    return QFileInfo(path).isFile() ? QPixmap(path) : QPixmap();
+}
+
 AquariumView::AquariumView(const FishTank& tank, const QString& dataFolder, QWidget* parent)
     : QWidget(parent), tank_(tank) {
     const auto load = [&dataFolder](const QString& name) {
-        return QPixmap(paths::resolveUnder(dataFolder, name));
+        return plainPicture(paths::resolveUnder(dataFolder, name));
     };
     tile_ = load(files::waterTile()).copy(0, 0, 32, 32);
     strip_ = load(files::bottomStrip());

@@ -12,6 +12,9 @@
 
 namespace dizizod {
 
+// The picture in a plain file; an empty one for anything else or what cannot be read.
+QPixmap plainPicture(const QString& path);
+
 class AquariumView : public QWidget {
     Q_OBJECT
   public:

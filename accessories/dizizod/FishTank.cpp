@@ -32,12 +32,8 @@ const std::vector<QPointF>& yellowLightCentres() {
 }
 
 int courseFor(double r) {
-    const double x = 6 * r;
-    const double whole = std::floor(x);
-    const double part = x - whole;
-    int n = int(whole);
-    if (part > 0.5 || (part == 0.5 && n % 2 != 0)) ++n;
-    return n;
+    // The default floating-point rounding mode rounds halves to even.
+    return int(std::nearbyint(6 * r));
 }
 
 FishTank::FishTank(World world) : world_(std::move(world)) {
@@ -249,11 +245,15 @@ void FishTank::timer7Grumble() {
 }
 
 void FishTank::drawFrame() {
+    // A frame every 100 ms: the points' room is kept from one frame to the next.
+    std::vector<QPointF> points = std::move(scene_.points);
+    points.clear();
     scene_ = Scene{};
     scene_.framed = true;
     scene_.drawnAt = now_;
     scene_.food = feedFlag_ == 1;
-    drawBubbles(scene_.points);
+    drawBubbles(points);
+    scene_.points = std::move(points);
 }
 
 void FishTank::drawBubbles(std::vector<QPointF>& drawn) {

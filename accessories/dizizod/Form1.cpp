@@ -83,7 +83,7 @@ Form1::Form1(QString folder, std::unique_ptr<SoundSink> sink)
 
     Picture2 = new QLabel(view);
     Picture2->setObjectName(QStringLiteral("Picture2"));
-    Picture2->setPixmap(QPixmap(paths::resolveUnder(data, files::decoration())));
+    Picture2->setPixmap(plainPicture(paths::resolveUnder(data, files::decoration())));
     forms::placeTwips(Picture2, 0, 7680, 3255, 1095);
     Picture2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

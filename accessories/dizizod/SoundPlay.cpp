@@ -1,7 +1,8 @@
 #include "SoundPlay.h"
 
-#include <QFile>
 #include <QFileInfo>
+
+#include "files/PlainFile.h"
 
 namespace dizizod {
 namespace {
@@ -17,16 +18,6 @@ QByteArray& soundBuffer() {
     return buffer;
 }
 
-std::optional<QByteArray> readWhole(const QString& path, qint64 limit) {
-    if (path.isEmpty()) return std::nullopt;
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (f.size() > limit) return std::nullopt;
-    QByteArray bytes = f.read(limit);
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
-}
-
 }  // namespace
 
 int PlaySoundFile(SoundSink& sink, const QString& path, bool sync, bool loop, bool onMemory,
@@ -39,13 +30,13 @@ int PlaySoundFile(SoundSink& sink, const QString& path, bool sync, bool loop, bo
         const QFileInfo info(path);
         if (path.isEmpty() || !info.isFile()) return PlayReadError;
         if (info.size() > kMemoryModeLimit) return PlayTooLargeForMemory;
-        const auto read = readWhole(path, kMemoryModeLimit);
+        const auto read = files::readPlainFile(path, kMemoryModeLimit);
         if (!read || read->isEmpty()) return PlayReadError;
         soundBuffer() = *read;
         bytes = soundBuffer();
     } else {
         // The output refuses a name it cannot play; it never falls back to another sound.
-        const auto read = readWhole(path, kFileModeLimit);
+        const auto read = files::readPlainFile(path, kFileModeLimit);
         if (!read) return PlayRefused;
         bytes = *read;
     }

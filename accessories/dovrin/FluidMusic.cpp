@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "files/PlainFile.h"
+
 namespace dovrin {
 
 struct FluidMusic::Engine {
@@ -124,13 +126,11 @@ QStringList FluidMusic::standardSoundFonts() {
 
 void FluidMusic::open(const QString& path) {
     if (engine_) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize) return;
-    QByteArray midi = file.read(kMaxFileSize);
-    if (midi.isEmpty() || !midi.startsWith("MThd")) return;
+    std::optional<QByteArray> midi = files::readPlainFile(path, kMaxFileSize);
+    if (!midi || !midi->startsWith("MThd")) return;
     quietLog();
     engine_ = std::make_shared<Engine>();
-    engine_->midi = std::move(midi);
+    engine_->midi = std::move(*midi);
     std::thread(bringUp, engine_, drivers_, soundFonts_).detach();
 }
 

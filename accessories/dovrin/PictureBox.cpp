@@ -1,14 +1,16 @@
 #include "PictureBox.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
 bool PictureBox::LoadPicture(const QString& path) {
-    QImageReader reader(path);
-    // Only a picture that can be decoded whole replaces the empty box.
-    QImage image = reader.read();
+    // Only a picture that can be decoded whole replaces the empty box; a pipe or a
+    // device under its name is never opened, as the read would never end.
+    QImage image;
+    if (QFileInfo(path).isFile()) image = QImageReader(path).read();
     loaded_ = !image.isNull();
     picture_ = loaded_ ? image.convertToFormat(QImage::Format_RGB32) : QImage();
     update();

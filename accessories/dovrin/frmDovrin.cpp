@@ -200,7 +200,7 @@ void frmDovrin::timPut_Timer() {
 
 void frmDovrin::KeepMusicPlaying() {
     if (!setup_.music) return;
-    if (setup_.music->mode().left(7).toUpper() == u"STOPPED") {
+    if (setup_.music->mode().startsWith(u"stopped", Qt::CaseInsensitive)) {
         setup_.music->seekToStart();
         setup_.music->play();
     }

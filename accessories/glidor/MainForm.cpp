@@ -64,10 +64,12 @@ QFont boldFont(const QString& family, double points) {
 }
 
 // A score box shows its number whole: a number too wide for the box's font gets a
-// smaller one.
-void showScore(QLabel* box, qint32 score, double designPoints) {
+// smaller one. The clock calls this every few milliseconds; a score that did not
+// change costs no text.
+void showScore(QLabel* box, qint32 score, std::optional<qint32>& shown, double designPoints) {
+    if (shown == score) return;
+    shown = score;
     const QString text = QString::number(score);
-    if (box->text() == text) return;
     QFont f = box->font();
     f.setPointSizeF(designPoints);
     const int room = box->contentsRect().width();
@@ -212,8 +214,8 @@ MainForm::Scene MainForm::scene() const {
 
 void MainForm::showState() {
     const glidor::TableState& s = game_->state();
-    showScore(Label1, s.playerScore, kScorePoints);
-    showScore(Label2, s.computerScore, kScorePoints);
+    showScore(Label1, s.playerScore, shownPlayerScore_, kScorePoints);
+    showScore(Label2, s.computerScore, shownComputerScore_, kScorePoints);
     const Scene now = scene();
     if (now == shown_) return;
     shown_ = now;

@@ -66,5 +66,6 @@ class MainForm : public forms::Form {
     bool puckHitBoxShown_ = true;
     bool ended_ = false;
     Scene shown_{};
+    std::optional<qint32> shownPlayerScore_, shownComputerScore_;
     QImage table_, playerPaddle_, computerPaddle_, puck_;
 };

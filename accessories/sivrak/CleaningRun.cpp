@@ -49,7 +49,7 @@ void CleaningRun::lookBeforeBlock() { status_ = probe_.read(); }
 double CleaningRun::usedMegabytes() const {
     const quint64 used =
         status_.totalPhys > status_.availPhys ? status_.totalPhys - status_.availPhys : 0;
-    return double(used) / 1048576.0;
+    return double(used) / double(kMiB);
 }
 
 void CleaningRun::step() {

@@ -64,7 +64,8 @@ int RunMemoryClean(int argc, char** argv) {
 
     sivrak::ProgressDialog* dialog = nullptr;
     if (withDialog) {
-        dialog = new sivrak::ProgressDialog(double(run.lastStatus().totalPhys) / 1048576.0);
+        dialog =
+            new sivrak::ProgressDialog(double(run.lastStatus().totalPhys) / double(sivrak::kMiB));
         dialog->show();
     }
     sivrak::CleanerDriver driver(run, dialog);

@@ -20,19 +20,19 @@ namespace editing {
 
 const std::vector<EditorKey>& editorKeys() {
     static const std::vector<EditorKey> keys = {
-        {u"New"_s, u"新規作成"_s, false},
-        {u"Open"_s, u"開く"_s, false},
-        {u"Save"_s, u"名前を付けて保存"_s, false},
-        {u"Print"_s, u"印刷"_s, false},
-        {u"Cut"_s, u"切り取り"_s, false},
-        {u"Copy"_s, u"ｺﾋﾟｰ"_s, false},
-        {u"Paste"_s, u"貼り付け"_s, false},
-        {u"Bold"_s, u"太字"_s, false},
-        {u"Italic"_s, u"斜体"_s, false},
-        {u"Underline"_s, u"下線"_s, false},
-        {u"Undo"_s, u"アンドウ"_s, false},
-        {u"Kensaku"_s, u"検索"_s, true},
-        {u"Tikan"_s, u"置換"_s, true},
+        {u"New"_s, u"新規作成"_s, false, u"新"_s},
+        {u"Open"_s, u"開く"_s, false, u"開"_s},
+        {u"Save"_s, u"名前を付けて保存"_s, false, u"保"_s},
+        {u"Print"_s, u"印刷"_s, false, u"印"_s},
+        {u"Cut"_s, u"切り取り"_s, false, u"切"_s},
+        {u"Copy"_s, u"ｺﾋﾟｰ"_s, false, u"写"_s},
+        {u"Paste"_s, u"貼り付け"_s, false, u"貼"_s},
+        {u"Bold"_s, u"太字"_s, false, u"B"_s},
+        {u"Italic"_s, u"斜体"_s, false, u"I"_s},
+        {u"Underline"_s, u"下線"_s, false, u"U"_s},
+        {u"Undo"_s, u"アンドウ"_s, false, u"↶"_s},
+        {u"Kensaku"_s, u"検索"_s, true, u"検"_s},
+        {u"Tikan"_s, u"置換"_s, true, u"置"_s},
     };
     return keys;
 }
@@ -65,31 +65,33 @@ QString editMenuCaption(EditorWindow window) {
     return window == EditorWindow::List ? u"編集(&E)"_s : u"編集"_s;
 }
 
-QIcon editorKeyIcon(const QString& key) {
-    static const struct {
-        const char16_t* key;
-        const char16_t* sign;
-    } signs[] = {
-        {u"New", u"新"},   {u"Open", u"開"},     {u"Save", u"保"},  {u"Print", u"印"},
-        {u"Cut", u"切"},   {u"Copy", u"写"},     {u"Paste", u"貼"}, {u"Bold", u"B"},
-        {u"Italic", u"I"}, {u"Underline", u"U"}, {u"Undo", u"↶"},   {u"Kensaku", u"検"},
-        {u"Tikan", u"置"},
-    };
-    QString sign;
-    for (const auto& s : signs)
-        if (key == s.key) sign = QString::fromUtf16(s.sign);
+namespace {
+
+// The picture a key shows: its sign drawn on a small square.
+QIcon editorKeyIcon(const EditorKey& key) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     QFont f = p.font();
     f.setPixelSize(13);
-    f.setBold(key == u"Bold");
-    f.setItalic(key == u"Italic");
-    f.setUnderline(key == u"Underline");
+    f.setBold(key.key == u"Bold");
+    f.setItalic(key.key == u"Italic");
+    f.setUnderline(key.key == u"Underline");
     p.setFont(f);
     p.setPen(QColor(0, 0, 128));
-    p.drawText(pm.rect(), Qt::AlignCenter, sign);
+    p.drawText(pm.rect(), Qt::AlignCenter, key.sign);
     return QIcon(pm);
+}
+
+}  // namespace
+
+QAction* addEditorKey(QToolBar* bar, const EditorKey& key, int keyWidth, int keyHeight) {
+    QAction* a = bar->addAction(editorKeyIcon(key), key.tip);
+    a->setObjectName(key.key);
+    a->setToolTip(key.tip);
+    a->setEnabled(false);
+    if (QWidget* w = bar->widgetForAction(a)) w->setFixedSize(keyWidth, keyHeight);
+    return a;
 }
 
 QToolBar* newEditorToolBar(QWidget* parent) {
@@ -108,14 +110,8 @@ QToolBar* newEditorToolBar(QWidget* parent) {
 
 QToolBar* addEditorToolBar(QWidget* parent, EditorWindow window, int keyWidth, int keyHeight) {
     QToolBar* bar = newEditorToolBar(parent);
-    for (const EditorKey& k : editorKeys()) {
-        if (k.listOnly && window != EditorWindow::List) continue;
-        QAction* a = bar->addAction(editorKeyIcon(k.key), k.tip);
-        a->setObjectName(k.key);
-        a->setToolTip(k.tip);
-        a->setEnabled(false);
-        if (QWidget* w = bar->widgetForAction(a)) w->setFixedSize(keyWidth, keyHeight);
-    }
+    for (const EditorKey& k : editorKeys())
+        if (!k.listOnly || window == EditorWindow::List) addEditorKey(bar, k, keyWidth, keyHeight);
     return bar;
 }
 

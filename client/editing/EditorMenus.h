@@ -8,7 +8,7 @@
 
 #include "EditorTextFile.h"
 
-class QIcon;
+class QAction;
 class QMenuBar;
 class QToolBar;
 class QWidget;
@@ -21,6 +21,7 @@ struct EditorKey {
     QString key;  // the toolbar key's name
     QString tip;
     bool listOnly;
+    QString sign;  // what its picture shows
 };
 
 struct EditorEntry {
@@ -37,8 +38,9 @@ std::vector<EditorEntry> editorEntries(EditorWindow window);
 QString fileMenuCaption();
 QString editMenuCaption(EditorWindow window);
 
-// The picture a key shows: its sign drawn on a small square.
-QIcon editorKeyIcon(const QString& key);
+// Adds the key to bar, with its picture and tip, keyWidth by keyHeight pixels, disabled
+// until a binding takes it.
+QAction* addEditorKey(QToolBar* bar, const EditorKey& key, int keyWidth, int keyHeight);
 
 // An empty toolbar "tbToolBar" on parent, its keys packed edge to edge.
 QToolBar* newEditorToolBar(QWidget* parent);

@@ -11,37 +11,39 @@
 
 namespace accessories {
 
-QString programPath(Program p) {
+namespace {
+
+// Each program's folder below DATA, and its file's name there.
+struct Place {
+    const char16_t* folder;
+    const char16_t* name;
+};
+
+Place placeOf(Program p) {
     switch (p) {
         case Program::Dovrin:
-            return paths::dataPath(QStringLiteral("DATA/Adata/Dovrin"));
+            return {u"Adata", u"Dovrin"};
         case Program::Glidor:
-            return paths::dataPath(QStringLiteral("DATA/Bdata/Glidor"));
+            return {u"Bdata", u"Glidor"};
         case Program::Dizizod:
-            return paths::dataPath(QStringLiteral("DATA/Ddata/dizizod"));
+            return {u"Ddata", u"dizizod"};
         case Program::Columbra:
-            return paths::dataPath(QStringLiteral("DATA/Edata/Columbra"));
+            return {u"Edata", u"Columbra"};
         case Program::Sivrak:
             break;
     }
-    return paths::dataPath(QStringLiteral("DATA/Fdata/Sivrak"));
+    return {u"Fdata", u"Sivrak"};
 }
 
-QString programName(Program p) {
-    switch (p) {
-        case Program::Dovrin:
-            return QStringLiteral("Dovrin");
-        case Program::Glidor:
-            return QStringLiteral("Glidor");
-        case Program::Dizizod:
-            return QStringLiteral("dizizod");
-        case Program::Columbra:
-            return QStringLiteral("Columbra");
-        case Program::Sivrak:
-            break;
-    }
-    return QStringLiteral("Sivrak");
+}  // namespace
+
+QString programPath(Program p) {
+    const Place place = placeOf(p);
+    return paths::dataPath(QStringLiteral("DATA/") + QString::fromUtf16(place.folder) + u'/' +
+                           QString::fromUtf16(place.name));
 }
+
+QString programName(Program p) { return QString::fromUtf16(placeOf(p).name); }
 
 platform::Status start(Program p) {
     const QString path = programPath(p);
@@ -69,6 +71,14 @@ platform::Status refreshPetCopy() {
     if (source.error() != QFileDevice::NoError)
         return platform::Status::failure(QStringLiteral("設定ファイルを読めません。\n") +
                                          source.errorString());
+    // Most starts find the copy as the last one left it: it is not written and flushed
+    // to disk again. Only a plain file is read back; a pipe there would hold the start.
+    const QFileInfo current(copy);
+    if (current.isFile() && current.size() == bytes.size()) {
+        QFile old(copy);
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
+            return platform::Status::success();
+    }
     return files::writeAtomically(copy, bytes);
 }
 

@@ -29,10 +29,7 @@ forms::FormSlot<HelpForm>& slot() {
 namespace forms {
 HelpForm* helpForm() { return slot().get(); }
 bool helpFormExists() { return slot().exists(); }
-void showHelpWindow() {
-    HelpForm* h = helpForm();
-    forms::showInFront(h);
-}
+void showHelpWindow() { forms::showInFront(helpForm()); }
 }  // namespace forms
 
 HelpForm::HelpForm() {
@@ -91,14 +88,9 @@ QUrl HelpForm::pageAddress(const QString& page) {
 }
 
 void HelpForm::load() {
-    // A stored size of 0 (the keys are missing until the window first closes) would
-    // give a window too small to find, and one below the window's least size a window
-    // that shows no page and keeps that size: the design size stands in for either.
-    int width = settings::readInt(keys::NUMBER11);
-    int height = settings::readInt(keys::NUMBER12);
-    if (forms::twipsToPx(width) < minimumWidth() || forms::twipsToPx(height) < minimumHeight())
-        width = height = 0;
-    setStoredOuterSizeTwips(width, height, kDesignOuterWidthTwips, kDesignOuterHeightTwips);
+    // The keys are missing until the window first closes: the design size stands in.
+    setStoredOuterSizeTwips(settings::readInt(keys::NUMBER11), settings::readInt(keys::NUMBER12),
+                            kDesignOuterWidthTwips, kDesignOuterHeightTwips);
     // A hidden window gets its resize only when shown.
     Form_Resize();
     forms::centreOnScreen(this);

@@ -8,9 +8,12 @@ namespace {
 
 constexpr quint64 kMiB = 1024 * 1024;
 
-// The value of one "Name:   1234 kB" line, in bytes.
-std::optional<quint64> field(QByteArrayView text, QByteArrayView name) {
-    const QList<QByteArray> lines = text.toByteArray().split('\n');
+// Figures with nothing to divide by, or more free than there is, are no reading of the
+// machine: they show nothing and start nothing.
+bool isReading(const MemoryFigures& f) { return f.total != 0 && f.available <= f.total; }
+
+// The value of the first "Name:   1234 kB" line, in bytes.
+std::optional<quint64> field(const QList<QByteArray>& lines, QByteArrayView name) {
     for (const QByteArray& line : lines) {
         if (!line.startsWith(name) || line.size() <= name.size() || line[name.size()] != ':')
             continue;
@@ -38,12 +41,16 @@ std::optional<quint64> field(QByteArrayView text, QByteArrayView name) {
 }  // namespace
 
 std::optional<MemoryFigures> parseMeminfo(QByteArrayView text) {
-    const std::optional<quint64> total = field(text, "MemTotal");
+    // Read once a second: the text is split once for all its fields.
+    const QList<QByteArray> lines = text.toByteArray().split('\n');
+    const std::optional<quint64> total = field(lines, "MemTotal");
     // Kernels before MemAvailable reported only the memory nobody uses.
-    std::optional<quint64> available = field(text, "MemAvailable");
-    if (!available) available = field(text, "MemFree");
-    if (!total || !available || *total == 0 || *available > *total) return std::nullopt;
-    return MemoryFigures{*total, *available};
+    std::optional<quint64> available = field(lines, "MemAvailable");
+    if (!available) available = field(lines, "MemFree");
+    if (!total || !available) return std::nullopt;
+    const MemoryFigures figures{*total, *available};
+    if (!isReading(figures)) return std::nullopt;
+    return figures;
 }
 
 std::optional<MemoryFigures> readMemoryFigures(const QString& meminfoPath) {
@@ -70,7 +77,7 @@ void setFiguresSource(std::function<std::optional<MemoryFigures>()> source) {
 }
 
 QString usedPercentText(const MemoryFigures& f) {
-    if (f.total == 0 || f.available > f.total) return QString();
+    if (!isReading(f)) return QString();
     // Hundredths of a percent in whole numbers, so that a half is a half exactly.
     const unsigned __int128 scaled = (unsigned __int128)(f.total - f.available) * 10000;
     quint64 hundredths = quint64(scaled / f.total);
@@ -86,7 +93,7 @@ QString usedPercentText(const MemoryFigures& f) {
 }
 
 QStringList memoryRows(const MemoryFigures& f) {
-    if (f.total == 0 || f.available > f.total) return {};
+    if (!isReading(f)) return {};
     return {
         QStringLiteral("メモリ使用率：") + usedPercentText(f) +
             QStringLiteral("%  本ソフト以外も含む"),
@@ -98,10 +105,6 @@ QStringList memoryRows(const MemoryFigures& f) {
     };
 }
 
-bool cleanerDue(const MemoryFigures& f) {
-    // Figures that show no rows are no reading of the machine: nothing is started on them.
-    if (f.total == 0 || f.available > f.total) return false;
-    return f.available / kMiB < 1;
-}
+bool cleanerDue(const MemoryFigures& f) { return isReading(f) && f.available / kMiB < 1; }
 
 }  // namespace memory

@@ -79,8 +79,7 @@ bool TaikiForm::queryUnload() {
 }
 
 void TaikiForm::Command1_Click() {
-    MainForm* main = forms::mainForm();
-    forms::showInFront(main);
+    forms::showInFront(forms::mainForm());
     hide();
 }
 

@@ -93,6 +93,9 @@ void TimeForm::load() {
 }
 
 void TimeForm::Timer1_Timer() {
-    picMain->setHands(clockhands::handEnds(platform::services().now().time()));
+    // Ten ticks a second, and the hands move once: a tick that moves none draws nothing.
+    const std::array<QPoint, 3> ends = clockhands::handEnds(platform::services().now().time());
+    if (ends == picMain->hands()) return;
+    picMain->setHands(ends);
     picMain->repaint();
 }

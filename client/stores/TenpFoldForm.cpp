@@ -65,7 +65,14 @@ QLabel* blueLabel(QWidget* parent, const QString& text, int left, int top, int w
 }
 
 // The label strips are picture boxes in the system's face colour, not the window's blue.
-QColor stripColour() { return QApplication::palette().color(QPalette::Button); }
+QWidget* labelStrip(QWidget* parent, const QString& name, int left, int top, int width,
+                    int height) {
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(name);
+    forms::placeTwips(strip, left, top, width, height);
+    forms::paintBackground(strip, QApplication::palette().color(QPalette::Button));
+    return strip;
+}
 
 // A stored outer size is taken when it is one the window can have on this screen.
 bool usable(int twips, int screenPixels) {
@@ -103,10 +110,7 @@ TenpFoldForm::TenpFoldForm() {
     Command1 = forms::placedButton(this, u"削除"_s, 120, 2760, 855, 300);
     Command1->setObjectName(u"Command1"_s);
 
-    Picture5 = new QWidget(this);
-    Picture5->setObjectName(u"Picture5"_s);
-    forms::placeTwips(Picture5, 1080, 2760, 1095, 300);
-    forms::paintBackground(Picture5, stripColour());
+    Picture5 = labelStrip(this, u"Picture5"_s, 1080, 2760, 1095, 300);
     Label1[3] = blueLabel(Picture5, u"ファイル数"_s, 120, 40, 975, 255);
 
     Text1 = new QLineEdit(this);
@@ -115,10 +119,7 @@ TenpFoldForm::TenpFoldForm() {
     Text1->setAlignment(Qt::AlignRight);
     forms::placeTwips(Text1, 2280, 2760, 615, 300);
 
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(u"Picture1"_s);
-    forms::placeTwips(Picture1, 80, 3120, 2960, 300);
-    forms::paintBackground(Picture1, stripColour());
+    Picture1 = labelStrip(this, u"Picture1"_s, 80, 3120, 2960, 300);
     // Wider than designed, to the strip's edge: the caption needs it in our font.
     Label1[0] = blueLabel(Picture1, u"画像表示用（JPEG,GIF等）"_s, 600, 45, 2340, 255);
 
@@ -188,11 +189,7 @@ void TenpFoldForm::File1_Click(int row) {
         u"「いいえ」でキャンセルします。"_s,
         u"確認"_s);
     if (!yes) return;
-    Text1->setText(QString::number(File1->count()));
-    if (showPicture(path)) {
-        Text3->setText(path);
-        return;
-    }
+    if (showPicture(path)) return;
     // What became a folder, a link or a pipe since the list was filled is not opened.
     const QFileInfo file(path);
     if (file.exists() && !folder_.holds(path)) return;
@@ -202,7 +199,6 @@ void TenpFoldForm::File1_Click(int row) {
     }
     Text2->setText(path);
     WebBrowser1->navigate(QUrl::fromLocalFile(path));
-    Text3->setText(path);
 }
 
 bool TenpFoldForm::showPicture(const QString& path) {

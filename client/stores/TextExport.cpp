@@ -15,6 +15,11 @@ bool isControl(QChar c) {
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
+// Both files are the same kind of text: CP932 lines, the last one ended by CR LF too.
+QByteArray cp932Lines(const QString& text) {
+    return text::encodeCp932(text::toCrLf(text) + u"\r\n"_s);
+}
+
 }  // namespace
 
 std::optional<QString> exportFileName(const QString& subject) {
@@ -26,9 +31,7 @@ std::optional<QString> exportFileName(const QString& subject) {
 
 QString exportFolder() { return paths::resolve(u"■TextQuickSave"_s); }
 
-QByteArray exportBytes(const ShownMail& mail) {
-    return text::encodeCp932(text::toCrLf(exportedText(mail)) + u"\r\n"_s);
-}
+QByteArray exportBytes(const ShownMail& mail) { return cp932Lines(exportedText(mail)); }
 
 QString exportedText(const ShownMail& mail) {
     return u"Subject:  "_s + mail.subject + u"\nFrom:  "_s + mail.from + u"\nDate:  "_s +
@@ -41,9 +44,7 @@ platform::Status writeExport(const QString& path, const ShownMail& mail) {
 
 QString viewerHandOverPath() { return paths::dataPath(u"DATA/Edata/test.txt"_s); }
 
-QByteArray viewerHandOverBytes(const QString& body) {
-    return text::encodeCp932(text::toCrLf(body) + u"\r\n"_s);
-}
+QByteArray viewerHandOverBytes(const QString& body) { return cp932Lines(body); }
 
 platform::Status writeViewerHandOver(const QString& body) {
     return files::writeAtomically(viewerHandOverPath(), viewerHandOverBytes(body));

@@ -123,10 +123,7 @@ TyakuForm::TyakuForm() {
     connect(Command11, &QPushButton::clicked, this, [this] { ShowInVerticalViewer(); });
     connect(Command12, &QPushButton::clicked, this, [this] { ChooseBodyFont(); });
     connect(Command2, &QPushButton::clicked, this, [this] { QuickSaveAsText(); });
-    connect(Command8, &QPushButton::clicked, this, [] {
-        OpenForm* open = forms::openForm();
-        forms::showInFront(open);
-    });
+    connect(Command8, &QPushButton::clicked, this, [] { forms::showInFront(forms::openForm()); });
 }
 
 void TyakuForm::buildMenus() {
@@ -190,13 +187,8 @@ void TyakuForm::buildToolbar() {
     for (const editing::EditorKey& k : editing::editorKeys()) {
         if (n++ == 8)
             gap(forms::twipsToPx(2955 + 420) - forms::twipsToPx(kSizeCaptionTwips) - 8 * kKeyWidth);
-        QAction* a = tbToolBar->addAction(editing::editorKeyIcon(k.key), k.tip);
-        a->setObjectName(k.key);
-        a->setToolTip(k.tip);
         // The editor's commands come with the editor.
-        a->setEnabled(false);
-        if (QWidget* key = tbToolBar->widgetForAction(a))
-            key->setFixedSize(kKeyWidth, forms::twipsToPx(390));
+        editing::addEditorKey(tbToolBar, k, kKeyWidth, forms::twipsToPx(390));
     }
 
     // The captions in a smaller type where the bar is tight.

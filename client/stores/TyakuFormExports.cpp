@@ -45,8 +45,7 @@ void TyakuForm::ShowInVerticalViewer() {
     // The viewer reads the file when it starts; a viewer that cannot start has nothing
     // to show, and the user hears of it either way.
     const bool handedOver = stores::writeViewerHandOver(rtfEd->toPlainText()).ok() &&
-                            platform::services().startProcess(
-                                accessories::programPath(accessories::Program::Columbra), {});
+                            accessories::start(accessories::Program::Columbra).ok();
     if (!handedOver) saveFailure();
 }
 

@@ -79,9 +79,10 @@ void Form::setStoredOuterSizeTwips(int widthTwips, int heightTwips, int designWi
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize room = s ? s->availableGeometry().size()
                          : QSize(INT_MAX / kTwipsPerPixel, INT_MAX / kTwipsPerPixel);
-    const bool usable = widthTwips > 0 && heightTwips > 0 &&
-                        twipsToPx(widthTwips) <= room.width() &&
-                        twipsToPx(heightTwips) <= room.height();
+    const bool usable =
+        widthTwips > 0 && heightTwips > 0 && twipsToPx(widthTwips) >= minimumWidth() &&
+        twipsToPx(heightTwips) >= minimumHeight() && twipsToPx(widthTwips) <= room.width() &&
+        twipsToPx(heightTwips) <= room.height();
     if (usable)
         setOuterSizeTwips(widthTwips, heightTwips);
     else

@@ -40,8 +40,8 @@ class Form : public QWidget {
     int outerHeightTwips() const;
     void moveTwips(int leftTwips, int topTwips);
     // A size read from the settings: one that is 0, negative or larger than the
-    // screen would leave the window invisible or out of reach, so the design
-    // size stands in for it.
+    // screen would leave the window invisible or out of reach, and one below the
+    // window's least size would show its content cut, so the design size stands in.
     void setStoredOuterSizeTwips(int widthTwips, int heightTwips, int designWidthTwips,
                                  int designHeightTwips);
 

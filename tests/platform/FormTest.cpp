@@ -163,6 +163,16 @@ TEST_F(Forms, AStoredSizeThatWouldHideTheWindowGivesWayToTheDesign) {
     f->setStoredOuterSizeTwips(6000, 4500, 7000, 5000);
     EXPECT_EQ(f->outerWidthTwips(), 6000);
     EXPECT_EQ(f->outerHeightTwips(), 4500);
+    // Below the window's least size in either direction, the design stands in too.
+    f->setMinimumSize(100, 50);
+    for (const auto& [w, h] : {std::pair{1485, 4500}, std::pair{6000, 735}}) {
+        f->setStoredOuterSizeTwips(w, h, 7000, 5000);
+        EXPECT_EQ(f->outerWidthTwips(), 7000) << w << " x " << h;
+        EXPECT_EQ(f->outerHeightTwips(), 5000) << w << " x " << h;
+    }
+    f->setStoredOuterSizeTwips(1500, 750, 7000, 5000);
+    EXPECT_EQ(f->outerWidthTwips(), 1500);
+    EXPECT_EQ(f->outerHeightTwips(), 750);
 }
 
 TEST_F(Forms, WhatTheUserPutsIntoASingleLineBoxStaysOnOneLine) {

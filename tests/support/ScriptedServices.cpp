@@ -10,6 +10,12 @@ void ScriptedServices::msgBox(const QString& text, const QString& title, platfor
     if (duringMessage) duringMessage();
 }
 
+QStringList ScriptedServices::messageTexts() const {
+    QStringList texts;
+    for (const RecordedMessage& m : messages) texts << m.text;
+    return texts;
+}
+
 bool ScriptedServices::ask(const QString& text, const QString& title) {
     messages.push_back({text, title.isEmpty() ? platform::programTitle() : title,
                         platform::MsgIcon::Question, true});

@@ -61,6 +61,8 @@ class ScriptedServices : public platform::Services {
     std::vector<RecordedStart> starts;
     std::vector<RecordedPrintDialog> printDialogs;
     std::vector<RecordedFontDialog> fontDialogs;
+    // The texts of the messages and questions so far, in order.
+    QStringList messageTexts() const;
 
     void msgBox(const QString& text, const QString& title, platform::MsgIcon icon) override;
     bool ask(const QString& text, const QString& title) override;

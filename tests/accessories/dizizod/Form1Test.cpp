@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QAudioDevice>
@@ -183,6 +184,20 @@ TEST_F(DizizodForm1Test, MissingSoundShowsOneErrorAndTheAquariumRunsOn) {
     EXPECT_TRUE(form->tank().scene().framed);
     EXPECT_NE(form->tank().fish().left, left);
     EXPECT_EQ(services->messages.size(), 1u);
+}
+
+TEST_F(DizizodForm1Test, PipesInPlaceOfThePicturesAreNeverOpened) {
+    // Opening a pipe to read waits for a writer: the window would never come up.
+    for (const auto& p : art::pictures()) {
+        ASSERT_TRUE(QFile::remove(data(p.fileName)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(data(p.fileName)).constData(), 0600), 0);
+    }
+    open();
+    EXPECT_TRUE(form->Picture2->pixmap().isNull());
+    const double left = form->tank().fish().left;
+    advance(1000);
+    EXPECT_NE(form->tank().fish().left, left);
+    form->view->grab();
 }
 
 TEST_F(DizizodForm1Test, WithoutAnAudioDeviceTheSameErrorAndNoWait) {

@@ -8,22 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "BoardRows.h"
 #include "ComputerPlayer.h"
 #include "ReversiGame.h"
 
 using namespace dovrin;
 
 namespace {
-
-ReversiBoard boardFrom(const std::vector<std::string>& rows) {
-    ReversiBoard b;
-    for (int y = 1; y <= 8; ++y)
-        for (int x = 1; x <= 8; ++x) {
-            const char c = rows[size_t(y - 1)][size_t(x - 1)];
-            b(x, y) = c == 'W' ? kWhite : c == 'B' ? kBlack : kEmpty;
-        }
-    return b;
-}
 
 int score(const ReversiBoard& b, int side, int x, int y) {
     return baseWeight(x, y) + ReplyPenalty(b, side, x, y);

@@ -2,6 +2,7 @@
 // whole games against the computer, clicks, keys and the music commands.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -192,6 +193,18 @@ TEST_F(DovrinWindow, APictureThatIsNoFramePictureGivesTheFlatSteps) {
     small.fill(Qt::white);
     ASSERT_TRUE(small.save(dir.filePath(QStringLiteral("picture.bmp")), "BMP"));
     open(false);
+    waits.clear();
+    ASSERT_TRUE(window->PutStone(4, 3));
+    EXPECT_EQ(waits, std::vector<int>(4, 40));
+    window->unloadForm();
+    delete window.data();
+    // A pipe under the name is never opened: the read would wait for a writer.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("picture.bmp"))));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("picture.bmp"))).constData(), 0600),
+        0);
+    open(false);
+    EXPECT_FALSE(window->picSource->hasPicture());
     waits.clear();
     ASSERT_TRUE(window->PutStone(4, 3));
     EXPECT_EQ(waits, std::vector<int>(4, 40));

@@ -3,6 +3,7 @@
 
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,7 +96,10 @@ TEST(DovrinMusic, FilesThatAreNoTuneAreNotPlayed) {
         writeFile(dir, QStringLiteral("huge.MID"),
                   QByteArray("MThd") + QByteArray(FluidMusic::kMaxFileSize, '\0')),
     };
-    for (const QString& path : cases) {
+    // A pipe would hold the window in the read, waiting for a writer.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.MID"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {cases[0], cases[1], cases[2], cases[3], pipe}) {
         SCOPED_TRACE(path.toStdString());
         FluidMusic music;
         music.open(path);

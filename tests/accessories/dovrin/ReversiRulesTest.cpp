@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardRows.h"
 #include "ReversiGame.h"
 
 using namespace dovrin;
@@ -17,17 +18,6 @@ using namespace dovrin;
 namespace {
 
 ReversiBoard startBoard() { return ReversiGame().Board; }
-
-// A board from eight rows of '.', 'W' and 'B', top row first.
-ReversiBoard boardFrom(const std::vector<std::string>& rows) {
-    ReversiBoard b;
-    for (int y = 1; y <= 8; ++y)
-        for (int x = 1; x <= 8; ++x) {
-            const char c = rows[size_t(y - 1)][size_t(x - 1)];
-            b(x, y) = c == 'W' ? kWhite : c == 'B' ? kBlack : kEmpty;
-        }
-    return b;
-}
 
 uint64_t perft(const ReversiBoard& board, int16_t side, int depth, bool passed = false) {
     if (depth == 0) return 1;

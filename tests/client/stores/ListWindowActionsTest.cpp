@@ -43,12 +43,6 @@ class ListWindowActions : public ListWindow {
 
     QString exportPath(const QString& name) const { return at(u"■TextQuickSave/"_s + name); }
 
-    QStringList messageTexts() {
-        QStringList texts;
-        for (const auto& m : services->messages) texts << m.text;
-        return texts;
-    }
-
     QString newIni(const QString& key) const {
         return profile::ProfileFile(data(u"newini.ini"_s))
             .readValue(u"EXEINI"_s, key)
@@ -68,7 +62,7 @@ TEST_F(ListWindowActions, APlainSubjectIsSavedAsItsFourLinesAndShownInTheBody) {
     editing::EditorModified = 0;
     QTest::mouseClick(f->Command2, Qt::LeftButton);
 
-    EXPECT_TRUE(services->messages.empty()) << messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(services->messages.empty()) << services->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(readBytes(exportPath(u"週報.txt"_s)),
               "Subject:  " + sjis(u"週報"_s) + "\r\nFrom:   " + sjis(u"佐藤"_s) +
                   " <sato@example.jp>\r\nDate:  2026/01/01 10:00\r\nBody:  " + sjis(u"一行目"_s) +
@@ -80,7 +74,7 @@ TEST_F(ListWindowActions, APlainSubjectIsSavedAsItsFourLinesAndShownInTheBody) {
     EXPECT_TRUE(f->Text5->text().isEmpty()) << "the row is used up";
 
     QTest::mouseClick(f->Command2, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(), QStringList{kNoRow});
+    EXPECT_EQ(services->messageTexts(), QStringList{kNoRow});
 }
 
 TEST_F(ListWindowActions, ASubjectThatIsNoFileNameInTheFolderWritesNothingAnywhere) {
@@ -144,7 +138,7 @@ TEST_F(ListWindowActions, WithoutTheExportFolderTheSaveFailsAndTheFolderIsNotMad
     TyakuForm* f = shownMail();
     f->rtfEd->setPlainText(u"本文"_s);
     QTest::mouseClick(f->Command2, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(), QStringList{kSaveFailure});
+    EXPECT_EQ(services->messageTexts(), QStringList{kSaveFailure});
     EXPECT_FALSE(QFileInfo::exists(at(u"■TextQuickSave"_s)));
     EXPECT_EQ(f->rtfEd->toPlainText(), u"本文"_s);
 }
@@ -155,7 +149,7 @@ TEST_F(ListWindowActions, TheViewerGetsTheBodyAndIsStartedWithoutArguments) {
     TyakuForm* f = shownMail();
     f->rtfEd->setPlainText(u"縦に読む\n二行目"_s);
     QTest::mouseClick(f->Command11, Qt::LeftButton);
-    EXPECT_TRUE(services->messages.empty()) << messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(services->messages.empty()) << services->messageTexts().join(u'|').toStdString();
     EXPECT_EQ(readBytes(data(u"DATA/Edata/test.txt"_s)),
               sjis(u"縦に読む"_s) + "\r\n" + sjis(u"二行目"_s) + "\r\n");
     ASSERT_EQ(services->starts.size(), 1u);
@@ -165,7 +159,7 @@ TEST_F(ListWindowActions, TheViewerGetsTheBodyAndIsStartedWithoutArguments) {
 
     // Twice in a row: no row, nothing handed over.
     QTest::mouseClick(f->Command11, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(), QStringList{kNoRow});
+    EXPECT_EQ(services->messageTexts(), QStringList{kNoRow});
     EXPECT_EQ(services->starts.size(), 1u);
 
     // A new row click hands over the new body alone.
@@ -190,7 +184,7 @@ TEST_F(ListWindowActions, AViewerThatCannotBeStartedOrFedGivesTheSaveFailure) {
     TyakuForm* f = shownMail();
     services->processStartsSucceed = false;
     QTest::mouseClick(f->Command11, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(), QStringList{kSaveFailure});
+    EXPECT_EQ(services->messageTexts(), QStringList{kSaveFailure});
     EXPECT_EQ(services->messages[0].icon, platform::MsgIcon::Information);
 
     services->processStartsSucceed = true;
@@ -199,7 +193,7 @@ TEST_F(ListWindowActions, AViewerThatCannotBeStartedOrFedGivesTheSaveFailure) {
     ASSERT_TRUE(QDir(data(u"DATA/Edata"_s)).removeRecursively());
     clickRow(f, 0);
     QTest::mouseClick(f->Command11, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(), QStringList{kSaveFailure});
+    EXPECT_EQ(services->messageTexts(), QStringList{kSaveFailure});
     EXPECT_TRUE(services->starts.empty()) << "a viewer without its file is not started";
 }
 

@@ -72,11 +72,6 @@ class AttachmentWindow : public testing_support::ClientTest {
             .readValue(u"EXEINI"_s, key)
             .value_or(u"<missing>"_s);
     }
-    QStringList messageTexts() {
-        QStringList texts;
-        for (const auto& m : services->messages) texts << m.text;
-        return texts;
-    }
 };
 
 TEST_F(AttachmentWindow, ListsThePlainFilesOfTheFolderWithTheirNumberAndCaptionsWhole) {
@@ -113,11 +108,12 @@ TEST_F(AttachmentWindow, DeleteWithoutASelectedFileSaysSo) {
     services->messages.clear();
     services->answers = {false};
     QTest::mouseClick(f->Command1, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(), QStringList{u"選択したファイルを削除しますか？ "_s});
+    EXPECT_EQ(services->messageTexts(), QStringList{u"選択したファイルを削除しますか？ "_s});
     EXPECT_EQ(services->messages[0].title, u"確認"_s);
     EXPECT_EQ(f->Text4->text(), u"0"_s);
     QTest::mouseClick(f->Command1, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(), (QStringList{u"選択したファイルを削除しますか？ "_s, kNoFile}));
+    EXPECT_EQ(services->messageTexts(),
+              (QStringList{u"選択したファイルを削除しますか？ "_s, kNoFile}));
     EXPECT_TRUE(QFile::exists(in(u"a.txt"_s)));
 }
 
@@ -127,7 +123,7 @@ TEST_F(AttachmentWindow, AFileClickedAndNotPreviewedIsDeletedOnYes) {
     TenpFoldForm* f = open();
     services->answers = {false};
     clickFile(f, u"b.txt"_s);
-    EXPECT_EQ(messageTexts(), QStringList{kWarning}) << "one click, one question";
+    EXPECT_EQ(services->messageTexts(), QStringList{kWarning}) << "one click, one question";
     EXPECT_EQ(services->messages[0].title, u"確認"_s);
     EXPECT_EQ(f->Text4->text(), u"1"_s);
     EXPECT_EQ(f->Text3->text(), in(u"b.txt"_s));
@@ -152,7 +148,7 @@ TEST_F(AttachmentWindow, TheKeysChooseAFileAsAClickDoesAndOpeningChoosesNone) {
     QTest::keyClick(f->File1, Qt::Key_End);
     EXPECT_EQ(f->Text3->text(), in(u"b.txt"_s));
     QTest::keyClick(f->File1, Qt::Key_Home);
-    EXPECT_EQ(messageTexts(), (QStringList{kWarning, kWarning}));
+    EXPECT_EQ(services->messageTexts(), (QStringList{kWarning, kWarning}));
     EXPECT_EQ(f->Text3->text(), in(u"a.txt"_s));
     EXPECT_EQ(f->Text4->text(), u"1"_s);
 }
@@ -167,7 +163,8 @@ TEST_F(AttachmentWindow, AFileRemovedBehindTheWindowsBackIsReportedAndTheListRef
     services->messages.clear();
     services->answers = {true};
     QTest::mouseClick(f->Command1, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(), (QStringList{u"選択したファイルを削除しますか？ "_s, kCannotDelete}));
+    EXPECT_EQ(services->messageTexts(),
+              (QStringList{u"選択したファイルを削除しますか？ "_s, kCannotDelete}));
     EXPECT_EQ(services->messages[1].icon, platform::MsgIcon::None);
     EXPECT_EQ(listed(f), QStringList{u"b.txt"_s});
     EXPECT_EQ(f->Text1->text(), u"1"_s);
@@ -234,7 +231,7 @@ TEST_F(AttachmentWindow, AFileTooLargeForTheBrowserIsToldAndTheBrowserKeepsItsPa
         services->messages.clear();
         services->answers = {true};
         clickFile(f, name);
-        ASSERT_EQ(messageTexts(), (QStringList{kWarning, kTooLarge}));
+        ASSERT_EQ(services->messageTexts(), (QStringList{kWarning, kTooLarge}));
         EXPECT_EQ(services->messages[1].icon, platform::MsgIcon::None);
         EXPECT_EQ(f->WebBrowser1->address(), QUrl::fromLocalFile(in(u"small.txt"_s)));
         EXPECT_EQ(f->Text2->text(), in(u"small.txt"_s));
