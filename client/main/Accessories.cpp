@@ -6,7 +6,9 @@
 
 #include "Settings.h"
 #include "files/AtomicFile.h"
+#include "files/PlainFile.h"
 #include "paths/ProgramFolder.h"
+#include "profile/ProfileFile.h"
 #include "services.h"
 
 namespace accessories {
@@ -59,18 +61,18 @@ platform::Status start(Program p) {
 
 platform::Status refreshPetCopy() {
     const QString copy = paths::dataPath(QStringLiteral("DATA/Ddata/DATA/ini.ini"));
-    QFile source(settings::filePath(settings::File::Ini));
-    if (!source.exists()) {
+    const QString sourcePath = settings::filePath(settings::File::Ini);
+    if (!QFileInfo::exists(sourcePath)) {
         QFile::remove(copy);
         return platform::Status::success();
     }
-    if (!source.open(QIODevice::ReadOnly))
+    // The copy is of a settings file: nothing the settings reader would refuse.
+    const std::optional<QByteArray> read =
+        files::readPlainFile(sourcePath, profile::ProfileFile::kMaxFileBytes);
+    if (!read)
         return platform::Status::failure(QStringLiteral("設定ファイルを読めません。\n") +
-                                         source.errorString());
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return platform::Status::failure(QStringLiteral("設定ファイルを読めません。\n") +
-                                         source.errorString());
+                                         sourcePath);
+    const QByteArray& bytes = *read;
     // Most starts find the copy as the last one left it: it is not written and flushed
     // to disk again. Only a plain file is read back; a pipe there would hold the start.
     const QFileInfo current(copy);

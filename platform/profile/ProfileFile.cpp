@@ -1,6 +1,7 @@
 #include "profile/ProfileFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <climits>
 
@@ -132,8 +133,12 @@ Position locate(const QList<Line>& lines, QByteArrayView section, QByteArrayView
 }
 
 // The file's bytes: empty for a missing file, a failure for a file that exists but
-// cannot be read (a rewrite from nothing would lose its other keys) or is too large.
+// cannot be read (a rewrite from nothing would lose its other keys), is too large, or is
+// no plain file (a pipe under the name would hold the program until a writer came).
 platform::Result<QByteArray> readFileBytes(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return Status::failure(path + QStringLiteral("\n設定ファイルとして読めません。"));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (!f.exists()) return QByteArray();

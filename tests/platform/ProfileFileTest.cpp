@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "profile/ProfileFile.h"
 #include "support/Bytes.h"
@@ -137,6 +139,22 @@ TEST_F(Profile, AFileLargerThanAnySettingsFileGivesDefaultsAndIsNotRewritten) {
                                                    QStringLiteral("NUMBER7"), QStringLiteral("6"));
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(readBytes(file()), oversized);
+}
+
+// A pipe or a folder under a settings file's name is no settings file: reading gives the
+// defaults at once instead of waiting for a writer, and a write leaves it in place.
+TEST_F(Profile, APipeOrAFolderUnderTheNameGivesDefaultsAndIsNotReplaced) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    EXPECT_EQ(number("EXEINI", "NUMBER7", 9), 9);
+    EXPECT_FALSE(profile().writeText(QStringLiteral("EXEINI"), QStringLiteral("NUMBER7"),
+                                     QStringLiteral("6")));
+    EXPECT_FALSE(QFileInfo(file()).isFile());
+    ASSERT_TRUE(QFile::remove(file()));
+    ASSERT_TRUE(QDir().mkdir(file()));
+    EXPECT_EQ(text("EXEINI", "NAME8", QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_FALSE(profile().writeText(QStringLiteral("EXEINI"), QStringLiteral("NAME8"),
+                                     QStringLiteral("y")));
+    EXPECT_TRUE(QFileInfo(file()).isDir());
 }
 
 TEST_F(Profile, ALineBreakOrNulInASectionKeyOrValueIsRefusedAndTheFileKept) {
