@@ -266,6 +266,27 @@ TEST_F(AttachmentWindow, AnHtmlAttachmentNeitherRunsItsScriptNorReachesTheNetwor
     EXPECT_FALSE(watcher.hasPendingConnections());
 }
 
+// A stranger's page that sends the view elsewhere on its own (here to another file of
+// the folder) stays where the user put it: the preview shows the one file clicked.
+TEST_F(AttachmentWindow, AnHtmlAttachmentCannotSendThePreviewElsewhere) {
+    put(u"target.html"_s, "<html><head><title>moved</title></head><body></body></html>");
+    put(u"go.html"_s,
+        "<html><head><title>stays</title>"
+        "<meta http-equiv=\"refresh\" content=\"0; url=target.html\"></head>"
+        "<body><a href=\"target.html\">x</a></body></html>");
+    TenpFoldForm* f = open();
+    QWidget* view = f->WebBrowser1->view();
+    ASSERT_NE(view, nullptr) << "the browser module was not loaded";
+    QSignalSpy finished(view, SIGNAL(loadFinished(bool)));
+    services->answers = {true};
+    clickFile(f, u"go.html"_s);
+    ASSERT_TRUE(finished.wait(60000));
+    // A refresh would start at once; give it time to land if it were let through.
+    QTest::qWait(1500);
+    EXPECT_EQ(view->property("title").toString(), u"stays"_s);
+    EXPECT_EQ(view->property("url").toUrl(), QUrl::fromLocalFile(in(u"go.html"_s)));
+}
+
 TEST_F(AttachmentWindow, TheSizeIsKeptAndAStoredSwitchIsNoHeight) {
     TenpFoldForm* f = open();
     EXPECT_EQ(f->outerWidthTwips(), 10725);
