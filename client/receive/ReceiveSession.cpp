@@ -62,8 +62,11 @@ ReceiveOutcome ReceiveSession::run() {
         return out_;
     }
 
+    // Pinned by any spelling of the name or by the address the connection reached.
     const TlsServers tls(in_.tlsServersFile);
-    if (tls.spokeTls(in_.server)) NMailPop3RequireTls(h);
+    QString reached;
+    NMailPop3ReachedAddress(h, reached);
+    if (tls.spokeTls(in_.server, reached)) NMailPop3RequireTls(h);
     host_.runBlocking(
         [&] { out_.n = NMailPop3Authenticate(h, in_.user, in_.password, in_.apop ? -1 : 0); });
     if (out_.n < 0) {
@@ -71,7 +74,7 @@ ReceiveOutcome ReceiveSession::run() {
         finish(h);
         return out_;
     }
-    if (NMailPop3UsedTls(h) == 1) (void)tls.remember(in_.server);
+    if (NMailPop3UsedTls(h) == 1) (void)tls.remember(in_.server, reached);
 
     // Mails an earlier session filed but could not delete are known by their ids.
     ReceiveJournal journal(in_.journalFile);

@@ -3,36 +3,65 @@
 #include <QFile>
 
 #include "files/AtomicFile.h"
+#include "mail/MailServer.h"
 #include "paths/ProgramFolder.h"
 
 namespace receive {
 
 namespace {
 
-QByteArray nameOf(const QString& server) { return server.toLower().toUtf8(); }
+constexpr int kPop3Port = 110;
 
-QList<QByteArray> namesIn(const QString& path) {
+// Every line in its key form; a line that names no server is kept as it stands.
+QList<QByteArray> keysIn(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     QList<QByteArray> out;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.isEmpty()) out.append(line);
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        const QByteArray key = TlsServers::keyOf(QString::fromUtf8(line)).value_or(line);
+        if (!out.contains(key)) out.append(key);
+    }
     return out;
+}
+
+QList<QByteArray> keysOf(const QString& server, const QString& reached) {
+    QList<QByteArray> keys;
+    for (const QString& name : {server, reached})
+        if (const std::optional<QByteArray> key = TlsServers::keyOf(name))
+            if (!keys.contains(*key)) keys.append(*key);
+    return keys;
 }
 
 }  // namespace
 
 QString TlsServers::defaultPath() { return paths::dataPath(QStringLiteral("TlsServers.txt")); }
 
-bool TlsServers::spokeTls(const QString& server) const {
-    return namesIn(path_).contains(nameOf(server));
+std::optional<QByteArray> TlsServers::keyOf(const QString& server) {
+    const std::optional<QByteArray> authority = mail::serverAuthority(server, kPop3Port);
+    if (!authority) return std::nullopt;
+    const qsizetype colon = authority->lastIndexOf(':');
+    QByteArray host = authority->left(colon).toLower();
+    // "host." is the same host as "host".
+    while (host.endsWith('.')) host.chop(1);
+    if (host.isEmpty()) return std::nullopt;
+    return host + authority->mid(colon);
 }
 
-platform::Status TlsServers::remember(const QString& server) const {
-    QList<QByteArray> names = namesIn(path_);
-    if (names.contains(nameOf(server))) return platform::Status::success();
-    names.append(nameOf(server));
-    return files::writeAtomically(path_, names.join('\n') + '\n');
+bool TlsServers::spokeTls(const QString& server, const QString& reached) const {
+    const QList<QByteArray> pinned = keysIn(path_);
+    for (const QByteArray& key : keysOf(server, reached))
+        if (pinned.contains(key)) return true;
+    return false;
+}
+
+platform::Status TlsServers::remember(const QString& server, const QString& reached) const {
+    QList<QByteArray> pinned = keysIn(path_);
+    const qsizetype before = pinned.size();
+    for (const QByteArray& key : keysOf(server, reached))
+        if (!pinned.contains(key)) pinned.append(key);
+    if (pinned.size() == before) return platform::Status::success();
+    return files::writeAtomically(path_, pinned.join('\n') + '\n');
 }
 
 }  // namespace receive

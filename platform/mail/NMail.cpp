@@ -100,6 +100,14 @@ int NMailPop3GetUidl(int h, int k, QString& uid) {
     return int(uid.size());
 }
 
+int NMailPop3ReachedAddress(int h, QString& address) {
+    address.clear();
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    address = QString::fromLatin1(s->reachedAddress());
+    return int(address.size());
+}
+
 int NMailPop3RequireTls(int h) {
     mail::Pop3Session* s = session(h);
     if (!s) return fail(noHandle(), kNMailNoSuchHandle);

@@ -33,6 +33,9 @@ int NMailGetMessage(int code, QString& message);
 // The server's unique id of message k (UIDL), or an empty text when the server
 // keeps none; the result is its length, negative on failure.
 int NMailPop3GetUidl(int h, int k, QString& uid);
+// The address the connection reached ("ip:port", "[ip]:port" for IPv6); the result
+// is its length, negative without a connection.
+int NMailPop3ReachedAddress(int h, QString& address);
 // Before the login: the server spoke TLS before, so a session without TLS
 // logs in only with APOP. Without this, TLS is a must only when offered.
 int NMailPop3RequireTls(int h);

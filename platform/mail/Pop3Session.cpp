@@ -27,9 +27,11 @@ struct Pop3Session::CurlState {
     CURLcode code = CURLE_OK;  // of the last request
     QByteArray refusal;        // the server's last "-ERR" line of a request
     bool mayConnect = true;    // cleared once the session's connection stands
+    curl_slist* connectTo = nullptr;
 
     ~CurlState() {
         if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(connectTo);
     }
 };
 
@@ -77,6 +79,17 @@ curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* addr) {
 
 Status failure(const QString& text) { return Status::failure(text); }
 
+// The peer of a connection that stands, as "ip:port" or "[ip]:port".
+QByteArray peerOf(CURL* easy) {
+    char* ip = nullptr;
+    long port = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip) != CURLE_OK || !ip || !*ip ||
+        curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port) != CURLE_OK || port <= 0)
+        return {};
+    const QByteArray host(ip);
+    return (host.contains(':') ? '[' + host + ']' : host) + ':' + QByteArray::number(port);
+}
+
 Status badServerName() { return failure(QStringLiteral("POP3 サーバー名が正しくありません。")); }
 
 }  // namespace
@@ -117,6 +130,7 @@ Status Pop3Session::probe() {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, probeLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &tlsOffered_);
     const CURLcode rc = curl_easy_perform(easy);
+    reached_ = rc == CURLE_OK ? peerOf(easy) : QByteArray();
     curl_easy_cleanup(easy);
     if (rc != CURLE_OK) return failure(curlFailureText(rc, error, QStringLiteral("POP3")));
     return Status::success();
@@ -202,6 +216,13 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &curl_->refusal);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &curl_->mayConnect);
+    // What the probe saw (STARTTLS offered, the address a pin is looked up by) holds
+    // for the login only if it reaches the same server: a name that resolves to
+    // several addresses must not lead it elsewhere. The name still serves TLS.
+    if (!reached_.isEmpty() && !reached_.contains('%')) {
+        curl_->connectTo = curl_slist_append(nullptr, ("::" + reached_).constData());
+        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, curl_->connectTo);
+    }
     // Credentials only through these options: never in a URL or a message.
     const QByteArray u = user.toUtf8();
     const QByteArray p = password.toUtf8();

@@ -23,6 +23,9 @@ class Pop3Session {
     // Reaches the server and reads its greeting and its capabilities, without
     // logging in.
     platform::Status probe();
+    // The address the probe reached, as "ip:port" ("[ip]:port" for IPv6); the
+    // login's connection goes to the same address. Empty before a probe.
+    const QByteArray& reachedAddress() const { return reached_; }
     // Whether the probe saw STARTTLS offered. Once it was, the login goes over TLS or
     // not at all: a refused STARTTLS never lets a password out in clear.
     bool tlsOffered() const { return tlsOffered_; }
@@ -63,6 +66,7 @@ class Pop3Session {
 
     QString server_;
     std::unique_ptr<CurlState> curl_;
+    QByteArray reached_;
     QList<qint64> sizes_;
     QList<QByteArray> uids_;
     bool tlsOffered_ = false;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "MailRecord.h"
@@ -588,6 +589,65 @@ TEST_F(ReceiveSessions, AServerThatSpokeTlsBeforeAndNoLongerOffersItGetsNoPasswo
         EXPECT_EQ(commandsNamed(server, {"APOP"}).size(), 1);
         EXPECT_TRUE(server.remainingMessages().isEmpty());
     }
+}
+
+TEST_F(ReceiveSessions, EverySpellingOfAPinnedServerIsHeldToTls) {
+    ScriptedPop3Server server({simpleMail("one")});
+    const QByteArray port = QByteArray::number(server.port());
+    // The pin as older versions wrote it: the name the account gave, in lower case.
+    writeBytes(receive::TlsServers::defaultPath(), "127.0.0.1:" + port + "\n");
+    for (const QString& spelling :
+         {u"127.0.0.1:%1 "_s.arg(server.port()), u"127.0.0.1:0%1"_s.arg(server.port()),
+          u"localhost:%1"_s.arg(server.port())}) {
+        SCOPED_TRACE(qPrintable(spelling));
+        TestHost host;
+        const ReceiveOutcome out = receiveFrom(spelling, host, false);
+        EXPECT_EQ(out.reach, ReceiveOutcome::Reach::Connected);
+        EXPECT_LT(out.n, 0);
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_TRUE(host.messages[0].text.contains(u"ログインせずに"_s))
+            << qPrintable(host.messages[0].text);
+    }
+    EXPECT_TRUE(commandsNamed(server, {"USER", "PASS", "AUTH"}).isEmpty())
+        << server.commands().join(" | ").toStdString();
+    EXPECT_EQ(server.remainingMessages().size(), 1);
+}
+
+TEST(TlsServerPins, AServerIsKeptByItsNameAndTheAddressReached) {
+    struct Case {
+        QString server;
+        std::optional<QByteArray> key;
+    };
+    const Case cases[] = {
+        {u"Mail.Example.COM."_s, "mail.example.com:110"},
+        {u" mail.example.com:0995 "_s, "mail.example.com:995"},
+        {u"127.0.0.1:028013"_s, "127.0.0.1:28013"},
+        {u"[::1]"_s, "[::1]:110"},
+        {u"[::1]:28013"_s, "[::1]:28013"},
+        {u""_s, std::nullopt},
+        {u"a b:110"_s, std::nullopt},
+        {u"."_s, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.server));
+        EXPECT_EQ(receive::TlsServers::keyOf(c.server), c.key);
+    }
+
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"TlsServers.txt"_s);
+    // Lines of older versions, one of them without a port, and one that names nothing.
+    writeBytes(path, "old.example.jp\nother.example.jp:2110\nnot a server\n");
+    const receive::TlsServers pins(path);
+    EXPECT_TRUE(pins.spokeTls(u"OLD.example.jp.:110"_s));
+    EXPECT_TRUE(pins.spokeTls(u"elsewhere.example.jp"_s, u"other.example.jp:2110"_s));
+    EXPECT_FALSE(pins.spokeTls(u"other.example.jp"_s));
+    ASSERT_TRUE(pins.remember(u"Mail.Example.jp:110"_s, u"192.0.2.7:110"_s));
+    EXPECT_EQ(readBytes(path),
+              "old.example.jp:110\nother.example.jp:2110\nnot a server\n"
+              "mail.example.jp:110\n192.0.2.7:110\n");
+    // Another name of that address is held to TLS by the address the connection reached.
+    EXPECT_TRUE(pins.spokeTls(u"pop.example.jp"_s, u"192.0.2.7:110"_s));
+    EXPECT_FALSE(pins.spokeTls(u"pop.example.jp"_s, u"192.0.2.8:110"_s));
 }
 
 TEST_F(ReceiveSessions, TheSessionReachesAsFarAsTheSettingsAllow) {

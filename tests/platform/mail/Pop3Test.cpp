@@ -481,6 +481,20 @@ TEST_F(ScriptedPop3Test, ARefusedStartTlsSendsNoLogin) {
     }
 }
 
+TEST_F(ScriptedPop3Test, TheAddressReachedIsKnownBeforeTheLogin) {
+    ScriptedPop3Server server(threeMails());
+    const int h = NMailPop3Connect(QStringLiteral("localhost:%1").arg(server.port()));
+    ASSERT_GT(h, 0) << qPrintable(lastError());
+    QString address;
+    EXPECT_GT(NMailPop3ReachedAddress(h, address), 0);
+    EXPECT_EQ(address, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    // The login goes to that same address.
+    EXPECT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0), 3);
+    NMailPop3Close(h);
+    EXPECT_LT(NMailPop3ReachedAddress(h, address), 0);
+    EXPECT_TRUE(address.isEmpty());
+}
+
 TEST_F(ScriptedPop3Test, AServerThatSpokeTlsBeforeGetsOnlyALoginWithoutPassword) {
     ScriptedPop3Server server(threeMails());
     // Plain login: refused before anything is sent.
