@@ -14,7 +14,9 @@
 
 #include "Accessories.h"
 #include "Account.h"
+#include "AddressRecord.h"
 #include "BrowserView.h"
+#include "CcRecord.h"
 #include "KidouForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
@@ -23,7 +25,10 @@
 #include "SetForm.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "Sorting.h"
 #include "StayForm.h"
+#include "SubjectRecord.h"
+#include "VaultMove.h"
 #include "WriteForm.h"
 #include "mail/NMail.h"
 #include "paths/ProgramFolder.h"
@@ -33,6 +38,20 @@
 namespace {
 
 namespace keys = settings::keys;
+
+// A compaction killed before its end leaves its temporary file beside a record file that
+// is whole; nothing ever reads that file again.
+void removeCompactionLeftovers() {
+    QStringList temps{stores::addressBookTempPath(), stores::ccTempPath(),
+                      stores::subjectTempPath(), sorting::keywordTempPath()};
+    for (const stores::Store s :
+         {stores::Store::Received, stores::Store::Sent, stores::Store::GoldVault,
+          stores::Store::SilverVault, stores::Store::BronzeVault, stores::Store::Vip,
+          stores::Store::HeldMail, stores::Store::HeldReply})
+        temps.append(stores::storeTempPath(s));
+    for (const QString& path : std::as_const(temps))
+        if (QFileInfo(path).isFile()) QFile::remove(path);
+}
 
 void tickBy(QCheckBox* box, int value) {
     if (value == 1)
@@ -98,6 +117,10 @@ void MainForm::load() {
             receive::ReceiveJournal(receive::ReceiveJournal::defaultPath()).settle();
         !s)
         platform::services().msgBox(s.message());
+    // Then a move into a vault that was cut short is finished or forgotten.
+    if (platform::Status s = stores::VaultMove::settle(); !s)
+        platform::services().msgBox(s.message());
+    removeCompactionLeftovers();
 
     // The automatic check's counter and the kept switches.
     AutoCheckSeconds = 0;

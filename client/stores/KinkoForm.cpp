@@ -11,6 +11,7 @@
 #include "MainForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
+#include "VaultMove.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -136,15 +137,10 @@ void KinkoForm::MoveToVault(Store vault) {
     copy.fill(text::trimBlanks(list->Text7->text()), text::trimBlanks(list->Text9->text()),
               text::trimBlanks(list->Text8->text()), text::trimBlanks(list->rtfEd->toPlainText()));
     // Into the vault first; the mail leaves its store only once the copy is there.
-    if (const platform::Result<int> n = stores::AppendRecord(stores::storePath(vault), copy); !n) {
-        platform::services().msgBox(n.status().message(), QString(),
-                                    platform::MsgIcon::Exclamation);
-        return;
-    }
-    const platform::Status removed =
-        stores::CompactStore(stores::storePath(from), stores::storeTempPath(from), {record});
-    if (!removed)
-        platform::services().msgBox(removed.message(), QString(), platform::MsgIcon::Exclamation);
+    stores::VaultMove move(from, record, vault, copy);
+    if (const platform::Status s = move.run(); !s)
+        platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
+    if (!move.copied()) return;
 
     // With the store now empty the boxes keep the moved mail's texts.
     list->FillStoreListKeepingTexts(from);

@@ -26,11 +26,13 @@
 #include "BrowserView.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
+#include "MailStore.h"
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "SetForm.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "VaultMove.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
 #include "paths/ProgramFolder.h"
@@ -96,6 +98,38 @@ TEST_F(MainWindow, FirstStartInAnEmptyProgramFolder) {
         EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QString::fromLatin1(key)),
                   QStringLiteral("0"))
             << key;
+}
+
+TEST_F(MainWindow, StartUpFinishesACutShortVaultMoveAndDropsWhatKilledCompactionsLeft) {
+    QByteArray kept;
+    for (int i = 1; i <= 3; ++i) {
+        stores::MailRecord r;
+        r.fill(QStringLiteral("件名%1").arg(i), QString(), QStringLiteral("a@example.jp"),
+               QStringLiteral("本文"));
+        ASSERT_TRUE(stores::AppendRecord(stores::storePath(stores::Store::Received), r));
+        if (i != 2) kept += r.bytes().toByteArray();
+    }
+    stores::MailRecord copy;
+    copy.fill(QStringLiteral("件名2"), QString(), QStringLiteral("a@example.jp"),
+              QStringLiteral("本文"));
+    // As a client killed right after the copy went into the vault leaves them.
+    stores::VaultMove move(stores::Store::Received, 2, stores::Store::GoldVault, copy);
+    ASSERT_TRUE(move.writeJournal());
+    ASSERT_TRUE(move.appendCopy());
+    const QStringList leftovers{
+        data(QStringLiteral("KVLDATA2.TMP")), data(QStringLiteral("KVLDATA6.TMP")),
+        data(QStringLiteral("KVLDATA20.TMP")), data(QStringLiteral("KVLDATA50.TMP")),
+        at(QStringLiteral("Subject/KVLDATA12.TMP"))};
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("Subject"))));
+    for (const QString& path : leftovers) writeBytes(path, QByteArray(40000, 'x'));
+
+    MainForm* f = forms::mainForm();
+    EXPECT_EQ(readBytes(stores::storePath(stores::Store::Received)), kept);
+    EXPECT_EQ(readBytes(stores::storePath(stores::Store::GoldVault)), copy.bytes().toByteArray());
+    EXPECT_FALSE(QFile::exists(stores::VaultMove::defaultJournalPath()));
+    for (const QString& path : leftovers) EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
+    EXPECT_EQ(f->Text3->text(), QStringLiteral("2"));
+    EXPECT_TRUE(services->messages.empty());
 }
 
 TEST_F(MainWindow, StartUpReadsTheStoredSettingsIntoItsWindows) {
