@@ -2,8 +2,11 @@
 
 #include "MainForm.h"
 #include "app/AppSetup.h"
+#include "secrets/Secrets.h"
 
 int main(int argc, char** argv) {
+    // The settings window and the receive session hold the POP password.
+    secrets::keepOutOfCoreFiles();
     platform::prepareApplication();
     QApplication app(argc, argv);
     platform::setUpApplication(app);

@@ -1,6 +1,7 @@
 #include "secrets/Secrets.h"
 
 #include <sodium.h>
+#include <sys/prctl.h>
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -47,9 +48,12 @@ class Wiped {
 
 }  // namespace
 
+void keepOutOfCoreFiles() { (void)::prctl(PR_SET_DUMPABLE, 0L, 0L, 0L, 0L); }
+
 bool isProtected(const QString& stored) { return stored.startsWith(kProtectedPrefix); }
 
 Result<QString> protectPopPassword(const QString& plain) {
+    keepOutOfCoreFiles();
     if (plain.isEmpty()) return QString();
     const Wiped message(plain.toUtf8());
     if (qsizetype(message.size()) > kMaxPopPasswordBytes) {
@@ -71,6 +75,7 @@ Result<QString> protectPopPassword(const QString& plain) {
 }
 
 std::optional<QString> recoverPopPassword(const QString& stored) {
+    keepOutOfCoreFiles();
     if (!isProtected(stored)) return stored;
     if (!sodiumReady()) return std::nullopt;
 
@@ -102,6 +107,7 @@ std::optional<QString> recoverPopPassword(const QString& stored) {
 bool isStartupPasswordHashed(const QString& stored) { return stored.startsWith(kHashedPrefix); }
 
 Result<QString> hashStartupPassword(const QString& plain) {
+    keepOutOfCoreFiles();
     if (plain.isEmpty()) return QString();
     if (!sodiumReady()) return Status::failure(u"暗号処理を初期化できません。"_s);
     const Wiped password(plain.toUtf8());
@@ -115,6 +121,7 @@ Result<QString> hashStartupPassword(const QString& plain) {
 }
 
 bool checkStartupPassword(const QString& typed, const QString& stored) {
+    keepOutOfCoreFiles();
     if (isStartupPasswordHashed(stored)) {
         if (!sodiumReady()) return false;
         const QByteArray hashed = stored.toLatin1();

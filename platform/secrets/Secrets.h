@@ -14,6 +14,12 @@
 
 namespace secrets {
 
+// Marks the process not dumpable: no core file, and no other process of the user may
+// read its memory, where a password lies in the clear. Every function below that takes
+// or gives a password calls it; a program that holds passwords in its windows calls it
+// before it starts.
+void keepOutOfCoreFiles();
+
 // The POP password: encrypted, because the client must send it to the server. The key
 // lives outside the settings files (see KeyStore.h).
 

@@ -1,6 +1,7 @@
 // The settings window and the start-up password window, through their real widgets.
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -375,6 +376,15 @@ TEST_F(SettingsWindow, APlainPasswordFromBeforeWorksAndIsThenStoredProtected) {
     EXPECT_FALSE(readBytes(data(QStringLiteral("iniIdPass.ini"))).contains("oldsecret"));
     f->unloadForm();
     EXPECT_EQ(forms::setForm()->PassText->text(), QStringLiteral("oldsecret"));
+}
+
+TEST_F(SettingsWindow, OnceItHoldsThePasswordTheClientWritesNoCoreFile) {
+    writeBytes(data(QStringLiteral("iniIdPass.ini")),
+               "[EXEINI]\r\nNAME=alice\r\nNAME2=oldsecret\r\nNAME3=1\r\n");
+    ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1L, 0L, 0L, 0L), 0);
+    EXPECT_EQ(forms::setForm()->PassText->text(), QStringLiteral("oldsecret"));
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0L, 0L, 0L, 0L), 0);
+    ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1L, 0L, 0L, 0L), 0);
 }
 
 TEST_F(SettingsWindow, AStoredPasswordThatCannotBeRecoveredCountsAsNone) {

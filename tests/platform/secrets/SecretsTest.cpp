@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -86,6 +88,26 @@ TEST_F(Secrets, PopPasswordsComeBackFromTheirStoredForm) {
     }
     // The common case leaves plenty of room in a settings value.
     EXPECT_LT(protect(QString(64, u'k')).size(), 160);
+}
+
+TEST_F(Secrets, AProcessThatHandlesAPasswordWritesNoCoreFile) {
+    const QString stored = protect(u"pass1234"_s);
+    const QString hashed = secrets::hashStartupPassword(u"start"_s).value();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"protect", [] { (void)secrets::protectPopPassword(u"pass1234"_s); }},
+        {"recover", [&] { (void)secrets::recoverPopPassword(stored); }},
+        {"recover a plain value", [] { (void)secrets::recoverPopPassword(u"plain"_s); }},
+        {"hash", [] { (void)secrets::hashStartupPassword(u"start"_s); }},
+        {"check", [&] { (void)secrets::checkStartupPassword(u"start"_s, hashed); }},
+    };
+    for (const auto& [name, call] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1L, 0L, 0L, 0L), 0);
+        ASSERT_EQ(::prctl(PR_GET_DUMPABLE, 0L, 0L, 0L, 0L), 1);
+        call();
+        EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0L, 0L, 0L, 0L), 0);
+    }
+    ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1L, 0L, 0L, 0L), 0);
 }
 
 TEST_F(Secrets, StoredPopPasswordSurvivesASettingsFile) {
