@@ -8,6 +8,7 @@
 #include "services.h"
 
 int main(int argc, char** argv) {
+    if (!platform::haveDesktopSession(argv[0])) return platform::kNoDesktopExitCode;
     platform::prepareApplication();
     QApplication app(argc, argv);
     platform::setUpApplication(app);

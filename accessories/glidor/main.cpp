@@ -5,6 +5,7 @@
 #include "app/AppSetup.h"
 
 int main(int argc, char** argv) {
+    if (!platform::haveDesktopSession(argv[0])) return platform::kNoDesktopExitCode;
     platform::prepareApplication();
     QApplication app(argc, argv);
     platform::setUpApplication(app);

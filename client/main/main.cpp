@@ -5,6 +5,7 @@
 #include "secrets/Secrets.h"
 
 int main(int argc, char** argv) {
+    if (!platform::haveDesktopSession(argv[0])) return platform::kNoDesktopExitCode;
     // The settings window and the receive session hold the POP password.
     secrets::keepOutOfCoreFiles();
     platform::prepareApplication();
