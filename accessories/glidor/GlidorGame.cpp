@@ -13,6 +13,9 @@ GlidorGame::GlidorGame(RandomSource random, qint64 now) : table_(std::move(rando
 }
 
 GameEvent GlidorGame::advanceTo(qint64 now) {
+    if (!isRunning() && !isWaitingForGoal()) {
+        while (timers_.takeMissedBeat(Tick::SpeedUp, now)) table_.speedUpTick();
+    }
     while (!over_) {
         const std::optional<Tick> due = timers_.takeDue(now);
         if (!due) break;
@@ -58,6 +61,14 @@ GameEvent GlidorGame::run(Tick tick) {
     return GameEvent::None;
 }
 
+bool GlidorGame::needsClock() const {
+    if (over_) return false;
+    if (isRunning() || isWaitingForGoal()) return true;
+    const TableState& s = table_.state();
+    if (s.playerScore >= kWinningScore) return true;
+    return pictures_ != boxSpots() || s.player.left > layout::kPlayerPaddleLimit;
+}
+
 void GlidorGame::start(qint64 now) {
     if (over_ || isWaitingForGoal()) return;
     TableState& s = table_.state();
@@ -83,9 +94,11 @@ void GlidorGame::goalClosed(qint64 now) {
     timers_.start(Tick::SpeedUp, intervals::kSpeedUpAfterGoal, now);
 }
 
-void GlidorGame::showBoxesInPictures() {
+PictureSpots GlidorGame::boxSpots() const {
     const TableState& s = table_.state();
-    pictures_ = {s.player.left, s.computer.left, s.puck.left, s.puck.top};
+    return {s.player.left, s.computer.left, s.puck.left, s.puck.top};
 }
+
+void GlidorGame::showBoxesInPictures() { pictures_ = boxSpots(); }
 
 }  // namespace glidor

@@ -46,7 +46,15 @@ class GlidorGame {
 
     // Runs the steps due at `now` in the order they fell due, and stops at the first goal
     // or at the end of the game to return it. Steps still due then run at the next call.
+    // At rest (before Start, after Pose) the owner's clock may have stood still: the
+    // speed-up still counts every beat since the last call.
     GameEvent advanceTo(qint64 now);
+
+    // Whether the owner's clock has anything to do: a game in play, a goal's message
+    // open, a winning score the end-of-game check has still to see, or pictures not yet
+    // over their boxes. Otherwise nothing on the table can change until the pointer
+    // moves or a button is pressed, and the clock may stop.
+    bool needsClock() const;
 
     // The Start button. The first press sets the game going; a press that resumes after
     // Pose restarts the puck and the computer and may start the player's special shot.
@@ -71,6 +79,7 @@ class GlidorGame {
 
   private:
     GameEvent run(Tick tick);
+    PictureSpots boxSpots() const;
     void showBoxesInPictures();
 
     AirTable table_;

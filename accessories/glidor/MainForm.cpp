@@ -138,7 +138,7 @@ void MainForm::load() {
     clock_.setTimerType(Qt::PreciseTimer);
     clock_.setInterval(kClockMs);
     connect(&clock_, &QTimer::timeout, this, &MainForm::runDueTicks);
-    clock_.start();
+    // The clock waits for Start: before it nothing moves but what the pointer moves.
     showState();
     forms::centreOnScreen(this);
 }
@@ -151,26 +151,36 @@ void MainForm::unload() {
 qint64 MainForm::now() { return platform::services().msecsSinceStart(); }
 
 void MainForm::runDueTicks() {
-    while (game_ && !ended_) {
-        const glidor::GameEvent e = game_->advanceTo(now());
-        for (int n = game_->takeBeeps(); n > 0; --n) QApplication::beep();
-        showState();
-        if (e == glidor::GameEvent::None) break;
-        if (e == glidor::GameEvent::GameOver) {
-            endGame();
-            return;
-        }
-        answerGoal();
+    if (!game_ || ended_) return;
+    const glidor::GameEvent e = game_->advanceTo(now());
+    for (int n = game_->takeBeeps(); n > 0; --n) QApplication::beep();
+    showState();
+    if (e == glidor::GameEvent::GameOver) {
+        endGame();
+        return;
     }
+    if (e == glidor::GameEvent::Goal) {
+        // Asked after this tick has returned: a desktop timer does not fire again while
+        // its own handler runs, so a message opened in here would stop every step.
+        QMetaObject::invokeMethod(this, &MainForm::answerGoal, Qt::QueuedConnection);
+    }
+    // At rest nothing on the table changes by itself: no clock, no processor time.
+    if (!game_->needsClock()) clock_.stop();
+}
+
+void MainForm::wakeClock() {
+    if (game_ && !ended_ && game_->needsClock() && !clock_.isActive()) clock_.start();
 }
 
 void MainForm::answerGoal() {
+    if (!game_ || ended_ || !game_->isWaitingForGoal()) return;
     // The message keeps events running: the pictures, the paddle limit and the end-of-game
-    // check go on meanwhile, through runDueTicks() entered again from this clock.
+    // check go on meanwhile, on the window's clock.
     platform::services().msgBox(QStringLiteral("OK?"));
     if (ended_) return;
     game_->goalClosed(now());
     showState();
+    wakeClock();
 }
 
 void MainForm::endGame() {
@@ -185,11 +195,15 @@ void MainForm::endGame() {
 
 void MainForm::Command1_Click() {
     if (!game_ || ended_) return;
+    // What came due while the clock stood still (the speed-up above all) first.
+    runDueTicks();
+    if (ended_) return;
     Command2->setEnabled(true);
     Command1->setEnabled(false);
     puckHitBoxShown_ = false;
     game_->start(now());
     showState();
+    wakeClock();
 }
 
 void MainForm::Command2_Click() {
@@ -197,12 +211,15 @@ void MainForm::Command2_Click() {
     game_->pose();
     Command2->setEnabled(false);
     Command1->setEnabled(true);
+    if (!game_->needsClock()) clock_.stop();
 }
 
 void MainForm::mouseMoveEvent(QMouseEvent* event) {
     if (game_ && !ended_) {
         game_->pointerMoved(forms::pxToTwips(int(std::floor(event->position().x()))));
         showState();
+        // At rest the paddle's picture and its limit still follow the pointer.
+        wakeClock();
     }
     forms::Form::mouseMoveEvent(event);
 }

@@ -23,9 +23,12 @@ class MainForm : public forms::Form {
     void unload() override;
 
     // Runs the game's steps that are due by the clock of the services, answering each
-    // goal and the end of the game. The window's own timer calls it every few
-    // milliseconds; it may be entered again from inside a goal's message.
+    // goal (once this call has returned) and the end of the game. The window's own
+    // timer calls it every few milliseconds while a game is in play, also while a
+    // goal's message is open.
     void runDueTicks();
+    // Whether the window's timer runs: not before Start, nor while paused.
+    bool clockRunning() const { return clock_.isActive(); }
 
     const glidor::GlidorGame& game() const { return *game_; }
     glidor::GlidorGame& game() { return *game_; }
@@ -55,6 +58,7 @@ class MainForm : public forms::Form {
     void Command1_Click();
     void Command2_Click();
     void answerGoal();
+    void wakeClock();
     void endGame();
     void showState();
     Scene scene() const;

@@ -38,4 +38,11 @@ std::optional<Tick> TickTimers::takeDue(qint64 now) {
     return first;
 }
 
+bool TickTimers::takeMissedBeat(Tick tick, qint64 now) {
+    Slot& s = slot(tick);
+    if (!s.running || s.due + s.interval > now) return false;
+    s.due += s.interval;
+    return true;
+}
+
 }  // namespace glidor

@@ -27,6 +27,9 @@ class TickTimers {
     // The running step due at `now` that fell due first. It is rescheduled to its next
     // beat after `now`, keeping its rhythm but skipping the beats it missed.
     std::optional<Tick> takeDue(qint64 now);
+    // One beat of `tick` that lies a whole interval or more before `now`: a beat that
+    // takeDue() would skip. It moves the step one beat on and says whether there was one.
+    bool takeMissedBeat(Tick tick, qint64 now);
 
   private:
     struct Slot {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "MainForm.h"
 #include "TablePictures.h"
@@ -27,11 +29,13 @@ class GlidorWindow : public testing::Test {
     void TearDown() override { delete form; }
 
     // Moves the services' clock on a millisecond at a time, running what falls due as
-    // the window's own timer would.
+    // the window's own timer would, and what the window asked to be done after a tick
+    // (a goal's message).
     void advance(qint64 ms) {
         for (qint64 i = 0; i < ms; ++i) {
             ++services->clockMsecs;
             form->runDueTicks();
+            QCoreApplication::sendPostedEvents(form, QEvent::MetaCall);
         }
     }
 
@@ -145,6 +149,33 @@ TEST_F(GlidorWindow, StartAndPoseDriveThePuckAndTheButtons) {
     advance(8);
     EXPECT_EQ(state().puck.top, 1100 + 60 + 122);
     EXPECT_EQ(state().puck.left, 2100 + 92 - 93);
+}
+
+TEST_F(GlidorWindow, TheClockRunsOnlyWhileAGameIsInPlay) {
+    form->show();
+    EXPECT_FALSE(form->clockRunning()) << "before Start";
+    // At rest the paddle's picture still follows the pointer, then the clock stops again.
+    QTest::mouseMove(form, QPoint(100, 100));
+    EXPECT_TRUE(form->clockRunning());
+    advance(20);
+    EXPECT_EQ(form->game().pictures().playerLeft, 100 * 15 - 240);
+    EXPECT_FALSE(form->clockRunning());
+
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    EXPECT_TRUE(form->clockRunning());
+    advance(100);
+    EXPECT_TRUE(form->clockRunning());
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    EXPECT_FALSE(form->clockRunning()) << "while paused";
+
+    // The speed-up goes on counting while the clock stands still: five seconds of Pose
+    // leave the steps larger by 5 and 50 once play resumes.
+    const qint32 tate = state().tate, yoko = state().yoko;
+    services->clockMsecs += 5000;
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    EXPECT_EQ(std::abs(state().tate) - std::abs(tate), 5);
+    EXPECT_EQ(std::abs(state().yoko) - std::abs(yoko), 50);
+    EXPECT_TRUE(form->clockRunning());
 }
 
 TEST_F(GlidorWindow, AGoalAsksOkAndPlayResumesWhenItIsClosed) {
