@@ -14,14 +14,20 @@ quint64 roomAbove(quint64 figure, quint64 reserve) {
 
 quint64 reserveFor(quint64 totalPhys) { return std::max(totalPhys / 10, 512 * kMiB); }
 
+quint64 groupReserveFor(quint64 groupLimit) { return groupLimit / 10; }
+
 Budget budgetFor(const MemoryStatus& status, int clearMemory, quint64 addressMargin) {
     Budget b;
     const quint64 percent = quint64(std::clamp(clearMemory, 0, 100));
-    b.share = status.totalPhys / 100 * percent + status.totalPhys % 100 * percent / 100;
+    const quint64 usable = usableMemory(status);
+    b.share = usable / 100 * percent + usable % 100 * percent / 100;
     b.reserve = reserveFor(status.totalPhys);
     b.limit = std::min(b.share, roomAbove(status.availPhys, b.reserve));
-    if (status.groupHeadroom)
-        b.limit = std::min(b.limit, roomAbove(*status.groupHeadroom, b.reserve));
+    if (status.groupHeadroom) {
+        // A room with no limit known keeps the machine's reserve.
+        b.groupReserve = status.groupLimit ? groupReserveFor(*status.groupLimit) : b.reserve;
+        b.limit = std::min(b.limit, roomAbove(*status.groupHeadroom, b.groupReserve));
+    }
     // Blocks that fill the address space leave the program no room for its own threads
     // and drawing, and it would end in an allocation failure instead of at its end.
     if (status.addressHeadroom)
@@ -29,9 +35,9 @@ Budget budgetFor(const MemoryStatus& status, int clearMemory, quint64 addressMar
     return b;
 }
 
-bool atReserve(const MemoryStatus& status, quint64 reserve) {
-    return status.availPhys <= reserve ||
-           (status.groupHeadroom && *status.groupHeadroom <= reserve);
+bool atReserve(const MemoryStatus& status, const Budget& budget) {
+    return status.availPhys <= budget.reserve ||
+           (status.groupHeadroom && *status.groupHeadroom <= budget.groupReserve);
 }
 
 CleaningRun::CleaningRun(const CleanerSettings& settings, MemoryProbe& probe,
@@ -39,7 +45,7 @@ CleaningRun::CleaningRun(const CleanerSettings& settings, MemoryProbe& probe,
     : settings_(clamped(settings)), probe_(probe), allocator_(allocator) {
     status_ = probe_.read();
     budget_ = budgetFor(status_, settings_.clearMemory, addressMargin);
-    blockBytes_ = blockSize(status_.totalPhys, settings_.clearMemory, settings_.sum);
+    blockBytes_ = blockSize(usableMemory(status_), settings_.clearMemory, settings_.sum);
 }
 
 CleaningRun::~CleaningRun() { releaseAll(); }
@@ -59,7 +65,7 @@ void CleaningRun::step() {
         return;
     }
     status_ = probe_.read();
-    if (atReserve(status_, budget_.reserve)) {
+    if (atReserve(status_, budget_)) {
         end_ = RunEnd::ReserveReached;
         return;
     }

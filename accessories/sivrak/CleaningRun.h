@@ -3,11 +3,12 @@
 // one's pages in chunks, and gives them all back at the end.
 //
 // The run never endangers the machine it runs on. It takes at most the least of the
-// setting's share of physical memory, the available memory less a reserve, and the
-// room its control group's limit leaves less the same reserve (and, under a limit of
-// its own address space, that room less the program's own margin); and it looks at the
-// machine again before every block and every kChunkBytes of writing, ending at once
-// when the available memory (or the group's room) has come down to the reserve.
+// setting's share of the memory it may use (the machine's, or its control group's limit
+// when smaller), the available memory less the machine's reserve, and the room the
+// group's limit leaves less the group's reserve (and, under a limit of its own address
+// space, that room less the program's own margin); and it looks at the machine again
+// before every block and every kChunkBytes of writing, ending at once when the
+// available memory (or the group's room) has come down to its reserve.
 
 #include <QString>
 #include <QtGlobal>
@@ -29,19 +30,24 @@ inline constexpr quint64 kChunkBytes = 64 * kMiB;
 inline constexpr quint64 kAddressMarginWithDialog = 192 * kMiB;
 inline constexpr quint64 kAddressMarginWithoutDialog = 16 * kMiB;
 
-// What the run leaves to everything else: a tenth of physical memory, at least 512 MiB.
+// What the run leaves to everything else on the machine: a tenth of physical memory,
+// at least 512 MiB.
 quint64 reserveFor(quint64 totalPhys);
+// What it leaves to the rest of its group: a tenth of the group's limit. A container's
+// limit is often far below the machine's reserve, which would leave the run nothing.
+quint64 groupReserveFor(quint64 groupLimit);
 
 struct Budget {
-    quint64 share = 0;  // the setting's percentage of physical memory
-    quint64 reserve = 0;
-    quint64 limit = 0;  // the most the run may take
+    quint64 share = 0;         // the setting's percentage of the memory the process may use
+    quint64 reserve = 0;       // kept of the machine's available memory
+    quint64 groupReserve = 0;  // kept of the group's room
+    quint64 limit = 0;         // the most the run may take
 };
 Budget budgetFor(const MemoryStatus& status, int clearMemory,
                  quint64 addressMargin = kAddressMarginWithoutDialog);
 
-// Whether the machine has come down to the reserve.
-bool atReserve(const MemoryStatus& status, quint64 reserve);
+// Whether the machine, or the group, has come down to its reserve.
+bool atReserve(const MemoryStatus& status, const Budget& budget);
 
 enum class RunEnd { Running, Completed, Cancelled, ReserveReached };
 

@@ -96,25 +96,36 @@ QString groupFolder(const GroupMount& m, const QByteArray& groupPath) {
     return folder;
 }
 
-// The tightest limit − usage from folder up to the mount point.
-std::optional<quint64> headroomUpFrom(const GroupMount& m, QString folder) {
+struct GroupFigures {
+    std::optional<quint64> room;   // the tightest limit − usage
+    std::optional<quint64> limit;  // the smallest limit
+};
+
+std::optional<quint64> smaller(std::optional<quint64> a, std::optional<quint64> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
+// The limits from folder up to the mount point.
+GroupFigures figuresUpFrom(const GroupMount& m, QString folder) {
     const QString top = QDir::cleanPath(m.mountPoint);
     const QString limitName =
         m.version2 ? QStringLiteral("memory.max") : QStringLiteral("memory.limit_in_bytes");
     const QString usageName =
         m.version2 ? QStringLiteral("memory.current") : QStringLiteral("memory.usage_in_bytes");
-    std::optional<quint64> best;
+    GroupFigures figures;
     while (folder.startsWith(top)) {
         const std::optional<quint64> limit = readNumberFile(folder + u'/' + limitName);
         if (limit && *limit < kNoLimitFloor) {
             const quint64 usage = readNumberFile(folder + u'/' + usageName).value_or(*limit);
-            const quint64 room = usage < *limit ? *limit - usage : 0;
-            best = best ? std::min(*best, room) : room;
+            figures.room = smaller(figures.room, usage < *limit ? *limit - usage : 0);
+            figures.limit = smaller(figures.limit, *limit);
         }
         if (folder == top) break;
         folder = QDir::cleanPath(folder + QStringLiteral("/.."));
     }
-    return best;
+    return figures;
 }
 
 // The soft limit of a "Max ..." line of /proc/self/limits; none when unlimited.
@@ -150,6 +161,10 @@ std::optional<quint64> addressRoom(const QByteArray& limits, const QByteArray& s
     limitBy(softLimit(limits, "Max address space"), vmSize);
     limitBy(softLimit(limits, "Max data size"), vmData);
     return room;
+}
+
+quint64 usableMemory(const MemoryStatus& status) {
+    return status.groupLimit ? std::min(status.totalPhys, *status.groupLimit) : status.totalPhys;
 }
 
 MeminfoFigures parseMeminfo(const QByteArray& text) {
@@ -210,8 +225,9 @@ MemoryStatus ProcMemoryProbe::readFigures() {
         if (path.isEmpty()) continue;
         const QString folder = groupFolder(m, path);
         if (folder.isEmpty()) continue;
-        if (const std::optional<quint64> room = headroomUpFrom(m, folder))
-            s.groupHeadroom = s.groupHeadroom ? std::min(*s.groupHeadroom, *room) : *room;
+        const GroupFigures figures = figuresUpFrom(m, folder);
+        s.groupHeadroom = smaller(s.groupHeadroom, figures.room);
+        s.groupLimit = smaller(s.groupLimit, figures.limit);
     }
     s.addressHeadroom = addressRoom(readSmallFile(root_ + QStringLiteral("/proc/self/limits")),
                                     readSmallFile(root_ + QStringLiteral("/proc/self/status")));

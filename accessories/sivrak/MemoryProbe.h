@@ -1,7 +1,7 @@
 #pragma once
 // What the machine has: physical memory in bytes (64-bit, so machines beyond 4 GiB
-// count whole) and, when the process runs in a control group with a memory limit, how
-// much room that limit still leaves.
+// count whole) and, when the process runs in a control group with a memory limit, that
+// limit and how much room it still leaves.
 
 #include <QString>
 #include <QtGlobal>
@@ -18,7 +18,14 @@ struct MemoryStatus {
     // Room left below the process's own address-space and data-size limits (a ulimit
     // of the session, say); none when neither is set.
     std::optional<quint64> addressHeadroom;
+    // The smallest memory limit of the groups the process is in: all that it and its
+    // group may ever use, however much the machine has; none when no group limits it.
+    std::optional<quint64> groupLimit;
 };
+
+// The memory the process may really use: the machine's, or its group's limit when that
+// is smaller (a container).
+quint64 usableMemory(const MemoryStatus& status);
 
 class MemoryProbe {
   public:

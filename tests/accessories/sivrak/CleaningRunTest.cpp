@@ -72,6 +72,60 @@ TEST(SivrakBudget, LeastOfShareAvailableAndGroup) {
     }
 }
 
+// In a container the group's limit is the memory there is: the share is taken of it,
+// and a tenth of it is kept, however much the machine has.
+TEST(SivrakBudget, InAGroupTheLimitIsTheMemory) {
+    constexpr quint64 kMB = 1000 * 1000;
+    struct Case {
+        const char* what;
+        quint64 total, available, groupLimit, groupUsage;
+        int clearMemory;
+        quint64 share, groupReserve, limit;
+    } const cases[] = {
+        {"600 MB group, half", 24 * kGiB, 20 * kGiB, 600 * kMB, 20 * kMB, 50, 300 * kMB, 60 * kMB,
+         300 * kMB},
+        {"600 MB group, all", 24 * kGiB, 20 * kGiB, 600 * kMB, 20 * kMB, 100, 600 * kMB, 60 * kMB,
+         520 * kMB},
+        {"group at its reserve", 24 * kGiB, 20 * kGiB, 600 * kMB, 540 * kMB, 50, 300 * kMB,
+         60 * kMB, 0},
+        // A limit above the machine's memory leaves the machine's figures in charge.
+        {"group beyond the machine", 2 * kGiB, 2 * kGiB, 64 * kGiB, 0, 50, 1 * kGiB, 64 * kGiB / 10,
+         1 * kGiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStatus status{c.total, c.available, c.groupLimit - c.groupUsage, {}, c.groupLimit};
+        const Budget b = budgetFor(status, c.clearMemory);
+        EXPECT_EQ(b.share, c.share);
+        EXPECT_EQ(b.groupReserve, c.groupReserve);
+        EXPECT_EQ(b.limit, c.limit);
+    }
+}
+
+TEST(SivrakCleaningRun, InA600MBGroupTakesItsShareAndKeepsATenth) {
+    constexpr quint64 kMB = 1000 * 1000;
+    FakeAllocator memory;
+    FakeProbe probe(24 * kGiB, 20 * kGiB, memory);
+    probe.groupLimit = 600 * kMB;
+    probe.groupHeadroom = 580 * kMB;
+    CleaningRun run(settingsOf(1, 50), probe, memory);
+    EXPECT_EQ(run.blockBytes(), 3 * kMB) << "a hundredth of the share";
+    run.runToEnd();
+    EXPECT_EQ(run.end(), RunEnd::Completed);
+    EXPECT_EQ(memory.written, 300 * kMB);
+    EXPECT_EQ(memory.takes, 100);
+
+    // Asked for everything, it stops a tenth short of the limit.
+    FakeAllocator all;
+    FakeProbe allProbe(24 * kGiB, 20 * kGiB, all);
+    allProbe.groupLimit = 600 * kMB;
+    allProbe.groupHeadroom = 580 * kMB;
+    CleaningRun greedy(settingsOf(1, 100), allProbe, all);
+    greedy.runToEnd();
+    EXPECT_EQ(all.written, 520 * kMB);
+    EXPECT_EQ(*allProbe.last.groupHeadroom, 60 * kMB);
+}
+
 TEST(SivrakBudget, AddressLimitLeavesTheProgramItsMargin) {
     struct Case {
         const char* what;

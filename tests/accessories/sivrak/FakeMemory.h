@@ -74,6 +74,7 @@ class FakeProbe : public sivrak::MemoryProbe {
             s.groupHeadroom =
                 *groupHeadroom > allocator_.written ? *groupHeadroom - allocator_.written : 0;
         }
+        s.groupLimit = groupLimit;
         allocator_.log << QStringLiteral("look %1").arg(s.availPhys);
         last = s;
         return s;
@@ -81,7 +82,8 @@ class FakeProbe : public sivrak::MemoryProbe {
 
     int reads = 0;
     quint64 othersTake = 0;
-    std::optional<quint64> groupHeadroom;
+    std::optional<quint64> groupHeadroom;  // at the start; less what the run wrote
+    std::optional<quint64> groupLimit;
     sivrak::MemoryStatus last;
 
   private:

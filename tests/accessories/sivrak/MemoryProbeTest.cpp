@@ -87,10 +87,13 @@ TEST(SivrakMemoryProbe, GroupVersion2TightestLimitOnTheWayUp) {
     EXPECT_EQ(s.availPhys, 23017476 * kKiB);
     ASSERT_TRUE(s.groupHeadroom);
     EXPECT_EQ(*s.groupHeadroom, 1 * kGiB);
+    EXPECT_EQ(s.groupLimit, 2 * kGiB);
+    EXPECT_EQ(usableMemory(s), 2 * kGiB);
 
     // A tighter limit below wins; usage above the limit leaves no room at all.
     t.put(QStringLiteral("sys/fs/cgroup/user.slice/app.scope/memory.max"), "805306368\n");
     EXPECT_EQ(ProcMemoryProbe(t.root()).read().groupHeadroom, 256 * kMiB);
+    EXPECT_EQ(ProcMemoryProbe(t.root()).read().groupLimit, 768 * kMiB);
     t.put(QStringLiteral("sys/fs/cgroup/user.slice/app.scope/memory.current"), "999999999\n");
     EXPECT_EQ(ProcMemoryProbe(t.root()).read().groupHeadroom, 0u);
 }
@@ -99,13 +102,15 @@ TEST(SivrakMemoryProbe, GroupVersion1) {
     struct Case {
         const char* what;
         QByteArray cgroup, mountRoot, folder, limit;
-        std::optional<quint64> headroom;
+        std::optional<quint64> headroom, groupLimit;
     } const cases[] = {
-        {"limited", "4:memory:/grp\n", "/", "grp", "536870912", 412 * kMiB},
-        {"no limit is a huge number", "4:memory:/grp\n", "/", "grp", "9223372036854771712", {}},
+        {"limited", "4:memory:/grp\n", "/", "grp", "536870912", 412 * kMiB, 512 * kMiB},
+        {"no limit is a huge number", "4:memory:/grp\n", "/", "grp", "9223372036854771712", {}, {}},
         // Inside a container the group's own folder is what is mounted.
-        {"mounted at the group", "4:memory:/box/x\n", "/box/x", "", "268435456", 156 * kMiB},
-        {"controllers listed together", "3:cpu,memory:/grp\n", "/", "grp", "536870912", 412 * kMiB},
+        {"mounted at the group", "4:memory:/box/x\n", "/box/x", "", "268435456", 156 * kMiB,
+         256 * kMiB},
+        {"controllers listed together", "3:cpu,memory:/grp\n", "/", "grp", "536870912", 412 * kMiB,
+         512 * kMiB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +125,9 @@ TEST(SivrakMemoryProbe, GroupVersion1) {
         t.folder(dir);
         t.put(dir + QStringLiteral("/memory.limit_in_bytes"), c.limit + '\n');
         t.put(dir + QStringLiteral("/memory.usage_in_bytes"), "104857600\n");
-        EXPECT_EQ(ProcMemoryProbe(t.root()).read().groupHeadroom, c.headroom);
+        const MemoryStatus s = ProcMemoryProbe(t.root()).read();
+        EXPECT_EQ(s.groupHeadroom, c.headroom);
+        EXPECT_EQ(s.groupLimit, c.groupLimit);
     }
 }
 
