@@ -151,6 +151,18 @@ void Form1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) arrangeLater();
 }
 
+// The load arranges the hidden window, whose frame and caption are not known yet; the
+// window manager adds them after the first show, without changing the client size.
+void Form1::showEvent(QShowEvent* event) {
+    forms::Form::showEvent(event);
+    arrangeLater();
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    forms::Form::moveEvent(event);
+    if (frameSize() != arrangedFrame_) arrangeLater();
+}
+
 void Form1::arrangeLater() {
     // After the size has settled: a size given in twips is known only once the resize
     // that carries it is over, and a drag's many steps need one arrangement.
@@ -167,6 +179,7 @@ void Form1::arrangeLater() {
 }
 
 void Form1::Form_Resize() {
+    arrangedFrame_ = frameSize();
     const Arrangement a = arrangeFor(outerHeightTwips(), isMaximized());
     columnHeight_ = a.columnHeight;
     Picture2->move(Picture2->x(), roundHalfEven(a.buttonsTop));
@@ -175,6 +188,9 @@ void Form1::Form_Resize() {
 }
 
 void Form1::Timer1_Timer() {
+    // A frame that came without a move of the window (some window managers add it
+    // later) is seen here at the latest.
+    if (isVisible() && frameSize() != arrangedFrame_) Form_Resize();
     // The client may have handed over another text since the last look.
     update();
 }

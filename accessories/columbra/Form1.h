@@ -58,6 +58,8 @@ class Form1 : public forms::Form {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void arrangeLater();
@@ -69,6 +71,7 @@ class Form1 : public forms::Form {
     HandOverReader reader_;
     QImage Picture1;  // the glyph strip
     bool arrangePending_ = false;
+    QSize arrangedFrame_;  // the outer size, frame included, at the last arrangement
     int start_ = 500;
     double columnHeight_ = 0;
     qint64 textColour_ = 0;

@@ -60,4 +60,15 @@ void TrayHost::stop() {
     host_.reset();
 }
 
+WindowManager::WindowManager() {
+    if (!dir_.isValid()) throw std::runtime_error("no temporary folder for openbox");
+    manager_ = std::make_unique<ChildProcess>(
+        QStringList{QStringLiteral("/usr/bin/openbox"), QStringLiteral("--sm-disable")},
+        dir_.filePath(QStringLiteral("openbox.out")));
+}
+
+WindowManager::~WindowManager() {
+    if (manager_) manager_->stop(2000);
+}
+
 }  // namespace testing_support

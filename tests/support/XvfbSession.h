@@ -1,6 +1,6 @@
 #pragma once
 // An X server of the test program's own (Xvfb on a display it picks itself), and a tray
-// host (trayer) on it that a test starts and stops.
+// host (trayer) and a window manager (openbox) on it that a test starts and stops.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -34,6 +34,18 @@ class TrayHost {
   private:
     QTemporaryDir dir_;
     std::unique_ptr<ChildProcess> host_;
+};
+
+// A window manager on the current DISPLAY for as long as it lives: windows get their
+// frames and captions, as on a desktop.
+class WindowManager {
+  public:
+    WindowManager();
+    ~WindowManager();
+
+  private:
+    QTemporaryDir dir_;
+    std::unique_ptr<ChildProcess> manager_;
 };
 
 }  // namespace testing_support
