@@ -62,9 +62,18 @@ void TrayHost::stop() {
 
 WindowManager::WindowManager() {
     if (!dir_.isValid()) throw std::runtime_error("no temporary folder for openbox");
+    // openbox runs its start-up command once it manages the screen: windows shown after
+    // that get their frames at once.
+    const QString ready = dir_.filePath(QStringLiteral("ready"));
     manager_ = std::make_unique<ChildProcess>(
-        QStringList{QStringLiteral("/usr/bin/openbox"), QStringLiteral("--sm-disable")},
+        QStringList{QStringLiteral("/usr/bin/openbox"), QStringLiteral("--sm-disable"),
+                    QStringLiteral("--startup"), QStringLiteral("/usr/bin/touch ") + ready},
         dir_.filePath(QStringLiteral("openbox.out")));
+    for (int i = 0; i < 200 && !QFile::exists(ready); ++i) {
+        if (!manager_->running()) break;
+        QThread::msleep(50);
+    }
+    if (!QFile::exists(ready)) throw std::runtime_error("openbox did not start");
 }
 
 WindowManager::~WindowManager() {
