@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include "AttachmentPanel.h"
+#include "ClientState.h"
 #include "EditorCommands.h"
 #include "EditorMenus.h"
 #include "EditorServices.h"
@@ -113,7 +114,7 @@ BackForm::BackForm() {
     editing::addEditorMenus(menuBar_, editing::EditorWindow::Reply);
     editor_ = std::make_unique<editing::EditorCommands>(this, rtfEd, editing::EditorWindow::Reply);
     editor_->headerValues = [this](editing::SaveCommand) {
-        const QString date = forms::mainFormExists() ? forms::mainForm()->Text2->text() : QString();
+        const QString date = client::state().dateText();
         return std::array<QString, 3>{SubjectText->text(), ToText->text(), date};
     };
     editing::applyEditorMenus(*editor_, menuBar_, tbToolBar);

@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 #include "CcRecord.h"
-#include "ComposeModes.h"
+#include "ClientState.h"
 #include "HelpForm.h"
 #include "MailStore.h"
 #include "Settings.h"
@@ -194,7 +194,7 @@ void CcForm::load() {
         default:
             break;
     }
-    compose::CcMode = 1;
+    client::state().setCcMode(1);
     setOuterSizeTwips(kWidthTwips, kHeightTwips);
     setFixedSize(size());
     forms::placeTwips(Text1, kHelpLeft, Check1->isChecked() ? kHelpTop : kHelpTopOff, kHelpWidth,
@@ -209,7 +209,7 @@ void CcForm::unload() {
     if (forms::writeFormExists()) forms::writeForm()->CcWindowClosed();
     ClearCcList();
     (void)settings::write(settings::keys::NUMBER35, Check1->isChecked() ? u"1"_s : u"0"_s);
-    compose::CcMode = 0;
+    client::state().setCcMode(0);
 }
 
 void CcForm::resizeEvent(QResizeEvent* event) {
@@ -227,7 +227,7 @@ bool CcForm::addToList(const QString& address) {
         return false;
     }
     List3->addItem(address);
-    compose::CcMode = 1;
+    client::state().setCcMode(1);
     stores::CurrentRecordNo = std::int16_t(n.value());
     Text3->setText(QString::number(List3->count()));
     return true;

@@ -22,7 +22,7 @@
 
 #include "AttachmentPanel.h"
 #include "CcForm.h"
-#include "ComposeModes.h"
+#include "ClientState.h"
 #include "EditorCommands.h"
 #include "EditorMenus.h"
 #include "EditorServices.h"
@@ -192,7 +192,7 @@ WriteForm::WriteForm() : subjects_(std::make_unique<compose::SubjectRegistry>())
     editor_ =
         std::make_unique<editing::EditorCommands>(this, rtfEd, editing::EditorWindow::Compose);
     editor_->headerValues = [this](editing::SaveCommand) {
-        const QString date = forms::mainFormExists() ? forms::mainForm()->Text2->text() : QString();
+        const QString date = client::state().dateText();
         return std::array<QString, 3>{SubjectText->text(), ToText->toPlainText(), date};
     };
     editing::applyEditorMenus(*editor_, menuBar_, tbToolBar);
@@ -529,7 +529,7 @@ void WriteForm::load() {
     untickBulk();
     attachments->resetForLoad();
     Check1->setChecked(false);
-    compose::CcMode = 0;
+    client::state().setCcMode(0);
     ComposeListMode = kListLoaded;
     setListBackground(Qt::white);
     setOuterSizeTwips(kOpenWidth, outerHeightTwips());
@@ -539,7 +539,7 @@ void WriteForm::load() {
 }
 
 void WriteForm::unload() {
-    compose::CcMode = 0;
+    client::state().setCcMode(0);
     Option2->setEnabled(true);
     (void)settings::write(settings::keys::NUMBER5, Text10->text());
     setListBackground(Qt::white);

@@ -11,7 +11,7 @@
 
 #include "AddressRecord.h"
 #include "CcForm.h"
-#include "ComposeModes.h"
+#include "ClientState.h"
 #include "ComposeSend.h"
 #include "SubjectRegistry.h"
 #include "WriteForm.h"
@@ -125,7 +125,7 @@ void WriteForm::List1_MouseDown() {
         return;
     }
     ToText->setPlainText(address.value());
-    if (compose::CcMode == 1 && forms::ccFormExists())
+    if (client::state().ccMode() == 1 && forms::ccFormExists())
         forms::ccForm()->AddPickedAddress(address.value());
 }
 
@@ -145,7 +145,7 @@ void WriteForm::Option1_Click() {
 }
 
 void WriteForm::Label5_Click() {
-    compose::CcMode = 1;
+    client::state().setCcMode(1);
     CcForm* cc = forms::ccForm();
     cc->show();
     cc->Label3->setText(u"手動で入力が選択されました"_s);
@@ -159,7 +159,7 @@ void WriteForm::Label5_Click() {
 }
 
 void WriteForm::Label6_Click() {
-    compose::CcMode = 1;
+    client::state().setCcMode(1);
     CcForm* cc = forms::ccForm();
     cc->show();
     cc->Label3->setText(u"アドレス帳から入力が選択されました"_s);

@@ -12,12 +12,11 @@
 #include "Account.h"
 #include "AttachmentPanel.h"
 #include "CcForm.h"
-#include "ComposeModes.h"
+#include "ClientState.h"
 #include "ComposeSend.h"
 #include "MailStore.h"
 #include "MainForm.h"
 #include "Msg2Form.h"
-#include "SetForm.h"
 #include "WriteForm.h"
 #include "services.h"
 #include "wait/OffThread.h"
@@ -38,7 +37,7 @@ class WindowSendHost : public compose::SendHost {
         });
     }
     void keepNoHistory(bool on) override {
-        platform::runOnGuiThread([&] { forms::setForm()->Check1->setChecked(on); });
+        platform::runOnGuiThread([&] { client::state().setKeepNoHistory(on); });
     }
 
   private:
@@ -65,15 +64,15 @@ void WriteForm::runSend() {
     MainForm* main = forms::mainForm();
     compose::SendSnapshot in;
     in.server = account::current().SmtpServer;
-    in.ownAddress = main->Text8->text();
-    in.displayName = forms::setForm()->Text2->text();
-    in.mode = compose::sendModeFor(Option2->isChecked(), compose::CcMode);
+    in.ownAddress = client::state().ownAddress();
+    in.displayName = client::state().displayName();
+    in.mode = compose::sendModeFor(Option2->isChecked(), client::state().ccMode());
     in.to = ToText->toPlainText();
     in.subject = SubjectText->text();
     in.body = rtfEd->toPlainText();
     in.attachments = attachments->paths();
     in.fortune = Check1->isChecked();
-    in.dateText = main->Text2->text();
+    in.dateText = client::state().dateText();
     attachments->prepareForSend();
 
     // The window takes no input until the send has ended: a second click or a close
@@ -102,7 +101,7 @@ void WriteForm::runSend() {
         return;
     }
     attachments->dropPaths();
-    if (compose::CcMode == 1 && forms::ccFormExists()) forms::ccForm()->unloadForm();
+    if (client::state().ccMode() == 1 && forms::ccFormExists()) forms::ccForm()->unloadForm();
     unloadForm();
     showNotice(compose::ComposeSend::completionNotice(), 1000);
 }

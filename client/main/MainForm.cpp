@@ -59,14 +59,6 @@ QLineEdit* countBox(QWidget* parent, int left, int top, int width = 375, int hei
     return t;
 }
 
-// A control other windows read and write but the user never sees.
-QLineEdit* hiddenText(QWidget* parent, const QString& name) {
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(name);
-    t->hide();
-    return t;
-}
-
 QPushButton* hiddenButton(QWidget* parent, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->hide();
@@ -119,8 +111,6 @@ MainForm::MainForm() {
     connectCommands();
     connectWindowCommands();
     connect(Timer2, &QTimer::timeout, this, &MainForm::Timer2_Timer);
-    connect(Check2, &QCheckBox::toggled, this, &MainForm::Check2_Click);
-    connect(Text5, &QLineEdit::textChanged, this, &MainForm::Text5_Change);
     connect(Command7, &QPushButton::clicked, this, &MainForm::Command7_Click);
     connect(Command5, &QPushButton::clicked, this, &MainForm::openHomePage);
 }
@@ -228,24 +218,7 @@ void MainForm::buildClientArea() {
     line->setStyleSheet(QStringLiteral("color: white; background: white;"));
     forms::placeTwips(line, 0, 4983, 1800, 15);
 
-    // Hidden state.
-    Text1 = hiddenText(c, QStringLiteral("Text1"));
-    Text2 = hiddenText(c, QStringLiteral("Text2"));
-    Text5 = hiddenText(c, QStringLiteral("Text5"));
-    Text7 = hiddenText(c, QStringLiteral("Text7"));
-    Text8 = hiddenText(c, QStringLiteral("Text8"));
-    Text9 = hiddenText(c, QStringLiteral("Text9"));
-    Text10 = hiddenText(c, QStringLiteral("Text10"));
-    Text11 = hiddenText(c, QStringLiteral("Text11"));
-    Text12 = hiddenText(c, QStringLiteral("Text12"));
-    Text13 = hiddenText(c, QStringLiteral("Text13"));
-    Text14 = hiddenText(c, QStringLiteral("Text14"));
-    Text18 = hiddenText(c, QStringLiteral("Text18"));
-    Text19 = hiddenText(c, QStringLiteral("Text19"));
-    Check2 = new QCheckBox(c);
-    Check2->hide();
-    Check3 = new QCheckBox(c);
-    Check3->hide();
+    // Hidden commands.
     Command2 = hiddenButton(c, QStringLiteral("切断"));
     Command3 = hiddenButton(c, QStringLiteral("Start"));
     Command4 = hiddenButton(c, QStringLiteral("待機"));

@@ -1,8 +1,8 @@
 #pragma once
 // The client's main window: the counters, the picture area and every command.
 // Loading it is the client's start-up (MainFormStartup.cpp); unloading it ends
-// the process. Its controls keep the names other windows know them by, and the
-// hidden ones stay real widgets because other windows read them.
+// the process. The values it shares with other windows live in the client state
+// (ClientState.h), not in hidden boxes.
 
 #include <QHash>
 #include <QList>
@@ -72,22 +72,7 @@ class MainForm : public forms::Form {
     QLabel* Label2 = nullptr;     // beside Check5; also the receive status
     QLabel* Label3 = nullptr;     // beside Check6
 
-    // Hidden state, read and written by other windows.
-    QLineEdit* Text1 = nullptr;   // kept text (NAME8)
-    QLineEdit* Text2 = nullptr;   // date and time, the date of a sent mail
-    QLineEdit* Text5 = nullptr;   // mirror of Check2 (NUMBER13)
-    QLineEdit* Text7 = nullptr;   // sender display name
-    QLineEdit* Text8 = nullptr;   // own address
-    QLineEdit* Text9 = nullptr;   // receive scratch: keyword
-    QLineEdit* Text10 = nullptr;  // receive scratch: subject
-    QLineEdit* Text11 = nullptr;  // receive scratch: sender
-    QLineEdit* Text12 = nullptr;
-    QLineEdit* Text13 = nullptr;  // stored start-up password
-    QLineEdit* Text14 = nullptr;  // growth count read at start
-    QLineEdit* Text18 = nullptr;  // background picture of this run
-    QLineEdit* Text19 = nullptr;  // standby view at start
-    QCheckBox* Check2 = nullptr;  // a kept switch
-    QCheckBox* Check3 = nullptr;
+    // Hidden commands; the values other windows share are in the client state.
     QPushButton* Command2 = nullptr;  // "切断"
     QPushButton* Command3 = nullptr;  // "Start"
     QPushButton* Command4 = nullptr;  // "待機"
@@ -138,8 +123,6 @@ class MainForm : public forms::Form {
     bool waitForSession(std::function<void()> change);
     // The received, sent and VIP counts from the stores.
     void RefreshStoreCounts();
-    // The sender's display name as the settings window has it.
-    void setSenderName(const QString& name);
     void ShowArrivalPage(int vipCount);
     // Opens page "1" … "5" of the folder Flash or Stay in the browser; any other
     // text opens nothing and the browser keeps what it shows.
@@ -164,8 +147,6 @@ class MainForm : public forms::Form {
     void refreshListAfterReceiving(const receive::ReceiveOutcome& out);
     void endReceiving();
     void showNotice(const QString& text, int ms);
-    void Check2_Click();
-    void Text5_Change();
     void tbToolBar_ButtonClick(const QString& key);
     void Toolbar1_ButtonClick(const QString& key);
     void switchStandbyView();

@@ -19,6 +19,7 @@
 
 #include "Accessories.h"
 #include "BrowserView.h"
+#include "ClientState.h"
 #include "DesktopEntry.h"
 #include "FlashForm.h"
 #include "FriendForm.h"
@@ -165,9 +166,9 @@ void MainForm::Toolbar1_ButtonClick(const QString& key) {
 }
 
 void MainForm::switchStandbyView() {
-    const QString view = Text19->text();
-    if (view != u"0" && view != u"1") return;
-    const bool toPage = view == u"0";
+    const int view = client::state().standbyView();
+    if (view != 0 && view != 1) return;
+    const bool toPage = view == 0;
     platform::services().msgBox(
         (toPage ? QStringLiteral("待ち受け画面に「フラッシュ」素材が選択されました。")
                 : QStringLiteral("待ち受け画面に「通常」の素材が選択されました。")) +
@@ -188,8 +189,10 @@ void MainForm::switchStandbyView() {
         WebBrowser1->setOffline(false);
         WebBrowser1->hide();
     }
-    Text19->setText(toPage ? QStringLiteral("1") : QStringLiteral("0"));
-    if (platform::Status s = settings::write(settings::keys::StandbyView, Text19->text()); !s)
+    client::state().setStandbyView(toPage ? 1 : 0);
+    if (platform::Status s = settings::write(settings::keys::StandbyView,
+                                             QString::number(client::state().standbyView()));
+        !s)
         platform::services().msgBox(QStringLiteral("この設定を保存できませんでした。\n") +
                                     s.message());
 }
@@ -214,8 +217,8 @@ void MainForm::chooseBackgroundPicture() {
         return;
     }
     Image1->setPixmap(picture);
-    Text18->setText(file);
-    if (platform::Status s = settings::write(settings::keys::NAME22, Text18->text()); !s)
+    client::state().setBackground(file);
+    if (platform::Status s = settings::write(settings::keys::NAME22, file); !s)
         platform::services().msgBox(QStringLiteral("背景画の設定を保存できませんでした。\n") +
                                     s.message());
 }

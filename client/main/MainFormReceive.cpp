@@ -12,11 +12,11 @@
 
 #include "Account.h"
 #include "BrowserView.h"
+#include "ClientState.h"
 #include "FlashForm.h"
 #include "KidouForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
-#include "MemoryForm.h"
 #include "Msg2Form.h"
 #include "ReceiveJournal.h"
 #include "ReceiveSession.h"
@@ -75,12 +75,6 @@ class WindowHost : public receive::ReceiveHost {
     }
     void nuisanceCounted(int n) override { setPair(main_.Text17, main_.Text20, n); }
     void vipCounted(int n) override { setPair(main_.Text16, main_.Text21, n); }
-    void testing(const QString& subject, const QString& from) override {
-        platform::postToGuiThread([this, subject, from] {
-            main_.Text10->setText(subject);
-            main_.Text11->setText(from);
-        });
-    }
 
     bool staged = false;  // read on the GUI thread once the session has ended
 
@@ -108,9 +102,7 @@ void readLogin(QString& user, QString& password) {
         user = account::current().PopUserId;
         password = account::current().PopPassword;
     }
-    SetForm* set = forms::setForm();
-    set->IdText->setText(user);
-    set->PassText->setText(password);
+    forms::setForm()->showLogin(user, password);
     account::current().PopUserId = user;
     account::current().PopPassword = password;
 }
@@ -133,7 +125,7 @@ void MainForm::ReceiveMail() {
     } release{*this};
 
     // The memory cleaner, when it is to run before receiving.
-    if (forms::memoryForm()->Check2->isChecked()) {
+    if (client::state().cleanBeforeReceiving()) {
         List1->show();
         startMemoryCleaner();
     }
@@ -142,7 +134,7 @@ void MainForm::ReceiveMail() {
     in.server = account::current().Pop3Server;
     in.apop = account::current().ApopFlag != 0;
     if (!in.server.isEmpty()) readLogin(in.user, in.password);
-    in.vipAddress = forms::setForm()->Text3->text();
+    in.vipAddress = client::state().vipAddress();
     in.keywordFile = sorting::keywordFilePath();
     in.attachmentFolder = paths::programDir() + QStringLiteral("/添付フォルダ");
     in.journalFile = receive::ReceiveJournal::defaultPath();
@@ -184,15 +176,12 @@ void MainForm::RefreshStoreCounts() {
     show(Text15, stores::Store::Vip);
 }
 
-void MainForm::setSenderName(const QString& name) { Text7->setText(name); }
-
 void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
     const int n = out.n;
     // The growth count goes on from the value written last.
-    const int base = profile::leadingNumber(Text14->text().toUtf8());
-    const int grown = base + (n > 0 ? out.handled : 0);
+    const int grown = client::state().growthCount() + (n > 0 ? out.handled : 0);
     if (platform::Status s = settings::write(keys::NUMBER28, QString::number(grown)); s)
-        Text14->setText(QString::number(grown));
+        client::state().setGrowthCount(grown);
     else
         platform::services().msgBox(QStringLiteral("受信件数を保存できませんでした。\n") +
                                     s.message());
@@ -200,7 +189,7 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
     // The counts of the session.
     if (n > 0) {
         if (Check6->isChecked()) ShowArrivalPage(out.vip);
-        if (forms::setForm()->Check4->isChecked() && !promptOpen()) show();
+        if (client::state().showOnNewMail() && !promptOpen()) show();
         // The mails filed into the received store in this session.
         const QString fresh = QString::number(out.ordinary);
         Text6->setText(fresh);
@@ -219,7 +208,7 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
     }
     // The VIP room; dial-up lines.
     if (out.vip > 0 && Check5->isChecked() && !promptOpen()) Command8_Click();
-    if (forms::setForm()->Check2->isChecked()) dialup::hangUpDialUpConnections();
+    if (client::state().hangUpAfterReceiving()) dialup::hangUpDialUpConnections();
     // The stores as they are now, however the session was started; both count bars from now on.
     RefreshStoreCounts();
     if (staged || out.ordinary > 0 || out.vip > 0) refreshListAfterReceiving(out);
@@ -239,7 +228,7 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
         WebBrowser1->show();
         Image1->hide();
     }
-    if (forms::memoryForm()->Check2->isChecked()) List1->hide();
+    if (client::state().cleanBeforeReceiving()) List1->hide();
 }
 
 void MainForm::refreshListAfterReceiving(const receive::ReceiveOutcome& out) {
@@ -280,7 +269,7 @@ void MainForm::Command8_Click() {
 void MainForm::Timer1_Timer() {
     // The interval is a whole number of minutes; a session starts once the
     // minutes counted reach it, also when it was lowered while counting.
-    const int interval = forms::setForm()->checkInterval();
+    const int interval = client::state().checkInterval();
     if (interval <= 0) return;
     ++AutoCheckSeconds;
     const int minutes = AutoCheckSeconds / 60;

@@ -17,6 +17,7 @@
 #include "AddressRecord.h"
 #include "BrowserView.h"
 #include "CcRecord.h"
+#include "ClientState.h"
 #include "KidouForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
@@ -32,7 +33,6 @@
 #include "WriteForm.h"
 #include "mail/NMail.h"
 #include "paths/ProgramFolder.h"
-#include "profile/ProfileFile.h"
 #include "services.h"
 
 namespace {
@@ -74,23 +74,15 @@ void MainForm::load() {
         platform::endProgramNow();
     }
 
-    // Memory switches and the memory cleaner's hand-over.
+    // The memory window's load reads the memory switches and the cleaner's hand-over.
     List1->hide();
-    MemoryForm* memory = forms::memoryForm();
-    if (settings::readInt(keys::NUMBER32) == 1) memory->Check1->setChecked(true);
-    if (settings::readInt(keys::NUMBER33) == 1) memory->Check2->setChecked(true);
-    if (settings::readInt(keys::NUMBER34) == 1) memory->Check3->setChecked(true);
-    if (memory->Check1->isChecked()) startMemoryCleaner();
-    if (settings::readInt(keys::DlgVisble) == 1) memory->Check4->setChecked(true);
-    const int clearMemory = settings::readInt(keys::ClearMemory);
-    memory->HScroll1->setValue(clearMemory);
-    memory->Text1->setText(QString::number(memory->HScroll1->value()));
+    if (forms::memoryForm()->cleansAtStart()) startMemoryCleaner();
 
     // The count bars wait for a receive session; the picture area shows the standby view.
     Picture2->hide();
     Picture4->hide();
     const int standby = settings::readInt(keys::StandbyView);
-    Text19->setText(QString::number(standby));
+    client::state().setStandbyView(standby);
     if (standby == 1) {
         Picture5->show();
         WebBrowser1->show();
@@ -103,7 +95,7 @@ void MainForm::load() {
     }
 
     // The growth count, and the pet fish's copy of the settings.
-    Text14->setText(QString::number(settings::readInt(keys::NUMBER28)));
+    client::state().setGrowthCount(settings::readInt(keys::NUMBER28));
     // The fish keeps its old copy when a new one cannot be written; it grows late then.
     (void)accessories::refreshPetCopy();
 
@@ -126,9 +118,11 @@ void MainForm::load() {
     AutoCheckSeconds = 0;
     timeLabel1->setText(QStringLiteral("0"));
     Command3->hide();
-    Text5->setText(QString::number(settings::readInt(keys::NUMBER13)));
-    tickBy(Check2, profile::leadingNumber(Text5->text().toUtf8()));
-    Text1->setText(settings::readText(keys::NAME8));
+    // The kept switch is written back as the number it starts with.
+    const int keptSwitch = settings::readInt(keys::NUMBER13);
+    client::state().setKeptSwitch(keptSwitch);
+    (void)settings::write(keys::NUMBER13, QString::number(keptSwitch));
+    client::state().setKeptText(settings::readText(keys::NAME8));
     tickBy(Check1, settings::readInt(keys::NUMBER7));
 
     // The counts of the received, sent and VIP stores; missing stores are created empty.
@@ -150,17 +144,16 @@ void MainForm::load() {
         account::current().Pop3Server = values.pop3;
         account::current().OwnAddress = values.mail;
         account::current().ApopFlag = values.apop;
-        Text8->setText(values.mail);
+        client::state().setOwnAddress(values.mail);
     }
     NMailInitializeWinSock();
     NMailSetOption(1, 8192);
-    // The display name as the settings window read it; that window shows the account.
-    Text7->setText(forms::setForm()->Text2->text());
+    // The settings window shows the account.
     forms::setForm()->ShowAccount();
 
     // The start-up password keeps the window hidden until it is given.
-    Text13->setText(settings::readText(keys::NAME10));
-    const bool locked = !Text13->text().isEmpty();
+    client::state().setStartupPasswordHash(settings::readText(keys::NAME10));
+    const bool locked = !client::state().startupPasswordHash().isEmpty();
     if (locked) forms::kidouForm()->show();
 
     // What follows new mail, and the still picture.
@@ -207,7 +200,7 @@ bool MainForm::queryUnload() {
 }
 
 void MainForm::unload() {
-    (void)settings::write(keys::NAME8, Text1->text());
+    (void)settings::write(keys::NAME8, client::state().keptText());
     (void)settings::write(keys::NUMBER7,
                           Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     (void)settings::write(keys::NUMBER30,
@@ -220,13 +213,4 @@ void MainForm::unload() {
     if (!receiving()) NMailEndWinSock();
     // The process ends with the main window; no other window's unload runs.
     platform::endProgramNow();
-}
-
-void MainForm::Check2_Click() {
-    Text5->setText(Check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void MainForm::Text5_Change() {
-    (void)settings::write(keys::NUMBER13,
-                          QString::number(profile::leadingNumber(Text5->text().toUtf8())));
 }

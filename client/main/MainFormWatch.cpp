@@ -9,9 +9,9 @@
 #include <QPixmap>
 
 #include "Accessories.h"
+#include "ClientState.h"
 #include "MainForm.h"
 #include "MainTray.h"
-#include "MemoryForm.h"
 #include "MemoryStatus.h"
 #include "services.h"
 #include "wait/DelayMs.h"
@@ -40,14 +40,14 @@ QIcon trayIcon(const QIcon& own) {
 
 void MainForm::Timer2_Timer() {
     const QDateTime now = platform::services().now();
-    Text2->setText(now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("  ") +
-                   now.toString(QStringLiteral("HH:mm:ss")));
+    client::state().setDateText(now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("  ") +
+                                now.toString(QStringLiteral("HH:mm:ss")));
 
     // Unreadable figures leave the list empty rather than show nonsense.
     List1->clear();
     const std::optional<memory::MemoryFigures> figures = memory::currentFigures();
     if (figures) List1->addItems(memory::memoryRows(*figures));
-    if (figures && forms::memoryForm()->Check3->isChecked() && memory::cleanerDue(*figures))
+    if (figures && client::state().cleanWhenMemoryLow() && memory::cleanerDue(*figures))
         startMemoryCleaner();
 
     // A tray host that went away would leave the window hidden for good.

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "ClientState.h"
 #include "Settings.h"
 #include "forms/Placement.h"
+#include "forms/ValueViews.h"
 #include "services.h"
 
 namespace keys = settings::keys;
@@ -82,13 +84,27 @@ MemoryForm::MemoryForm() {
     HScroll1->setRange(0, 100);
     forms::placeTwips(HScroll1, 120, 3600, 4335, 255);
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    // The receive and the memory watch follow these two switches through the client state.
+    client::ClientState* state = &client::state();
+    forms::showSwitch(Check2, state, state->cleanBeforeReceiving(),
+                      &client::ClientState::cleanBeforeReceivingChanged,
+                      &client::ClientState::setCleanBeforeReceiving);
+    forms::showSwitch(Check3, state, state->cleanWhenMemoryLow(),
+                      &client::ClientState::cleanWhenMemoryLowChanged,
+                      &client::ClientState::setCleanWhenMemoryLow);
 }
+
+void MemoryForm::readSwitches() {
+    client::state().setCleanBeforeReceiving(settings::readInt(keys::NUMBER33) == 1);
+    client::state().setCleanWhenMemoryLow(settings::readInt(keys::NUMBER34) == 1);
+}
+
+bool MemoryForm::cleansAtStart() const { return Check1->isChecked(); }
 
 void MemoryForm::load() {
     forms::centreOnScreen(this);
     Check1->setChecked(settings::readInt(keys::NUMBER32) == 1);
-    Check2->setChecked(settings::readInt(keys::NUMBER33) == 1);
-    Check3->setChecked(settings::readInt(keys::NUMBER34) == 1);
+    readSwitches();
     Check4->setChecked(settings::readInt(keys::DlgVisble) == 1);
     // The bar keeps to its range: a stored value beyond 100 shows (and is saved) as 100.
     HScroll1->setValue(settings::readInt(keys::ClearMemory));
@@ -113,6 +129,8 @@ void MemoryForm::unload() {
     save(keys::NUMBER34, onOrEmpty(Check3));
     save(keys::DlgVisble, Check4->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     save(keys::ClearMemory, QString::number(HScroll1->value()));
+    // Once closed, the switches in force are those stored, as a window opened anew reads them.
+    readSwitches();
     // The window closes all the same; the user learns that the options were not kept.
     if (!failed.isEmpty()) {
         platform::services().msgBox(

@@ -1,7 +1,7 @@
 #pragma once
 // The memory options window: when the client cleans memory by itself (ini.ini), and
-// what it hands over to the memory cleaner Sivrak (Sivraker.ini). The main window's
-// start-up reads and sets these controls directly.
+// what it hands over to the memory cleaner Sivrak (Sivraker.ini). The two switches that
+// the receive and the memory watch follow are views of the client state.
 
 #include "forms/Form.h"
 
@@ -21,6 +21,11 @@ class MemoryForm : public forms::Form {
     void unload() override;
 
     void HScroll1_Change();
+    // Whether the client starts the memory cleaner at its start (NUMBER32).
+    bool cleansAtStart() const;
+    // The stored switches into the client state: the window's load, and again when it
+    // closes.
+    static void readSwitches();
 
     QGroupBox* Frame1;  // メモリの掃除
     QCheckBox* Check1;  // clean at start (NUMBER32)

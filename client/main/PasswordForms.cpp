@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ClientState.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "MainForm.h"
@@ -135,7 +136,7 @@ void KidouForm::unload() {
 }
 
 void KidouForm::Command1_Click() {
-    if (secrets::checkStartupPassword(Text1->text(), forms::mainForm()->Text13->text())) {
+    if (secrets::checkStartupPassword(Text1->text(), client::state().startupPasswordHash())) {
         hide();
         forms::mainForm()->show();
         return;

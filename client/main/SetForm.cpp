@@ -8,12 +8,13 @@
 #include <QTabWidget>
 
 #include "Account.h"
+#include "ClientState.h"
 #include "GekitaiForm.h"
-#include "MainForm.h"
 #include "Settings.h"
 #include "forms/LineBoxes.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
+#include "forms/ValueViews.h"
 #include "secrets/Secrets.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -144,9 +145,26 @@ SetForm::SetForm() {
     label(f3, QStringLiteral("VIP設定（メールアドレス）"), 600, 4020, 3000, 270);
     Text3 = textBox(f3, 600, 4320, 3015);
 
+    // The boxes that the receive, the send and the automatic check follow show the
+    // client state: a change made elsewhere shows here, a change made here is in force.
+    client::ClientState* state = &client::state();
+    using State = client::ClientState;
+    forms::showSwitch(Check1, state, state->keepNoHistory(), &State::keepNoHistoryChanged,
+                      &State::setKeepNoHistory);
+    forms::showSwitch(Check2, state, state->hangUpAfterReceiving(),
+                      &State::hangUpAfterReceivingChanged, &State::setHangUpAfterReceiving);
+    forms::showSwitch(Check4, state, state->showOnNewMail(), &State::showOnNewMailChanged,
+                      &State::setShowOnNewMail);
+    forms::showText(Text2, state, state->displayName(), &State::displayNameChanged,
+                    &State::setDisplayName);
+    forms::showText(Text3, state, state->vipAddress(), &State::vipAddressChanged,
+                    &State::setVipAddress);
+    forms::showText(Text6, state, state->checkIntervalText(), &State::checkIntervalTextChanged,
+                    &State::setCheckIntervalText);
     connect(Check2, &QCheckBox::toggled, this, &SetForm::Check2_Click);
     connect(Text6, &QLineEdit::textChanged, this, &SetForm::Text6_Change);
-    connect(Text2, &QLineEdit::textChanged, this, &SetForm::Text2_Change);
+    Check2_Click();
+    Text6_Change();
     connect(OkCommand, &QPushButton::clicked, this, &SetForm::OkCommand_Click);
     connect(Command6, &QPushButton::clicked, this, &SetForm::Command6_Click);
     connect(CancelCommand, &QPushButton::clicked, this, [this] { unloadForm(); });
@@ -166,27 +184,20 @@ void SetForm::load() {
     // A password that can no longer be recovered counts as none: the user is asked again.
     PassText->setText(
         secrets::recoverPopPassword(settings::readText(keys::PopPasswordKey)).value_or(QString()));
-    Text2->setText(settings::readText(keys::NAME9));
+    readStoredOptions();
     ShowAccount();
-    Text3->setText(settings::readText(keys::NAME12));
-    const int keepNoHistory = settings::readInt(keys::NUMBER14);
-    if (keepNoHistory == 1)
-        Check1->setChecked(true);
-    else if (keepNoHistory == 0)
-        Check1->setChecked(false);
-    const int hangUp = settings::readInt(keys::NUMBER15);
-    if (hangUp == 1)
-        Check2->setChecked(true);
-    else if (hangUp == 0)
-        Check2->setChecked(false);
-    Text6->setText(QString::number(settings::readInt(keys::NUMBER16)));
     if (Text6->text().toInt() > 0) Check2->setEnabled(false);
     if (Check2->isChecked()) Text6->setEnabled(false);
-    const int showOnNewMail = settings::readInt(keys::NUMBER18);
-    if (showOnNewMail == 0)
-        Check4->setChecked(false);
-    else if (showOnNewMail == 1)
-        Check4->setChecked(true);
+}
+
+void SetForm::readStoredOptions() {
+    client::ClientState& state = client::state();
+    state.setDisplayName(settings::readText(keys::NAME9));
+    state.setVipAddress(settings::readText(keys::NAME12));
+    state.setKeepNoHistory(settings::readInt(keys::NUMBER14) == 1);
+    state.setHangUpAfterReceiving(settings::readInt(keys::NUMBER15) == 1);
+    state.setCheckIntervalText(QString::number(settings::readInt(keys::NUMBER16)));
+    state.setShowOnNewMail(settings::readInt(keys::NUMBER18) == 1);
 }
 
 void SetForm::unload() {
@@ -205,6 +216,11 @@ void SetForm::unload() {
         {keys::NUMBER18, switchText(Check4), nullptr},
         {keys::NAME12, Text3->text(), u"VIPアドレス"},
     };
+    // Once closed, the options in force are those stored, as a window opened anew reads
+    // them: a value that was not stored is not used either.
+    struct ReadBack {
+        ~ReadBack() { SetForm::readStoredOptions(); }
+    } readBack;
     for (const auto& [key, value, field] : values) {
         if (field) {
             if (platform::Status s = settings::storable(QString::fromUtf16(field), value); !s) {
@@ -276,11 +292,11 @@ void SetForm::Text6_Change() {
     Check2->setEnabled(checkInterval() == 0);
 }
 
-int SetForm::checkInterval() const {
-    // Only a whole number counts; a text that is none ("5分") means no automatic check.
-    bool isNumber = false;
-    const int minutes = text::trimBlanks(Text6->text()).toInt(&isNumber);
-    return isNumber && minutes > 0 ? minutes : 0;
+int SetForm::checkInterval() const { return client::state().checkInterval(); }
+
+void SetForm::showLogin(const QString& user, const QString& password) {
+    IdText->setText(user);
+    PassText->setText(password);
 }
 
 void SetForm::ShowAccount() {
@@ -288,8 +304,4 @@ void SetForm::ShowAccount() {
     Pop3Text->setText(account::current().Pop3Server);
     MailText->setText(account::current().OwnAddress);
     ApopCheck->setChecked(account::current().ApopFlag != 0);
-}
-
-void SetForm::Text2_Change() {
-    if (forms::mainFormExists()) forms::mainForm()->setSenderName(Text2->text());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The settings window: the account, the login and the receiving and sending
-// options. While it exists its controls are the live settings that receiving,
-// the automatic check and sending read.
+// options. The options that receiving, the automatic check and sending follow are
+// kept in the client state; the window's boxes show them.
 
 #include "forms/Form.h"
 
@@ -50,10 +50,16 @@ class SetForm : public forms::Form {
     // none: the automatic check and the hang-up switch both follow it.
     int checkInterval() const;
 
+    // The login the receive uses, shown in the "ID,PASS" boxes.
+    void showLogin(const QString& user, const QString& password);
+
+    // The stored options into the client state: the window's load, and again when it
+    // closes.
+    static void readStoredOptions();
+
   private:
     void Check2_Click();
     void Text6_Change();
-    void Text2_Change();
 };
 
 namespace forms {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "ClientState.h"
 #include "MainForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
@@ -106,7 +107,7 @@ void KinkoForm::MoveToVault(Store vault) {
     // the received store or the VIP room, and still the selected row. Anything
     // else (another store opened, rows changed, a mail received meanwhile)
     // would take the wrong mail.
-    const stores::StoreInfo* source = stores::storeForSelector(stores::StoreSelector);
+    const stores::StoreInfo* source = stores::storeForSelector(client::state().shownStore());
     const bool sourceOk =
         source && (source->store == Store::Received || source->store == Store::Vip);
     if (!sourceOk || !list->shownStore || *list->shownStore != source->store ||
@@ -126,7 +127,7 @@ void KinkoForm::MoveToVault(Store vault) {
         QStringLiteral("確認"));
     if (!yes) return;
     // The question let events run: check again that the same mail is shown.
-    if (stores::StoreSelector != source->selector || !list->shownStore ||
+    if (client::state().shownStore() != source->selector || !list->shownStore ||
         *list->shownStore != from || list->shownRecord != record) {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;

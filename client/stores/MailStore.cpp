@@ -35,7 +35,6 @@ MailRecord VipMailBuf;
 MailRecord HeldMailBuf;
 MailRecord HeldReplyBuf;
 
-std::int16_t StoreSelector = 0;
 std::int16_t CurrentRecordNo = 0;
 
 const StoreInfo& storeInfo(Store store) { return kStores[size_t(store)]; }

@@ -18,11 +18,11 @@ struct StoreInfo {
     Store store;
     const char16_t* fileName;  // in the data folder
     const char16_t* tempName;  // beside it
-    std::int16_t selector;     // StoreSelector value, 0 for the hold boxes
+    std::int16_t selector;     // the list's shown-store value, 0 for the hold boxes
 };
 
 const StoreInfo& storeInfo(Store store);
-// The store that a StoreSelector value names, or nothing for other values.
+// The store that a shown-store value names, or nothing for other values.
 const StoreInfo* storeForSelector(int selector);
 
 QString storePath(Store store);
@@ -41,7 +41,6 @@ extern MailRecord HeldMailBuf;
 extern MailRecord HeldReplyBuf;
 
 // Program-wide values shared by the store operations and the list window.
-extern std::int16_t StoreSelector;    // 1 received … 6 VIP: the store the list shows
 extern std::int16_t CurrentRecordNo;  // the record being written or removed
 
 // The number of whole records, reading the store only; creates an empty store when

@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "BackForm.h"
+#include "ClientState.h"
 #include "FriendForm.h"
 #include "KinkoForm.h"
 #include "MainForm.h"
@@ -48,7 +49,7 @@ void TyakuForm::DeleteSelectedMail() {
     if (forms::mainFormExists() &&
         forms::mainForm()->waitForSession(later(this, &TyakuForm::DeleteSelectedMail)))
         return;
-    const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
+    const stores::StoreInfo* info = stores::storeForSelector(client::state().shownStore());
     if (!info) {
         forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));
         return;
@@ -90,7 +91,7 @@ void TyakuForm::DeleteAllMail() {
     if (forms::mainFormExists() &&
         forms::mainForm()->waitForSession(later(this, &TyakuForm::DeleteAllMail)))
         return;
-    const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
+    const stores::StoreInfo* info = stores::storeForSelector(client::state().shownStore());
     if (!info) return;
     const Store store = info->store;
     StoreOperation holdReceiving;

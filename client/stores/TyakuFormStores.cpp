@@ -7,6 +7,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include "ClientState.h"
 #include "MainForm.h"
 #include "OpenForm.h"
 #include "StoreList.h"
@@ -75,7 +76,7 @@ void TyakuForm::ShowStoreList(Store store) {
         Text9->clear();
     }
     setWindowTitle(QString::fromUtf16(look->caption));
-    stores::StoreSelector = stores::storeInfo(store).selector;
+    client::state().setShownStore(stores::storeInfo(store).selector);
     forms::setColour(MailListView, QPalette::Base, QColor(look->listColour));
     FillStoreList(store);
 }
@@ -120,7 +121,7 @@ void TyakuForm::FillStoreListKeepingTexts(Store store) {
 }
 
 void TyakuForm::ShowSelectedMail() {
-    const stores::StoreInfo* info = stores::storeForSelector(stores::StoreSelector);
+    const stores::StoreInfo* info = stores::storeForSelector(client::state().shownStore());
     if (!info) return;
     if (profile::leadingNumber(Text2->text().toUtf8()) == 0) {
         platform::services().msgBox(u"選択するデータがありません。"_s);
@@ -179,7 +180,7 @@ void TyakuForm::RefreshStoreCounts() {
     if (forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
 
     // A vault's count in the open-a-vault window follows the list while it is shown.
-    const stores::StoreInfo* shown = stores::storeForSelector(stores::StoreSelector);
+    const stores::StoreInfo* shown = stores::storeForSelector(client::state().shownStore());
     if (!shown || !isVault(shown->store)) return;
     OpenForm* open = forms::openForm();
     QLineEdit* box = shown->store == Store::GoldVault     ? open->Text1

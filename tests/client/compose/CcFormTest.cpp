@@ -14,7 +14,7 @@
 
 #include "CcForm.h"
 #include "CcRecord.h"
-#include "ComposeModes.h"
+#include "ClientState.h"
 #include "client/main/ClientTest.h"
 #include "forms/Twips.h"
 #include "support/Bytes.h"
@@ -62,7 +62,7 @@ TEST_F(CcWindow, CaptionSizeAndCaptionsShowWhole) {
     EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(f->outerWidthTwips(), 5625);
     EXPECT_EQ(f->outerHeightTwips(), 6135);
-    EXPECT_EQ(compose::CcMode, 1);
+    EXPECT_EQ(client::state().ccMode(), 1);
     EXPECT_EQ(f->Command2->text(), u"リストに追加"_s);
     EXPECT_EQ(f->Command1->text(), u"リストクリア"_s);
     EXPECT_EQ(f->Command3->text(), u"取り消し（画面消去）"_s);
@@ -142,14 +142,14 @@ TEST_F(CcWindow, ALeftOverListIsEmptiedAtLoadAndEveryCloseEmptiesIt) {
         SCOPED_TRACE(c.name);
         CcForm* w = open();
         type(w, u"a@example.jp"_s);
-        EXPECT_EQ(compose::CcMode, 1);
+        EXPECT_EQ(client::state().ccMode(), 1);
         QPointer<CcForm> alive(w);
         c.close(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(alive.isNull());
         EXPECT_FALSE(forms::ccFormExists());
         EXPECT_EQ(QFile(ccPath()).size(), 0);
-        EXPECT_EQ(compose::CcMode, 0);
+        EXPECT_EQ(client::state().ccMode(), 0);
     }
 }
 

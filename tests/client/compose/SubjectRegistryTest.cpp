@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 
 #include "CcRecord.h"
-#include "ComposeModes.h"
 #include "MailStore.h"
 #include "SubjectRecord.h"
 #include "SubjectRegistry.h"

@@ -30,7 +30,7 @@
 #include "AddressRecord.h"
 #include "CcForm.h"
 #include "CcRecord.h"
-#include "ComposeModes.h"
+#include "ClientState.h"
 #include "GreetingBox.h"
 #include "MainForm.h"
 #include "Settings.h"
@@ -71,7 +71,7 @@ class ComposeWindow : public testing_support::ClientTest {
     void SetUp() override {
         ClientTest::SetUp();
         compose::AddressPanelToggle = 0;
-        compose::CcMode = 0;
+        client::state().setCcMode(0);
     }
 
     QString ini() const { return QString::fromUtf8(readBytes(data(u"ini.ini"_s))); }
@@ -119,7 +119,7 @@ TEST_F(ComposeWindow, LoadTakesTheStoredHeightAndFontSizeAndOpensAtFullWidth) {
     EXPECT_FALSE(f->Option2->isChecked());
     EXPECT_FALSE(f->Check1->isChecked());
     EXPECT_TRUE(f->ToText->isEnabled());
-    EXPECT_EQ(compose::CcMode, 0);
+    EXPECT_EQ(client::state().ccMode(), 0);
     EXPECT_EQ(f->ComposeListMode, WriteForm::kListLoaded);
     EXPECT_EQ(f->Text1->text(), u"0"_s);
     EXPECT_TRUE(QFile::exists(data(u"kvldata20.data"_s)));
@@ -165,10 +165,10 @@ TEST_F(ComposeWindow, UnloadWritesSizeAndFontAsPlainNumbers) {
     f->HScroll1->setValue(14);
     EXPECT_EQ(f->rtfEd->font().pointSize(), 14);
     f->Label6_Click();
-    ASSERT_EQ(compose::CcMode, 1);
+    ASSERT_EQ(client::state().ccMode(), 1);
     ASSERT_TRUE(f->unloadForm());
     EXPECT_FALSE(forms::writeFormExists());
-    EXPECT_EQ(compose::CcMode, 0);
+    EXPECT_EQ(client::state().ccMode(), 0);
     EXPECT_TRUE(forms::ccFormExists()) << "the unload leaves the Cc window open";
     const QString written = ini();
     EXPECT_TRUE(written.contains(u"NUMBER5=14"_s)) << written.toStdString();
@@ -276,7 +276,7 @@ TEST_F(ComposeWindow, TheCcLabelsOpenTheCcWindowAndPicksLandOnItsList) {
     click(f->Label6);
     CcForm* cc = forms::ccForm();
     EXPECT_TRUE(cc->isVisible());
-    EXPECT_EQ(compose::CcMode, 1);
+    EXPECT_EQ(client::state().ccMode(), 1);
     EXPECT_EQ(cc->Label3->text(), u"アドレス帳から入力が選択されました"_s);
     EXPECT_EQ(cc->Label3->palette().color(QPalette::WindowText), QColor(0, 128, 0));
     EXPECT_EQ(cc->Text5->text(), u"新規作成のアドレス帳をクリック"_s);
@@ -307,7 +307,7 @@ TEST_F(ComposeWindow, TheCcLabelsOpenTheCcWindowAndPicksLandOnItsList) {
     // Closing the Cc window ends Cc mode and gives the To box back.
     QTest::mouseClick(cc->Command3, Qt::LeftButton);
     EXPECT_FALSE(forms::ccFormExists());
-    EXPECT_EQ(compose::CcMode, 0);
+    EXPECT_EQ(client::state().ccMode(), 0);
     EXPECT_TRUE(f->ToText->isEnabled());
     EXPECT_TRUE(f->ToText->toPlainText().isEmpty());
     EXPECT_EQ(base(f->ToText), QColor(Qt::white));
@@ -322,7 +322,7 @@ TEST_F(ComposeWindow, StopClosesTheCcWindowAndThenTheWindow) {
     QTest::mouseClick(f->Command3, Qt::LeftButton);
     EXPECT_FALSE(forms::ccFormExists());
     EXPECT_FALSE(forms::writeFormExists());
-    EXPECT_EQ(compose::CcMode, 0);
+    EXPECT_EQ(client::state().ccMode(), 0);
 }
 
 TEST_F(ComposeWindow, TheBulkSendAsksAndAnsweringNoLeavesTheToBoxLocked) {
@@ -506,7 +506,7 @@ TEST_F(ComposeWindow, ASendGoesToTheServerAndClosesTheWindow) {
     testing_support::SmtpSink sink;
     account::current().SmtpServer = sink.server();
     MainForm* main = forms::mainForm();
-    main->Text8->setText(u"me@example.jp"_s);
+    client::state().setOwnAddress(u"me@example.jp"_s);
     WriteForm* f = open();
     f->ToText->setPlainText(u"friend@example.jp"_s);
     f->SubjectText->setText(u"週末の予定"_s);
@@ -522,7 +522,7 @@ TEST_F(ComposeWindow, ASendGoesToTheServerAndClosesTheWindow) {
 TEST_F(ComposeWindow, ABulkSendGoesToEveryAddressOfTheBook) {
     testing_support::SmtpSink sink;
     account::current().SmtpServer = sink.server();
-    forms::mainForm()->Text8->setText(u"me@example.jp"_s);
+    client::state().setOwnAddress(u"me@example.jp"_s);
     book({{u"一"_s, u"one@example.jp"_s}, {u"二"_s, u"two@example.jp"_s}});
     WriteForm* f = open();
     services->answers = {true};
@@ -541,7 +541,7 @@ TEST_F(ComposeWindow, AFailedSendKeepsTheMail) {
     testing_support::SmtpSink sink;
     sink.rejectRecipient("nobody@example.jp");
     account::current().SmtpServer = sink.server();
-    forms::mainForm()->Text8->setText(u"me@example.jp"_s);
+    client::state().setOwnAddress(u"me@example.jp"_s);
     WriteForm* f = open();
     f->ToText->setPlainText(u"nobody@example.jp"_s);
     f->SubjectText->setText(u"件名"_s);
@@ -576,7 +576,7 @@ TEST_F(ComposeWindow, AReceiveAskedForDuringASendWaitsForItsEnd) {
     account::current().SmtpServer = u"127.0.0.1:"_s + QString::number(ntohs(a.sin_port));
     account::current().Pop3Server = pop.server();
     MainForm* main = forms::mainForm();
-    main->Text8->setText(u"me@example.jp"_s);
+    client::state().setOwnAddress(u"me@example.jp"_s);
     WriteForm* f = open();
     f->ToText->setPlainText(u"friend@example.jp"_s);
     f->SubjectText->setText(u"件名"_s);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "Account.h"
+#include "ClientState.h"
 #include "forms/Form.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
@@ -31,6 +32,7 @@ class ClientTest : public ProgramFolderTest {
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(at(QStringLiteral("runtime"))));
         resetAccount();
+        client::state().reset();
     }
     void TearDown() override {
         // Deleting one window may delete others (its popups): hold them weakly.
@@ -39,6 +41,7 @@ class ClientTest : public ProgramFolderTest {
             if (auto* f = qobject_cast<forms::Form*>(w)) windows.append(f);
         for (const QPointer<forms::Form>& f : windows) delete f.data();
         resetAccount();
+        client::state().reset();
         qunsetenv("XDG_CONFIG_HOME");
         if (oldRuntime_.isNull())
             qunsetenv("XDG_RUNTIME_DIR");

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "Accessories.h"
+#include "ClientState.h"
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "MemoryStatus.h"
@@ -51,13 +52,13 @@ TEST_F(MainWindowCommands, TheMemoryWatchShowsTheFiguresItIsGiven) {
     EXPECT_EQ(f->List1->item(0)->text(),
               QStringLiteral("メモリ使用率：63.47%  本ソフト以外も含む"));
     EXPECT_EQ(f->List1->item(2)->text(), QStringLiteral("メモリ空き容量：3653バイト(約0MB)"));
-    EXPECT_EQ(f->Text2->text(), QStringLiteral("2026/01/02  03:04:05"));
+    EXPECT_EQ(client::state().dateText(), QStringLiteral("2026/01/02  03:04:05"));
     // Figures that cannot be read leave the list empty; the date goes on.
     services->clockNow = services->clockNow.addSecs(1);
     injectFigures(std::nullopt);
     f->Timer2_Timer();
     EXPECT_EQ(f->List1->count(), 0);
-    EXPECT_EQ(f->Text2->text(), QStringLiteral("2026/01/02  03:04:06"));
+    EXPECT_EQ(client::state().dateText(), QStringLiteral("2026/01/02  03:04:06"));
     EXPECT_TRUE(services->messages.empty());
 }
 
@@ -193,7 +194,7 @@ TEST_F(MainWindowCommands, TheFishResetWritesBothFilesWhole) {
               QStringList{QStringLiteral("ini.ini")});
     EXPECT_EQ(services->messages.size(), 1u);  // the question only
     // The window keeps the count it read at start.
-    EXPECT_EQ(f->Text14->text(), QStringLiteral("120"));
+    EXPECT_EQ(client::state().growthCount(), 120);
 
     // Without the fish's folder the reset says so.
     ASSERT_TRUE(QDir(data(QStringLiteral("DATA/Ddata/DATA"))).removeRecursively());

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <functional>
 
+#include "ClientState.h"
 #include "MailStore.h"
 #include "MainForm.h"
 #include "MainTray.h"
@@ -192,7 +193,7 @@ class MainWindowDispatch : public testing_support::ClientTest {
             EXPECT_EQ(w->outerWidthTwips(), arg.toInt());
         } else if (word == u"store") {
             EXPECT_TRUE(shownWindow(QStringLiteral("TyakuForm")));
-            EXPECT_EQ(stores::StoreSelector, arg.toInt());
+            EXPECT_EQ(client::state().shownStore(), arg.toInt());
         } else if (word == u"start") {
             ASSERT_EQ(services->starts.size(), 1u);
             EXPECT_EQ(services->starts[0].program, data(arg));
@@ -232,7 +233,7 @@ TEST_F(MainWindowDispatch, EveryEntryDoesWhatItsRowSays) {
         closeAllWindows();
         services->messages.clear();
         services->starts.clear();
-        stores::StoreSelector = 0;
+        client::state().setShownStore(0);
         MainForm* f = forms::mainForm();
         services->messages.clear();
         services->starts.clear();

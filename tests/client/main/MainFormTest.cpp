@@ -24,6 +24,7 @@
 #include <QToolBar>
 
 #include "BrowserView.h"
+#include "ClientState.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "MailStore.h"
@@ -89,7 +90,7 @@ TEST_F(MainWindow, FirstStartInAnEmptyProgramFolder) {
     EXPECT_TRUE(f->Picture2->isHidden());
     EXPECT_TRUE(f->Picture4->isHidden());
     // The date of a sent mail, from the clock.
-    EXPECT_EQ(f->Text2->text(), QStringLiteral("2026/01/02  03:04:05"));
+    EXPECT_EQ(client::state().dateText(), QStringLiteral("2026/01/02  03:04:05"));
 
     EXPECT_THROW(f->unloadForm(), testing_support::ProgramEnded);
     EXPECT_EQ(iniValue(QStringLiteral("ini.ini"), QStringLiteral("NAME8")),
@@ -142,14 +143,13 @@ TEST_F(MainWindow, StartUpReadsTheStoredSettingsIntoItsWindows) {
         "SMTP=smtp.example.jp\r\nPOP3=pop.example.jp:1110\r\nMAIL=me@example.jp\r\nAPOP=99999\r\n");
     MainForm* f = forms::mainForm();
     EXPECT_TRUE(f->Check1->isChecked());
-    EXPECT_TRUE(f->Check2->isChecked());
-    EXPECT_EQ(f->Text5->text(), QStringLiteral("1"));
-    EXPECT_EQ(f->Text14->text(), QStringLiteral("42"));
+    EXPECT_EQ(client::state().keptSwitch(), 1);
+    EXPECT_EQ(client::state().growthCount(), 42);
     EXPECT_TRUE(f->Check5->isChecked());
     EXPECT_FALSE(f->Check6->isChecked());
-    EXPECT_EQ(f->Text1->text(), QStringLiteral("kept"));
-    EXPECT_EQ(f->Text7->text(), QStringLiteral("山田"));
-    EXPECT_EQ(f->Text8->text(), QStringLiteral("me@example.jp"));
+    EXPECT_EQ(client::state().keptText(), QStringLiteral("kept"));
+    EXPECT_EQ(client::state().displayName(), QStringLiteral("山田"));
+    EXPECT_EQ(client::state().ownAddress(), QStringLiteral("me@example.jp"));
     // The memory cleaner starts with the client when asked to.
     ASSERT_EQ(services->starts.size(), 1u);
     EXPECT_TRUE(services->starts[0].program.endsWith(QStringLiteral("DATA/Fdata/Sivrak")));
@@ -566,7 +566,7 @@ TEST_F(MainWindow, TheScreenSwitchKeyTogglesTheStandbyViewAndStoresIt) {
     leftKey(f, "MojiColor")->trigger();
     EXPECT_FALSE(f->Image1->isHidden());
     EXPECT_TRUE(f->Picture5->isHidden());
-    EXPECT_EQ(f->Text19->text(), QStringLiteral("0"));
+    EXPECT_EQ(client::state().standbyView(), 0);
     EXPECT_EQ(iniValue(QStringLiteral("FStay.ini"), QStringLiteral("NUMBER")), QStringLiteral("0"));
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_TRUE(services->messages[0].text.startsWith(

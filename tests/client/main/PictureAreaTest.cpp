@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "BrowserView.h"
+#include "ClientState.h"
 #include "FlashForm.h"
 #include "MainForm.h"
 #include "VipFlashForm.h"
@@ -41,7 +42,7 @@ class PictureArea : public testing_support::ClientTest {
 TEST_F(PictureArea, TwoArrivalsInOneRunBothEndOnTheArrivalPage) {
     choosePages("2", "4", "0");
     MainForm* f = forms::mainForm();
-    const QString standbyView = f->Text19->text();
+    const int standbyView = client::state().standbyView();
     EXPECT_FALSE(f->StandbyViewToggle);
 
     f->ShowArrivalPage(0);
@@ -57,7 +58,7 @@ TEST_F(PictureArea, TwoArrivalsInOneRunBothEndOnTheArrivalPage) {
     EXPECT_EQ(f->WebBrowser1->address(), page("Flash/2.html"));
 
     // The view of the standby choice is neither changed nor stored.
-    EXPECT_EQ(f->Text19->text(), standbyView);
+    EXPECT_EQ(client::state().standbyView(), standbyView);
     EXPECT_TRUE(readBytes(data(QStringLiteral("FStay.ini"))).isEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <functional>
 
+#include "ClientState.h"
 #include "MailStore.h"
 #include "MainForm.h"
 #include "Msg2Form.h"
@@ -72,12 +73,12 @@ class ReceiveWindows : public testing_support::ClientTest {
     void SetUp() override {
         ClientTest::SetUp();
         mail::setTimeouts({5, 2, 20});
-        stores::StoreSelector = 0;
+        client::state().setShownStore(0);
         writeBytes(data(u"iniIdPass.ini"_s), "[EXEINI]\r\nNAME=alice\r\nNAME2=secret\r\n");
     }
     void TearDown() override {
         mail::setTimeouts({});
-        stores::StoreSelector = 0;
+        client::state().setShownStore(0);
         ClientTest::TearDown();
     }
     MainForm* start(const QString& server) {
@@ -146,7 +147,7 @@ TEST_F(ReceiveWindows, TheCountsAndTheOpenListFollowEverySession) {
     };
     for (const Starter& s : starters) {
         SCOPED_TRACE(s.name);
-        stores::StoreSelector = 0;
+        client::state().setShownStore(0);
         writeBytes(stores::storePath(Store::Received), recordOf(u"old 1"_s) + recordOf(u"old 2"_s));
         writeBytes(stores::storePath(Store::Vip), QByteArray());
         writeBytes(data(u"ini.ini"_s), "[EXEINI]\r\nNAME12=vip@example.jp\r\nNUMBER16=1\r\n");

@@ -15,14 +15,18 @@
 #include <functional>
 
 #include "Account.h"
+#include "ClientState.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "MainForm.h"
+#include "MemoryForm.h"
 #include "SetForm.h"
 #include "client/main/ClientTest.h"
 #include "profile/ProfileFile.h"
 #include "secrets/Secrets.h"
 #include "support/Bytes.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,6 +60,7 @@ class SettingsWindow : public testing_support::ClientTest {
             if (auto* f = qobject_cast<forms::Form*>(w)) windows.append(f);
         for (const QPointer<forms::Form>& f : windows) delete f.data();
         resetAccount();
+        client::state().reset();
     }
 };
 
@@ -75,6 +80,45 @@ TEST_F(SettingsWindow, OpensOnItsThirdTabAndCancelStillStoresTheOptions) {
         EXPECT_EQ(value(QStringLiteral("ini.ini"), QString::fromLatin1(key)),
                   QString::fromLatin1(stored))
             << key;
+}
+
+TEST_F(SettingsWindow, ItsBoxesFollowTheSharedValuesAndHandBackWhatIsTyped) {
+    SetForm* f = forms::setForm();
+    client::ClientState& state = client::state();
+    // Changes made elsewhere (the send matching NUMBER14, a new run's start) show at once.
+    state.setKeepNoHistory(true);
+    state.setHangUpAfterReceiving(true);
+    state.setShowOnNewMail(true);
+    state.setDisplayName(u"営業部 山田"_s);
+    state.setVipAddress(u"vip@example.jp"_s);
+    EXPECT_TRUE(f->Check1->isChecked());
+    EXPECT_TRUE(f->Check2->isChecked());
+    EXPECT_TRUE(f->Check4->isChecked());
+    EXPECT_EQ(f->Text2->text(), u"営業部 山田"_s);
+    EXPECT_EQ(f->Text3->text(), u"vip@example.jp"_s);
+    // The window's own rule follows too: hanging up excludes an interval.
+    EXPECT_FALSE(f->Text6->isEnabled());
+    state.setHangUpAfterReceiving(false);
+    state.setCheckIntervalText(u"5"_s);
+    EXPECT_EQ(f->Text6->text(), u"5"_s);
+    EXPECT_FALSE(f->Check2->isEnabled());
+
+    // What the user types is in force at once, also in the middle of a text.
+    f->Text2->setFocus();
+    f->Text2->setCursorPosition(0);
+    QTest::keyClicks(f->Text2, u"HQ "_s);
+    EXPECT_EQ(state.displayName(), u"HQ 営業部 山田"_s);
+    QTest::mouseClick(f->Check1, Qt::LeftButton);
+    EXPECT_FALSE(state.keepNoHistory());
+    typeOver(f->Text6, u"12"_s);
+    EXPECT_EQ(state.checkInterval(), 12);
+
+    // The memory window's two switches are views of the state as well.
+    MemoryForm* memory = forms::memoryForm();
+    state.setCleanBeforeReceiving(true);
+    EXPECT_TRUE(memory->Check2->isChecked());
+    memory->Check3->setChecked(true);
+    EXPECT_TRUE(state.cleanWhenMemoryLow());
 }
 
 TEST_F(SettingsWindow, EveryWayOfClosingStoresTheOptions) {
@@ -239,7 +283,7 @@ TEST_F(SettingsWindow, APastedDisplayNameCannotHideTheStartUpPassword) {
     ASSERT_TRUE(forms::kidouFormExists());
     KidouForm* prompt = forms::kidouForm();
     EXPECT_TRUE(prompt->isVisible());
-    EXPECT_EQ(main->Text7->text(), QStringLiteral("山田太郎 [営業部] 03-1234-5678"));
+    EXPECT_EQ(client::state().displayName(), QStringLiteral("山田太郎 [営業部] 03-1234-5678"));
     prompt->Text1->setText(QStringLiteral("Himitsu"));
     prompt->Command1->click();
     EXPECT_TRUE(main->isVisible());
@@ -401,9 +445,9 @@ TEST_F(SettingsWindow, AStoredPasswordThatCannotBeRecoveredCountsAsNone) {
 }
 
 TEST_F(SettingsWindow, TheDisplayNameReachesTheMainWindowAtOnce) {
-    MainForm* main = forms::mainForm();
+    forms::mainForm();
     forms::setForm()->Text2->setText(QStringLiteral("山田太郎"));
-    EXPECT_EQ(main->Text7->text(), QStringLiteral("山田太郎"));
+    EXPECT_EQ(client::state().displayName(), QStringLiteral("山田太郎"));
 }
 
 class PasswordWindow : public testing_support::ClientTest {

@@ -1,6 +1,7 @@
 // The list window's changes of a store: deleting one mail or all, the move into a
 // vault, and what a receive session or a failure does meanwhile.
 
+#include "ClientState.h"
 #include "client/stores/ListWindowTesting.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST_F(ListWindow, AReceiveDuringTheDeleteQuestionWaitsUntilItIsAnswered) {
     EXPECT_EQ(readBytes(path(Store::Received)), numbered(2));
     // The receive runs once the deletion is done; the list shows the store StoreSelector names.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main->Picture4->isHidden(); }, 5000));
-    EXPECT_EQ(stores::StoreSelector, 1);
+    EXPECT_EQ(client::state().shownStore(), 1);
     EXPECT_EQ(rows(f), QStringList{numberedRow(2)});
 }
 

@@ -2,6 +2,7 @@
 // openers, the list and its reading boxes, the row click, the counts, the hover and the
 // stored size.
 
+#include "ClientState.h"
 #include "client/stores/ListWindowTesting.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST_F(ListWindow, EachStoreOpensWithItsCaptionColourButtonsAndSelector) {
         EXPECT_EQ(f->Command7->isEnabled(), c.vaultButtons);
         EXPECT_EQ(f->Command8->isEnabled(), c.vaultButtons);
         EXPECT_TRUE(f->Command6->isEnabled());
-        EXPECT_EQ(stores::StoreSelector, c.selector);
+        EXPECT_EQ(client::state().shownStore(), c.selector);
         EXPECT_EQ(rows(f), QStringList{QString::fromLatin1(c.name) + u" | f | d"_s});
         EXPECT_EQ(f->Text2->text(), u"1"_s);
     }
@@ -93,11 +94,11 @@ TEST_F(ListWindow, EveryOpenerOfTheMainWindowAndTheVaultWindowReachesItsStore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opener);
-        stores::StoreSelector = 0;
+        client::state().setShownStore(0);
         c.run();
         ASSERT_TRUE(forms::tyakuFormExists());
         EXPECT_TRUE(forms::tyakuForm()->isVisible());
-        EXPECT_EQ(stores::StoreSelector, c.selector);
+        EXPECT_EQ(client::state().shownStore(), c.selector);
         EXPECT_EQ(forms::tyakuForm()->listedStore(), stores::storeForSelector(c.selector)->store);
     }
 }
@@ -331,7 +332,7 @@ TEST_F(ListWindow, AStoreThatCannotBeOpenedIsReportedWithAnEmptyList) {
     EXPECT_EQ(services->messages[0].icon, platform::MsgIcon::Exclamation);
     EXPECT_TRUE(rows(f).isEmpty()) << "no rows of the store shown before";
     EXPECT_EQ(f->Text2->text(), u"0"_s);
-    EXPECT_EQ(stores::StoreSelector, 2);
+    EXPECT_EQ(client::state().shownStore(), 2);
 
     // A click then finds nothing to read.
     QTest::mouseClick(f->MailListView->viewport(), Qt::LeftButton, {}, QPoint(20, 20));

@@ -27,6 +27,7 @@
 #include <QTreeView>
 #include <functional>
 
+#include "ClientState.h"
 #include "KinkoForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
@@ -107,10 +108,10 @@ class ListWindow : public testing_support::ClientTest {
   protected:
     void SetUp() override {
         ClientTest::SetUp();
-        stores::StoreSelector = 0;
+        client::state().setShownStore(0);
     }
     void TearDown() override {
-        stores::StoreSelector = 0;
+        client::state().setShownStore(0);
         ClientTest::TearDown();
     }
 

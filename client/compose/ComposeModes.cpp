@@ -1,7 +1,0 @@
-#include "ComposeModes.h"
-
-namespace compose {
-
-std::int16_t CcMode = 0;
-
-}  // namespace compose
