@@ -18,6 +18,34 @@ namespace files {
 
 QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+namespace {
+
+DiskStepWatch& watch() {
+    static DiskStepWatch w;
+    return w;
+}
+
+void tell(DiskStep step, const QString& path, const QString& into = QString()) {
+    if (watch()) watch()(step, path, into);
+}
+
+}  // namespace
+
+void setDiskStepWatch(DiskStepWatch w) { watch() = std::move(w); }
+
+bool syncData(int fd, const QString& path) {
+    if (::fsync(fd) != 0) return false;
+    tell(DiskStep::DataSynced, path);
+    return true;
+}
+
+bool renameInto(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    tell(DiskStep::Renamed, from, to);
+    return true;
+}
+
 Status syncFolder(const QString& folder) {
     const QByteArray name = QFile::encodeName(folder);
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -26,6 +54,7 @@ Status syncFolder(const QString& folder) {
     const int err = errno;
     ::close(fd);
     if (rc != 0) return Status::failure(systemError(err));
+    tell(DiskStep::FolderSynced, folder);
     return Status::success();
 }
 
@@ -64,13 +93,14 @@ Status writeAtomically(const QString& path, QByteArrayView data) {
         p += n;
         left -= n;
     }
-    if (::fsync(fd) != 0) return failWith(errno);
+    const QString tmpPath = QFile::decodeName(tmpl);
+    if (!syncData(fd, tmpPath)) return failWith(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmpl.constData());
         return Status::failure(systemError(err));
     }
-    if (::rename(tmpl.constData(), target.constData()) != 0) {
+    if (!renameInto(tmpPath, path)) {
         const int err = errno;
         ::unlink(tmpl.constData());
         return Status::failure(systemError(err));

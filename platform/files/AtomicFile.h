@@ -3,6 +3,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 #include "Status.h"
 
@@ -13,6 +14,21 @@ namespace files {
 // on every failure.
 platform::Status writeAtomically(const QString& path, QByteArrayView data);
 
+// The three steps that decide whether a replaced file survives a crash whole: its new
+// data on disk, the rename into place, the folder's entry on disk. Every writer that
+// replaces a file takes them only through the calls below, which tell each step that
+// succeeded to the watch a test installs; nothing watches in the program.
+enum class DiskStep { DataSynced, Renamed, FolderSynced };
+// `path` is the file synced, the file renamed or the folder synced; `into` the name a
+// rename gave (empty for the other steps).
+using DiskStepWatch = std::function<void(DiskStep step, const QString& path, const QString& into)>;
+// Installs a watch; an empty one removes it.
+void setDiskStepWatch(DiskStepWatch watch);
+
+// Flushes an open file's data and metadata to disk (fsync); false with errno set on failure.
+bool syncData(int fd, const QString& path);
+// Renames a file over another (rename(2)); false with errno set on failure.
+bool renameInto(const QString& from, const QString& to);
 // Flushes a folder's entries (a rename or a new file in it) to disk.
 platform::Status syncFolder(const QString& folder);
 

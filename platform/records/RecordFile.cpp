@@ -266,9 +266,9 @@ Status RecordFile::compact(const QString& tempPath, const std::vector<int>& drop
         next = n;
     }
     if (!copyRun(next, whole)) return fail(QStringLiteral("書き込めません"), errno);
-    if (::fsync(out.get()) != 0) return fail(QStringLiteral("書き込めません"), errno);
+    if (!files::syncData(out.get(), tempPath)) return fail(QStringLiteral("書き込めません"), errno);
     if (!out.close()) return fail(QStringLiteral("書き込めません"), errno);
-    if (::rename(tmpName.constData(), name.constData()) != 0)
+    if (!files::renameInto(tempPath, path_))
         return fail(QStringLiteral("置き換えられません"), errno);
     // The store is replaced from here on: the result is success even where the file
     // system cannot flush folders, so that the caller shows the new store.

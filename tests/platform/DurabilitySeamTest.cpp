@@ -1,0 +1,99 @@
+// A file replaced on disk survives a crash whole only when its new data reaches the disk
+// before the rename, and the folder's entry after it. The writers tell each step to a
+// watch; these tests hold the order that every replacing writer must keep.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <vector>
+
+#include "files/AtomicFile.h"
+#include "profile/ProfileFile.h"
+#include "records/RecordFile.h"
+#include "support/Bytes.h"
+#include "support/ProgramFolderTest.h"
+
+using files::DiskStep;
+using testing_support::readBytes;
+using testing_support::writeBytes;
+
+namespace {
+
+struct Step {
+    DiskStep step;
+    QString path;
+    QString into;
+    QByteArray bytes;  // the synced file's contents at the moment of its sync
+};
+
+class DurabilitySeam : public testing_support::ProgramFolderTest {
+  protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        files::setDiskStepWatch([this](DiskStep step, const QString& path, const QString& into) {
+            steps.push_back(
+                {step, path, into, step == DiskStep::DataSynced ? readBytes(path) : QByteArray()});
+        });
+    }
+    void TearDown() override {
+        files::setDiskStepWatch({});
+        ProgramFolderTest::TearDown();
+    }
+
+    // The one safe order for replacing `target` with `bytes`: the new file beside it
+    // synced with all its bytes, renamed over it, then the folder synced.
+    void expectReplacedDurably(const QString& target, const QByteArray& bytes) {
+        ASSERT_EQ(steps.size(), 3u) << "data, rename and folder, each once";
+        const Step& data = steps[0];
+        const Step& rename = steps[1];
+        const Step& folder = steps[2];
+        EXPECT_EQ(data.step, DiskStep::DataSynced);
+        EXPECT_EQ(QFileInfo(data.path).absolutePath(), QFileInfo(target).absolutePath())
+            << "the new file is written beside the old one, so that the rename is atomic";
+        EXPECT_NE(data.path, target);
+        EXPECT_EQ(data.bytes, bytes) << "the whole new contents are on disk before the rename";
+        EXPECT_EQ(rename.step, DiskStep::Renamed);
+        EXPECT_EQ(rename.path, data.path) << "the file renamed is the one synced";
+        EXPECT_EQ(rename.into, target);
+        EXPECT_EQ(folder.step, DiskStep::FolderSynced);
+        EXPECT_EQ(QFileInfo(folder.path).absoluteFilePath(), QFileInfo(target).absolutePath());
+        EXPECT_EQ(readBytes(target), bytes);
+    }
+
+    std::vector<Step> steps;
+};
+
+TEST_F(DurabilitySeam, AnAtomicWriteSyncsTheDataRenamesThenSyncsTheFolder) {
+    const QString target = data(QStringLiteral("ini.ini"));
+    writeBytes(target, "[EXEINI]\r\nNUMBER7=0\r\n");
+    const QByteArray fresh = "[EXEINI]\r\nNUMBER7=1\r\n";
+    ASSERT_TRUE(files::writeAtomically(target, fresh));
+    expectReplacedDurably(target, fresh);
+}
+
+TEST_F(DurabilitySeam, ASettingsWriteReplacesItsFileTheSameWay) {
+    const QString target = data(QStringLiteral("ini.ini"));
+    ASSERT_TRUE(profile::ProfileFile(target).writeText(
+        QStringLiteral("EXEINI"), QStringLiteral("NAME9"), QStringLiteral("taro")));
+    expectReplacedDurably(target, "[EXEINI]\r\nNAME9=taro\r\n");
+}
+
+TEST_F(DurabilitySeam, ACompactionSyncsTheKeptRecordsRenamesThenSyncsTheFolder) {
+    const records::RecordLayout layout{92, 0};
+    const QString target = data(QStringLiteral("kvldata9.data"));
+    QByteArray a(92, 'a'), b(92, 'b'), c(92, 'c');
+    for (QByteArray* r : {&a, &b, &c}) records::setFlagOf(r->data(), layout, 1);
+    writeBytes(target, a + b + c);
+    ASSERT_TRUE(
+        records::RecordFile(target, layout).compact(data(QStringLiteral("KVLDATA9.TMP")), {2}));
+    expectReplacedDurably(target, a + c);
+    EXPECT_EQ(steps[0].path, data(QStringLiteral("KVLDATA9.TMP")));
+}
+
+TEST_F(DurabilitySeam, AFailedWriteRenamesNothing) {
+    const QString target = data(QStringLiteral("missing/ini.ini"));
+    EXPECT_FALSE(files::writeAtomically(target, "x"));
+    EXPECT_TRUE(steps.empty());
+}
+
+}  // namespace
