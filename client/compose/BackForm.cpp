@@ -76,10 +76,6 @@ forms::FormSlot<BackForm>& slot() {
     return s;
 }
 
-bool within(const QWidget* w, const QWidget* control) {
-    return w == control || control->isAncestorOf(w);
-}
-
 int twipsOf(int px) { return forms::pxToTwips(px); }
 
 void setPointSize(QWidget* w, int points) {
@@ -432,13 +428,13 @@ void BackForm::hoverOver(QWidget* w) {
                                                          {attachments->ListToggle, &kCommand6Help},
                                                          {attachments->Command9, &kCommand9Help}};
     for (const auto& [control, help] : helps) {
-        if (within(w, control)) {
+        if (forms::within(w, control)) {
             if (Text3->toPlainText() != *help) Text3->setPlainText(*help);
             Text3->show();
             return;
         }
     }
-    if (w == this || w == client_ || within(w, rtfEd)) Text3->hide();
+    if (w == this || w == client_ || forms::within(w, rtfEd)) Text3->hide();
 }
 
 bool BackForm::eventFilter(QObject* watched, QEvent* event) {

@@ -61,10 +61,6 @@ forms::FormSlot<CcForm>& slot() {
     return s;
 }
 
-bool within(const QWidget* w, const QWidget* control) {
-    return w == control || control->isAncestorOf(w);
-}
-
 void warn(const platform::Status& s) {
     platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
 }
@@ -271,7 +267,7 @@ void CcForm::hoverOver(QWidget* w) {
         showHelp(kLabel1Help, true);
     } else if (w == Label2) {
         showHelp(kLabel2Help, false);
-    } else if (w == this || w == client_ || within(w, List3)) {
+    } else if (w == this || w == client_ || forms::within(w, List3)) {
         Text1->hide();
     }
 }

@@ -7,6 +7,7 @@
 #include "MailStore.h"
 #include "SubjectRecord.h"
 #include "records/RecordFile.h"
+#include "text/Cp932.h"
 #include "text/Strings.h"
 
 using namespace Qt::StringLiterals;
@@ -63,7 +64,8 @@ platform::Result<int> SubjectRegistry::WriteSubjectRecord(const QString& subject
     if (!record)
         return platform::Status::failure(
             u"件名に登録できない文字が含まれています：%1\n"
-            u"この文字を除いてから登録して下さい。"_s.arg(stores::charactersWithoutCp932(subject)));
+            u"この文字を除いてから登録して下さい。"_s.arg(
+                text::charactersWithoutCp932(subject).join(QString())));
     return registryFile(path_).append(record->constData());
 }
 

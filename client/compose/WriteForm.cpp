@@ -117,10 +117,6 @@ forms::FormSlot<WriteForm>& slot() {
     return s;
 }
 
-bool within(const QWidget* w, const QWidget* control) {
-    return w == control || control->isAncestorOf(w);
-}
-
 int twipsOf(int px) { return forms::pxToTwips(px); }
 
 void setPointSize(QWidget* w, int points) {
@@ -648,7 +644,7 @@ void WriteForm::hoverOver(QWidget* w) {
         {attachments->Command9, &kCommand9Help},
         {attachments->ListToggle, &kCommand16Help}};
     for (const auto& [control, help] : helps) {
-        if (within(w, control)) {
+        if (forms::within(w, control)) {
             showHelp(*help);
             return;
         }
@@ -661,13 +657,13 @@ void WriteForm::hoverOver(QWidget* w) {
         showHelp(kLabel6Help);
     } else if (Label2.contains(w)) {
         showHelp(kCheck1Help);
-    } else if (within(w, SubjectText)) {
+    } else if (forms::within(w, SubjectText)) {
         ccLabelsLook(nullptr);
         List3->showAndRefill();
-    } else if (within(w, rtfEd)) {
+    } else if (forms::within(w, rtfEd)) {
         Text14->hide();
         List3->hide();
-    } else if (within(w, Picture3)) {
+    } else if (forms::within(w, Picture3)) {
         Text14->hide();
     } else if (w == this || w == client_) {
         Text14->hide();

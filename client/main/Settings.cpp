@@ -54,18 +54,9 @@ platform::Status write(const Key& key, const QString& value) {
 
 platform::Status storable(const QString& field, const QString& value) {
     if (text::encodeCp932Exact(value)) return platform::Status::success();
-    QStringList refused;
-    for (qsizetype i = 0; i < value.size();) {
-        const bool pair =
-            value[i].isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate();
-        const QString character = value.mid(i, pair ? 2 : 1);
-        if (!text::encodeCp932Exact(character) && !refused.contains(character))
-            refused << character;
-        i += character.size();
-    }
     return platform::Status::failure(
         QStringLiteral("「%1」に設定ファイルに保存できない文字（%2）が含まれています。")
-            .arg(field, refused.join(u'、')));
+            .arg(field, text::charactersWithoutCp932(value).join(u'、')));
 }
 
 }  // namespace settings

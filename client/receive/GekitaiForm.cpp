@@ -55,20 +55,6 @@ forms::FormSlot<GekitaiForm>& slot() {
     return s;
 }
 
-// The characters of a text that have no CP932 form, each once.
-QString charactersWithoutCp932(const QString& s) {
-    QString out;
-    for (const char32_t c : s.toUcs4()) {
-        const QString one = QString::fromUcs4(&c, 1);
-        if (!text::encodeCp932Exact(one) && !out.contains(one)) out += one;
-    }
-    return out;
-}
-
-bool within(const QWidget* w, const QWidget* control) {
-    return w == control || control->isAncestorOf(w);
-}
-
 }  // namespace
 
 namespace forms {
@@ -190,7 +176,8 @@ void GekitaiForm::Command1_Click() {
     if (!bytes) {
         platform::services().msgBox(
             u"キーワードに登録できない文字が含まれています：%1\n"
-            u"この文字を除いてから登録して下さい。"_s.arg(charactersWithoutCp932(keyword)),
+            u"この文字を除いてから登録して下さい。"_s.arg(
+                text::charactersWithoutCp932(keyword).join(QString())),
             QString(), platform::MsgIcon::Exclamation);
         return;
     }
@@ -235,13 +222,13 @@ void GekitaiForm::showHelp(const QString& help) {
 
 void GekitaiForm::hoverOver(QWidget* w) {
     if (!w) return;
-    if (within(w, Text1)) {
+    if (forms::within(w, Text1)) {
         showHelp(kText1Help);
     } else if (w == Command1) {
         showHelp(kCommand1Help);
     } else if (w == Command2) {
         showHelp(kCommand2Help);
-    } else if (w == this || within(w, List1)) {
+    } else if (w == this || forms::within(w, List1)) {
         Text2->hide();
     }
 }

@@ -35,7 +35,8 @@ platform::Result<int> WriteAddressRecord(const QString& name, const QString& add
     if (!record)
         return platform::Status::failure(
             u"名前かメールアドレスに登録できない文字が含まれています：%1\n"
-            u"この文字を除いてから登録して下さい。"_s.arg(charactersWithoutCp932(name + address)));
+            u"この文字を除いてから登録して下さい。"_s.arg(
+                text::charactersWithoutCp932(name + address).join(QString())));
     return addressBook().append(record->constData());
 }
 

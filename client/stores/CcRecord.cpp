@@ -16,15 +16,6 @@ QString ccFilePath() { return paths::dataPath(u"kvldata100.data"_s); }
 QString ccTempPath() { return paths::dataPath(u"KVLDATA100.TMP"_s); }
 records::RecordFile ccFile() { return records::RecordFile(ccFilePath(), kCcLayout); }
 
-QString charactersWithoutCp932(const QString& s) {
-    QString out;
-    for (const char32_t c : s.toUcs4()) {
-        const QString one = QString::fromUcs4(&c, 1);
-        if (!text::encodeCp932Exact(one) && !out.contains(one)) out += one;
-    }
-    return out;
-}
-
 std::optional<QByteArray> makeCcRecord(const QString& address) {
     if (!text::encodeCp932Exact(address)) return std::nullopt;
     QByteArray record(kCcRecordLength, ' ');
@@ -42,7 +33,8 @@ platform::Result<int> WriteCcRecord(const QString& address) {
     if (!record)
         return platform::Status::failure(
             u"メールアドレスに使えない文字が含まれています：%1\n"
-            u"この文字を除いてから追加して下さい。"_s.arg(charactersWithoutCp932(address)));
+            u"この文字を除いてから追加して下さい。"_s.arg(
+                text::charactersWithoutCp932(address).join(QString())));
     return ccFile().append(record->constData());
 }
 

@@ -50,7 +50,4 @@ platform::Status clearCcFile();
 // Every address of the file, record 1 first.
 platform::Result<QStringList> readCcAddresses();
 
-// The characters of a text that have no CP932 form, each once, in their order.
-QString charactersWithoutCp932(const QString& s);
-
 }  // namespace stores

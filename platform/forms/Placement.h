@@ -64,4 +64,9 @@ inline QPushButton* placedButton(QWidget* parent, const QString& caption, int le
     return b;
 }
 
+// Whether a widget under the pointer is the control or one of its parts.
+inline bool within(const QWidget* w, const QWidget* control) {
+    return w == control || control->isAncestorOf(w);
+}
+
 }  // namespace forms

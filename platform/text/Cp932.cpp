@@ -164,4 +164,13 @@ QString decodeCp932(QByteArrayView bytes) {
     return result;
 }
 
+QStringList charactersWithoutCp932(const QString& s) {
+    QStringList out;
+    for (const char32_t c : s.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!encodeCp932Exact(one) && !out.contains(one)) out << one;
+    }
+    return out;
+}
+
 }  // namespace text

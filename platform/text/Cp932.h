@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace text {
@@ -20,6 +21,9 @@ QByteArray encodeCp932(const QString& s);
 // Encodes only when every character has a CP932 form; for texts that must not be
 // stored changed (keywords, paths).
 std::optional<QByteArray> encodeCp932Exact(const QString& s);
+// The characters of a text that have no CP932 form, each once, in their order: what a
+// refusal names.
+QStringList charactersWithoutCp932(const QString& s);
 
 // The longest prefix of at most maxBytes bytes that does not split a double-byte
 // character; a lead byte whose trail would fall past the cut is left out.
