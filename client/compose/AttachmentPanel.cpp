@@ -154,14 +154,8 @@ void AttachmentPanel::resetForLoad() {
     ListToggle->setEnabled(true);
 }
 
-void AttachmentPanel::clearAll() {
-    list_.clear();
-    mirror();
-    List2->hide();
-    Command9->setEnabled(false);
-    Command10->setEnabled(false);
-    AttachCommand->setEnabled(true);
-}
+// The compose window's clear does what the cancel button does.
+void AttachmentPanel::clearAll() { Command10_Click(); }
 
 void AttachmentPanel::prepareForSend() {
     Command9->setEnabled(false);
