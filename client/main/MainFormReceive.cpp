@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
+#include <mutex>
 
 #include "Account.h"
 #include "BrowserView.h"
@@ -43,27 +44,29 @@ namespace keys = settings::keys;
 
 bool promptOpen() { return forms::kidouFormExists() && forms::kidouForm()->isVisible(); }
 
-// The session's world as the windows show it: the list window stages each
-// mail, the main window counts, message boxes answer. The session runs on the
-// worker thread, so every window is reached on the GUI thread, which keeps
-// handling events while the session waits; the counts go there without waiting.
+// The session's world as the windows show it: the list window stages the mails,
+// the main window counts, message boxes answer. The session runs off the GUI
+// thread, so every window is reached on the GUI thread, which keeps handling
+// events while the session waits; the counts go there without waiting, and of the
+// filed mails the staging boxes show the newest whenever the window gets to it.
 class WindowHost : public receive::ReceiveHost {
   public:
     explicit WindowHost(MainForm& main) : main_(main) {}
 
-    stores::MailRecord stage(const QString& subject, const QString& from, const QString& date,
-                             const QString& body) override {
-        stores::MailRecord record;
-        platform::runOnGuiThread([&] {
-            TyakuForm* staging = forms::tyakuForm();
-            staging->stage(subject, from, date, body);
+    void filed(const receive::StagedMail& mail) override {
+        std::lock_guard lock(newest_.mutex);
+        newest_.mail = mail;
+        if (std::exchange(newest_.waiting, true)) return;
+        platform::postToGuiThread([this] {
+            receive::StagedMail m;
+            {
+                std::lock_guard lock(newest_.mutex);
+                m = std::move(newest_.mail);
+                newest_.waiting = false;
+            }
+            forms::tyakuForm()->stage(m.subject, m.from, m.date, m.body);
             staged = true;
-            record.fill(text::trimBlanks(staging->Text7->text()),
-                        text::trimBlanks(staging->Text9->text()),
-                        text::trimBlanks(staging->Text8->text()),
-                        text::trimBlanks(staging->rtfEd->toPlainText()));
         });
-        return record;
     }
     void message(const QString& text, const QString& title) override {
         platform::runOnGuiThread([&] { platform::services().msgBox(text, title); });
@@ -87,6 +90,11 @@ class WindowHost : public receive::ReceiveHost {
     }
 
     MainForm& main_;
+    struct {
+        std::mutex mutex;
+        receive::StagedMail mail;
+        bool waiting = false;  // a call to stage it is on its way
+    } newest_;
 };
 
 // The login, read anew from its file; a login given with "OK" but not saved
@@ -136,7 +144,7 @@ void MainForm::ReceiveMail() {
     if (!in.server.isEmpty()) readLogin(in.user, in.password);
     in.vipAddress = client::state().vipAddress();
     in.keywordFile = sorting::keywordFilePath();
-    in.attachmentFolder = paths::programDir() + QStringLiteral("/添付フォルダ");
+    in.attachmentFolder = receive::ReceiveJournal::defaultAttachmentFolder();
     in.journalFile = receive::ReceiveJournal::defaultPath();
     in.tlsServersFile = receive::TlsServers::defaultPath();
 
@@ -222,6 +230,12 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
         showNotice(QStringLiteral("サーバーに接続できませんでした。"), 1000);
     else if (n < 1)
         showNotice(QStringLiteral("新着メールはありませんでした。"), 1000);
+    else if (out.unreadable > 0)
+        showNotice(QStringLiteral("メールとして読み取れないメールが %1 通ありました。"
+                                  "届いたままの内容を本文に保存し、添付フォルダにも "
+                                  "読み取れなかったメール.eml として残しました。")
+                       .arg(out.unreadable),
+                   1000);
     // The standby view comes back; the memory list goes.
     if (settings::readInt(keys::StandbyView) == 1) {
         Picture5->show();

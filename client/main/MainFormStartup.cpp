@@ -106,7 +106,9 @@ void MainForm::load() {
     // Mails that a session stopped midway had filed are told from those it had not,
     // before anything can change a store.
     if (platform::Status s =
-            receive::ReceiveJournal(receive::ReceiveJournal::defaultPath()).settle();
+            receive::ReceiveJournal(receive::ReceiveJournal::defaultPath(),
+                                    receive::ReceiveJournal::defaultAttachmentFolder())
+                .settle();
         !s)
         platform::services().msgBox(s.message());
     // Then a move into a vault that was cut short is finished or forgotten.

@@ -1,13 +1,17 @@
 #include "ReceiveJournal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "files/AtomicFile.h"
+#include "mail/MimeMessage.h"
 #include "paths/ProgramFolder.h"
 
+using mail::safeAttachmentName;
 using platform::Status;
 
 namespace receive {
@@ -30,9 +34,14 @@ std::optional<stores::Store> storeNamed(const QByteArray& name) {
 
 }  // namespace
 
-ReceiveJournal::ReceiveJournal(QString path) : path_(std::move(path)) {}
+ReceiveJournal::ReceiveJournal(QString path, QString attachmentFolder)
+    : path_(std::move(path)), attachmentFolder_(std::move(attachmentFolder)) {}
 
 QString ReceiveJournal::defaultPath() { return paths::dataPath(QStringLiteral("受信済み.log")); }
+
+QString ReceiveJournal::defaultAttachmentFolder() {
+    return paths::programDir() + QStringLiteral("/添付フォルダ");
+}
 
 QByteArray ReceiveJournal::mailboxOf(const QString& user, const QString& server) {
     return (user + u'\n' + server).toUtf8().toHex();
@@ -63,7 +72,13 @@ Status ReceiveJournal::settle() {
             const qint64 length = w[2].toLongLong(&ok);
             if (!store || !ok || length < 0) continue;
             entries_.insert(key(w[3], w[4]),
-                            {w[0] == "C" ? State::Confirmed : State::Pending, *store, length});
+                            {w[0] == "C" ? State::Confirmed : State::Pending, *store, length, {}});
+        } else if (w[0] == "A" && w.size() == 5) {
+            auto it = entries_.find(key(w[1], w[2]));
+            bool ok = false;
+            const quint64 inode = w[3].toULongLong(&ok);
+            if (it != entries_.end() && it->state != State::Confirmed && ok)
+                it->files.append({inode, QString::fromUtf8(QByteArray::fromHex(w[4]))});
         } else if (w[0] == "F" && w.size() == 3) {
             auto it = entries_.find(key(w[1], w[2]));
             if (it != entries_.end() && it->state == State::Pending) it->state = State::Filed;
@@ -80,12 +95,38 @@ Status ReceiveJournal::settle() {
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->state == State::Confirmed || recordIsThere(*it)) {
             it->state = State::Confirmed;
+            it->files.clear();
             ++it;
         } else {
+            removeFiles(*it);
             it = entries_.erase(it);
         }
     }
+    removeUnpackingLeftovers();
     return rewrite();
+}
+
+void ReceiveJournal::removeFiles(const Entry& e) const {
+    // Only a file that is still the one written: the name may have been taken by
+    // another file since.
+    for (const File& f : e.files) {
+        const QString name = safeAttachmentName(f.name);
+        if (name != f.name || attachmentFolder_.isEmpty()) continue;
+        const QByteArray native = QFile::encodeName(attachmentFolder_ + u'/' + name);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            quint64(st.st_ino) == f.inode)
+            ::unlink(native.constData());
+    }
+}
+
+void ReceiveJournal::removeUnpackingLeftovers() const {
+    if (attachmentFolder_.isEmpty()) return;
+    const QDir folder(attachmentFolder_);
+    const QString prefix = QString::fromUtf16(mail::kUnpackingPrefix);
+    for (const QString& name :
+         folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder.filePath(name));
 }
 
 bool ReceiveJournal::recordIsThere(const Entry& e) const {
@@ -110,7 +151,18 @@ Status ReceiveJournal::pending(const QByteArray& mailbox, const QByteArray& uid,
                               QByteArray::number(storeLength) + ' ' + mailbox + ' ' + uid + '\n');
         !s)
         return s;
-    entries_.insert(key(mailbox, uid), {State::Pending, store, storeLength});
+    entries_.insert(key(mailbox, uid), {State::Pending, store, storeLength, {}});
+    return Status::success();
+}
+
+Status ReceiveJournal::attachment(const QByteArray& mailbox, const QByteArray& uid, quint64 inode,
+                                  const QString& name) {
+    if (Status s = appendLine("A " + mailbox + ' ' + uid + ' ' + QByteArray::number(inode) + ' ' +
+                              name.toUtf8().toHex() + '\n');
+        !s)
+        return s;
+    auto it = entries_.find(key(mailbox, uid));
+    if (it != entries_.end()) it->files.append({inode, name});
     return Status::success();
 }
 
@@ -125,9 +177,11 @@ Status ReceiveJournal::confirmAll() {
     // An entry still pending belongs to a record that never went in.
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->state == State::Pending) {
+            removeFiles(*it);
             it = entries_.erase(it);
         } else {
             it->state = State::Confirmed;
+            it->files.clear();
             ++it;
         }
     }
@@ -172,6 +226,9 @@ Status ReceiveJournal::rewrite() {
         text += (it->state == State::Confirmed ? "C " : "P ") + QByteArray::number(int(it->store)) +
                 ' ' + QByteArray::number(it->length) + ' ' + it.key().left(space) + ' ' +
                 it.key().mid(space + 1) + '\n';
+        for (const File& f : it->files)
+            text += "A " + it.key() + ' ' + QByteArray::number(f.inode) + ' ' +
+                    f.name.toUtf8().toHex() + '\n';
         if (it->state == State::Filed) text += "F " + it.key() + '\n';
     }
     return files::writeAtomically(path_, text);

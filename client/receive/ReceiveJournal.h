@@ -15,15 +15,24 @@
 // grown past the recorded length by a live record. A store is never compacted
 // between a break-off and the next settling, since start-up settles first.
 //
+// The files unpacked for a mail go with it: each name is written down before the
+// file takes it, with the file's inode, and settling removes the files of a mail
+// that was not filed (those that still are the file written), so that the mail's
+// next fetch writes them under their own names again. Files an unpacking left under
+// its hidden names (mail::kUnpackingPrefix) are removed as well.
+//
 // One line per change, appended; "P" and "C" lines carry the store and length:
 //   P <store> <length> <mailbox> <uid>
+//   A <mailbox> <uid> <inode> <name>
 //   F <mailbox> <uid>
 //   C <store> <length> <mailbox> <uid>
-// mailbox is the hex of "user\nserver" in UTF-8, uid the server's id as it came. A
-// last line without its line end was cut off by a crash and is not read.
+// mailbox is the hex of "user\nserver" in UTF-8, uid the server's id as it came,
+// name the hex of the file's name in the attachment folder in UTF-8. A last line
+// without its line end was cut off by a crash and is not read.
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include "MailStore.h"
@@ -33,9 +42,13 @@ namespace receive {
 
 class ReceiveJournal {
   public:
-    explicit ReceiveJournal(QString path);
+    // attachmentFolder: where the unpacked files of the journalled mails are; without
+    // it settling leaves the files alone.
+    explicit ReceiveJournal(QString path, QString attachmentFolder = {});
     // ★MailData/受信済み.log
     static QString defaultPath();
+    // 添付フォルダ in the program folder, where the session unpacks.
+    static QString defaultAttachmentFolder();
     // The mailbox key of a login.
     static QByteArray mailboxOf(const QString& user, const QString& server);
 
@@ -46,9 +59,12 @@ class ReceiveJournal {
     bool isFiled(const QByteArray& mailbox, const QByteArray& uid) const;
     platform::Status pending(const QByteArray& mailbox, const QByteArray& uid, stores::Store store,
                              qint64 storeLength);
+    // A file of a pending mail is about to take this name in the attachment folder.
+    platform::Status attachment(const QByteArray& mailbox, const QByteArray& uid, quint64 inode,
+                                const QString& name);
     platform::Status filed(const QByteArray& mailbox, const QByteArray& uid);
     // Once the stores are synced: every filed entry is confirmed, a pending one (its
-    // record was refused) goes, and the file is synced too.
+    // record was refused) goes with its files, and the file is synced too.
     platform::Status confirmAll();
     // After a close that committed the deletions: nothing to remember.
     platform::Status clear();
@@ -57,17 +73,25 @@ class ReceiveJournal {
 
   private:
     enum class State { Pending, Filed, Confirmed };
+    struct File {
+        quint64 inode = 0;
+        QString name;
+    };
     struct Entry {
         State state = State::Pending;
         stores::Store store = stores::Store::Received;
         qint64 length = 0;
+        QList<File> files;  // while not confirmed
     };
     static QByteArray key(const QByteArray& mailbox, const QByteArray& uid);
     platform::Status appendLine(const QByteArray& line);
     platform::Status rewrite();
     bool recordIsThere(const Entry& e) const;
+    void removeFiles(const Entry& e) const;
+    void removeUnpackingLeftovers() const;
 
     QString path_;
+    QString attachmentFolder_;
     QHash<QByteArray, Entry> entries_;  // by "mailbox uid"
 };
 

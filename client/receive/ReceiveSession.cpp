@@ -1,11 +1,16 @@
 #include "ReceiveSession.h"
 
 #include <QDir>
+#include <QFile>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <thread>
 
 #include "ReceiveJournal.h"
 #include "Sorting.h"
 #include "TlsServers.h"
+#include "mail/MimeMessage.h"
 #include "mail/NMail.h"
 #include "text/Strings.h"
 
@@ -24,7 +29,68 @@ qint64 lengthOf(stores::Store store) {
     return n ? qint64(n.value()) * stores::kMailRecordLength : -1;
 }
 
+QString keptOnServer() { return QStringLiteral("\nこのメールはサーバーに残してあります。"); }
+
+// Mails fetched ahead of the one being filed: enough to keep the server busy while a
+// mail is written, few enough to hold little memory.
+constexpr size_t kFetchedAhead = 4;
+
 }  // namespace
+
+struct ReceiveSession::Fetched {
+    int k = 0;
+    QByteArray uid;
+    QByteArray raw;
+};
+
+// The fetched mails between the fetcher and the filer. Either side may stop it: the
+// fetcher when there is nothing more, the filer when it cannot go on.
+class ReceiveSession::Queue {
+  public:
+    // Waits for room; false once the filer has stopped.
+    bool push(Fetched f) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return stopped_ || items_.size() < kFetchedAhead; });
+        if (stopped_) return false;
+        items_.push_back(std::move(f));
+        ready_.notify_one();
+        return true;
+    }
+    // Waits for a mail; false once there is none and none will come.
+    bool pop(Fetched& f) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return stopped_ || closed_ || !items_.empty(); });
+        if (stopped_ || items_.empty()) return false;
+        f = std::move(items_.front());
+        items_.pop_front();
+        room_.notify_one();
+        return true;
+    }
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        ready_.notify_all();
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        items_.clear();
+        room_.notify_all();
+        ready_.notify_all();
+    }
+    bool stopped() const {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable room_;
+    std::condition_variable ready_;
+    std::deque<Fetched> items_;
+    bool closed_ = false;
+    bool stopped_ = false;
+};
 
 ReceiveSession::ReceiveSession(ReceiveSnapshot snapshot, ReceiveHost& host)
     : in_(std::move(snapshot)), host_(host) {}
@@ -40,16 +106,23 @@ QString ReceiveSession::lastError() const {
 }
 
 void ReceiveSession::fail(const QString& text, const QString& title) {
-    // Said once the server is let go, together with what the close adds.
+    // Said once the server is let go, together with what the close adds; the first
+    // reason to stop is the one the user hears of.
+    std::lock_guard lock(hostLock_);
+    if (!stopText_.isEmpty()) return;
     stopText_ = text;
     stopTitle_ = title;
+}
+
+void ReceiveSession::passed(ReceiveHost::Step step, int mail) {
+    std::lock_guard lock(hostLock_);
+    host_.passed(step, mail);
 }
 
 ReceiveOutcome ReceiveSession::run() {
     out_ = {};
     if (in_.server.isEmpty()) return out_;
-    int h = -1;
-    host_.runBlocking([&] { h = NMailPop3Connect(in_.server); });
+    const int h = NMailPop3Connect(in_.server);
     if (h == -1) {
         out_.reach = ReceiveOutcome::Reach::Unreachable;
         return out_;
@@ -67,8 +140,7 @@ ReceiveOutcome ReceiveSession::run() {
     QString reached;
     NMailPop3ReachedAddress(h, reached);
     if (tls.spokeTls(in_.server, reached)) NMailPop3RequireTls(h);
-    host_.runBlocking(
-        [&] { out_.n = NMailPop3Authenticate(h, in_.user, in_.password, in_.apop ? -1 : 0); });
+    out_.n = NMailPop3Authenticate(h, in_.user, in_.password, in_.apop ? -1 : 0);
     if (out_.n < 0) {
         fail(lastError());
         finish(h);
@@ -77,7 +149,7 @@ ReceiveOutcome ReceiveSession::run() {
     if (NMailPop3UsedTls(h) == 1) (void)tls.remember(in_.server, reached);
 
     // Mails an earlier session filed but could not delete are known by their ids.
-    ReceiveJournal journal(in_.journalFile);
+    ReceiveJournal journal(in_.journalFile, in_.attachmentFolder);
     if (out_.n > 0) {
         if (platform::Status s = journal.settle(); !s) {
             fail(s.message());
@@ -87,108 +159,98 @@ ReceiveOutcome ReceiveSession::run() {
     }
     journal_ = &journal;
     mailbox_ = ReceiveJournal::mailboxOf(in_.user, in_.server);
-    for (int k = 1; k <= out_.n; ++k)
-        if (receiveOne(h, k) == Step::Stop) break;
+    if (out_.n > 0) {
+        // The ids, and which mails were filed before, are known before the filer
+        // starts to add to the journal.
+        for (int k = 1; k <= out_.n; ++k) {
+            QString uid;
+            (void)NMailPop3GetUidl(h, k, uid);
+            uids_.append(uid.toLatin1());
+            filedBefore_.append(!uids_.last().isEmpty() && journal.isFiled(mailbox_, uids_.last()));
+        }
+        Queue queue;
+        std::thread filer([&] { fileAll(queue); });
+        fetchAll(h, queue);
+        queue.close();
+        filer.join();
+        deleteHandled(h);
+    }
     finish(h);
     journal_ = nullptr;
     return out_;
 }
 
-ReceiveSession::Step ReceiveSession::receiveOne(int h, int k) {
-    QString uid;
-    NMailPop3GetUidl(h, k, uid);
-    const QByteArray id = uid.toLatin1();
-    if (!id.isEmpty() && journal_->isFiled(mailbox_, id)) {
-        // Filed by a session that broke off before the server let it go.
-        int r = 0;
-        host_.runBlocking([&] { r = NMailPop3DeleteMail(h, k); });
-        if (r < 0) {
-            fail(lastError());
-            return Step::Stop;
+void ReceiveSession::fetchAll(int h, Queue& queue) {
+    sorting::KeywordList& keywords = keywordsOf(in_.keywordFile);
+    for (int k = 1; k <= out_.n && !queue.stopped(); ++k) {
+        const QByteArray& id = uids_[k - 1];
+        if (filedBefore_[k - 1]) {
+            // Filed by a session that broke off before the server let it go.
+            ++out_.filedBefore;
+            toDelete_.append(k);
+            continue;
         }
-        ++out_.filedBefore;
-        ++out_.handled;
-        return Step::Next;
-    }
 
-    QString subject, date, from, header, body;
-    int r = 0;
-    host_.runBlocking([&] { r = NMailPop3GetMailStatus(h, k, subject, date, from, header, 0); });
-    if (r < 0) {
-        fail(lastError());
-        return Step::Stop;
-    }
-    host_.testing(TrimAtNul(subject), TrimAtNul(from));
-    if (keywordsOf(in_.keywordFile).isNuisance(TrimAtNul(subject), TrimAtNul(from))) {
-        host_.runBlocking([&] { r = NMailPop3DeleteMail(h, k); });
-        if (r < 0) {
-            fail(lastError());
-            return Step::Stop;
+        // Without a keyword no mail is nuisance, and its header need not come first.
+        if (keywords.mayHit()) {
+            QString subject, date, from, header;
+            if (NMailPop3GetMailStatus(h, k, subject, date, from, header, 0) < 0) {
+                fail(lastError());
+                return;
+            }
+            const bool nuisance = keywords.isNuisance(TrimAtNul(subject), TrimAtNul(from));
+            std::lock_guard lock(hostLock_);
+            host_.testing(TrimAtNul(subject), TrimAtNul(from));
+            if (nuisance) {
+                ++out_.nuisance;
+                toDelete_.append(k);
+                host_.nuisanceCounted(out_.nuisance);
+                continue;
+            }
         }
-        ++out_.nuisance;
-        ++out_.handled;
-        host_.nuisanceCounted(out_.nuisance);
-        return Step::Next;
-    }
 
-    // Only a whole transfer that reads as a mail is filed; anything else stays on
-    // the server for the next session.
-    if (NMailPop3GetMailSize(h, k) < 0) {
-        fail(lastError());
-        return Step::Stop;
+        // Only a whole transfer is filed; a cut one stays on the server for the next
+        // session.
+        QByteArray raw;
+        if (NMailPop3GetRawMail(h, k, raw) < 0) {
+            fail(lastError() + keptOnServer());
+            return;
+        }
+        if (!queue.push({k, id, std::move(raw)})) return;
     }
-    host_.runBlocking([&] { r = NMailPop3GetMail(h, k, subject, date, from, header, body, 0, 0); });
-    if (r < 0) {
-        fail(lastError() + QStringLiteral("\nこのメールはサーバーに残してあります。"));
-        return Step::Stop;
-    }
-    const bool attached = TrimAtNul(body).contains(QStringLiteral("attachment"));
-
-    // The text handed to the unpacking is made here, in memory.
-    const QString unpackText = TrimAtNul(header) + QStringLiteral("\r\n") + TrimAtNul(body) +
-                               QStringLiteral("\r\n") + QChar(0);
-    QString folder = in_.attachmentFolder;
-    if (!folder.endsWith(u'/')) folder += u'/';
-    host_.runBlocking([&] {
-        QDir().mkpath(in_.attachmentFolder);
-        r = NMailAttachmentFileFirst(0, subject, date, from, header, body, folder, QString(),
-                                     unpackText, 0);
-        NMailAttachmentFileClose(0);
-    });
-    if (r == kNMailAttachmentNotWritten) {
-        // Its attachments exist nowhere else: the mail waits on the server.
-        fail(QStringLiteral("添付ファイルをオープンできません\n") + lastError() +
-                 QStringLiteral("\nこのメールはサーバーに残してあります。"),
-             QString());
-        return Step::Stop;
-    }
-    if (r == kNMailPartialMail)
-        host_.message(QStringLiteral("分割されたメールが全て揃っていません"), QString());
-
-    if (fileMail(TrimAtNul(subject), TrimAtNul(date), TrimAtNul(from), TrimAtNul(body), attached,
-                 id) == Step::Stop)
-        return Step::Stop;
-    host_.runBlocking([&] { r = NMailPop3DeleteMail(h, k); });
-    if (r < 0) {
-        fail(lastError());
-        return Step::Stop;
-    }
-    ++out_.handled;
-    return Step::Next;
 }
 
-ReceiveSession::Step ReceiveSession::fileMail(const QString& subject, const QString& date,
-                                              const QString& from, const QString& body,
-                                              bool attached, const QByteArray& uid) {
-    const bool isVip = sorting::isVipSender(from, in_.vipAddress);
-    QString text = body;
-    if (attached) text += u'\n' + attachmentNotice();
-    const stores::MailRecord record = host_.stage(subject, from, date, text);
+void ReceiveSession::fileAll(Queue& queue) {
+    Fetched f;
+    while (queue.pop(f)) {
+        if (!fileOne(f)) {
+            queue.stop();
+            return;
+        }
+    }
+}
+
+bool ReceiveSession::fileOne(const Fetched& f) {
+    // Whatever the bytes hold is filed: a mail that cannot be read as one would
+    // otherwise block every later mail for good.
+    const mail::ReceivedMail m = mail::readReceivedMail(f.raw);
+    ++filing_;
+    if (!store(m, f.uid)) {
+        // Its files go with it: the next fetch writes them under their own names.
+        for (const QString& path : std::as_const(unpacked_)) QFile::remove(path);
+        unpacked_.clear();
+        return false;
+    }
+    unpacked_.clear();
+    if (m.unreadable) ++out_.unreadable;
+    filedHere_.append(f.k);
+    return true;
+}
+
+bool ReceiveSession::store(const mail::ReceivedMail& m, const QByteArray& uid) {
+    const bool isVip = sorting::isVipSender(m.fields.from, in_.vipAddress);
     const stores::Store store = isVip ? stores::Store::Vip : stores::Store::Received;
     const QString path = stores::storePath(store);
-    const auto kept = [](const platform::Status& s) {
-        return s.message() + QStringLiteral("\nこのメールはサーバーに残してあります。");
-    };
     if (!uid.isEmpty()) {
         const qint64 length = lengthOf(store);
         platform::Status s =
@@ -196,43 +258,86 @@ ReceiveSession::Step ReceiveSession::fileMail(const QString& subject, const QStr
                 ? platform::Status::failure(QStringLiteral("メールの記録ファイルを開けません。"))
                 : journal_->pending(mailbox_, uid, store, length);
         if (!s) {
-            fail(kept(s));
-            return Step::Stop;
+            fail(s.message() + keptOnServer());
+            return false;
         }
     }
-    platform::Result<int> n(0);
-    host_.runBlocking([&] { n = stores::AppendRecordUnsynced(path, record); });
-    if (!n) {
-        fail(kept(n.status()));
-        return Step::Stop;
+
+    // Each file's name is in the journal before the file takes it.
+    const mail::NamingHook naming = [&](const QString& name, quint64 inode) {
+        return uid.isEmpty() ? platform::Status::success()
+                             : journal_->attachment(mailbox_, uid, inode, name);
+    };
+    QDir().mkpath(in_.attachmentFolder);
+    const mail::UnpackResult files = mail::saveCarriedFiles(m.files, in_.attachmentFolder, naming);
+    unpacked_ = files.files;
+    if (files.code != mail::kUnpackDone) {
+        // Its attachments exist nowhere else: the mail waits on the server.
+        fail(QStringLiteral("添付ファイルをオープンできません\n") + files.error + keptOnServer(),
+             QString());
+        return false;
     }
+    if (m.incomplete) {
+        std::lock_guard lock(hostLock_);
+        host_.message(QStringLiteral("分割されたメールが全て揃っていません"), QString());
+    }
+    passed(ReceiveHost::Step::Unpacked, filing_);
+
+    StagedMail staged{m.fields.subject, m.fields.from, m.fields.date, m.body};
+    if (m.mentionsAttachment) staged.body += u'\n' + attachmentNotice();
+    const stores::MailRecord record =
+        stores::MailRecord::staged(staged.subject, staged.from, staged.date, staged.body);
+    const platform::Result<int> n = stores::AppendRecordUnsynced(path, record);
+    if (!n) {
+        fail(n.status().message() + keptOnServer());
+        return false;
+    }
+    passed(ReceiveHost::Step::Appended, filing_);
     (isVip ? filedVip_ : filedReceived_) = true;
     out_.lastRecord = n.value();
     if (!uid.isEmpty()) (void)journal_->filed(mailbox_, uid);
+    passed(ReceiveHost::Step::Filed, filing_);
+
+    std::lock_guard lock(hostLock_);
+    host_.filed(staged);
     if (isVip) {
         ++out_.vip;
         host_.vipCounted(out_.vip);
     } else {
         ++out_.ordinary;
     }
-    return Step::Next;
+    return true;
+}
+
+void ReceiveSession::deleteHandled(int h) {
+    // Every mail that is dropped or stored, in message order, together before the
+    // close that commits them.
+    QList<int> all = toDelete_ + filedHere_;
+    std::sort(all.begin(), all.end());
+    for (const int k : std::as_const(all)) {
+        if (NMailPop3DeleteMail(h, k) < 0) {
+            fail(lastError());
+            return;
+        }
+        ++out_.handled;
+        passed(ReceiveHost::Step::Deleted, k);
+    }
 }
 
 void ReceiveSession::finish(int h) {
     // The deletions take effect with the close: before it, what was filed goes to
     // disk, stores and journal, once for the whole session.
-    if (out_.handled > 0) {
-        host_.runBlocking([&] {
-            if (filedReceived_) (void)stores::SyncStore(stores::storePath(stores::Store::Received));
-            if (filedVip_) (void)stores::SyncStore(stores::storePath(stores::Store::Vip));
-            if (journal_) (void)journal_->confirmAll();
-        });
+    const bool stored = out_.handled > 0 || !filedHere_.isEmpty();
+    if (stored) {
+        if (filedReceived_) (void)stores::SyncStore(stores::storePath(stores::Store::Received));
+        if (filedVip_) (void)stores::SyncStore(stores::storePath(stores::Store::Vip));
+        if (journal_) (void)journal_->confirmAll();
+        passed(ReceiveHost::Step::Confirmed, 0);
     }
-    int r = 0;
-    host_.runBlocking([&] { r = NMailPop3Close(h); });
+    const int r = NMailPop3Close(h);
     if (r >= 0) {
         if (journal_ && journal_->size() > 0) (void)journal_->clear();
-    } else if (out_.handled > 0) {
+    } else if (stored) {
         const bool known = journal_ && journal_->size() > 0;
         const QString again =
             QStringLiteral("受信したメールをサーバーから削除できませんでした。") +

@@ -2,21 +2,29 @@
 // One receive session: every mail waiting on the POP3 server, over one connection.
 // Message by message it reads the header fields, drops nuisance mail, fetches the
 // rest, unpacks the attachments, files each mail into the VIP room or the received
-// store, and deletes it on the server once it is safely stored; then it closes the
-// connection, which commits the deletions.
+// store; then it deletes on the server every mail that is safely stored and closes
+// the connection, which commits the deletions.
+//
+// The server sets the pace: a fetcher takes the mails from the server while a filer
+// reads and stores those already fetched, with a few mails between them. The
+// deletions go out together before the close: they take effect only there, and the
+// journal (ReceiveJournal) covers a session that breaks off before it.
 //
 // The session knows no window, and most of its calls wait for the server or the
 // disk: a window runs it on a worker thread. What it needs comes in a snapshot
-// taken before it starts; what it must show or stage goes to its host, called on
-// the thread that runs the session. Each waiting step also passes through the
-// host (runBlocking), which sees the session's steps one by one.
+// taken before it starts; what it must show goes to its host, from the session's
+// threads, one call at a time.
 
 #include <QList>
 #include <QString>
-#include <functional>
+#include <mutex>
 
 #include "MailRecord.h"
 #include "MailStore.h"
+
+namespace mail {
+struct ReceivedMail;
+}
 
 namespace receive {
 
@@ -34,15 +42,17 @@ struct ReceiveSnapshot {
     QString tlsServersFile;  // TlsServers
 };
 
+// A mail as the staging boxes of the list window take it.
+struct StagedMail {
+    QString subject, from, date, body;
+};
+
 class ReceiveHost {
   public:
     virtual ~ReceiveHost() = default;
-    // Runs a step that waits for the network or the disk, and returns when it has.
-    virtual void runBlocking(const std::function<void()>& call) { call(); }
-    // Puts an incoming mail into the staging boxes and gives the record made from
-    // them, as it is to be filed.
-    virtual stores::MailRecord stage(const QString& subject, const QString& from,
-                                     const QString& date, const QString& body) = 0;
+    // A mail was filed; the staging boxes may show it (the last one filed, at the
+    // latest when the session ends).
+    virtual void filed(const StagedMail&) {}
     // A message box; the session goes on once it is answered.
     virtual void message(const QString& text, const QString& title) = 0;
     // The user id or password is missing: the session asks for them and ends.
@@ -52,6 +62,17 @@ class ReceiveHost {
     virtual void vipCounted(int) {}
     // The subject and sender of the message under the nuisance test.
     virtual void testing(const QString&, const QString&) {}
+
+    // The points a mail passes on its way into a store; mail counts the mails
+    // filed, from 1 (for Deleted: the message number). Nothing for a window.
+    enum class Step {
+        Unpacked,   // its journal entry and its files are written, its record is not
+        Appended,   // its record is in the store, its "F" line not yet in the journal
+        Filed,      // its "F" line is written
+        Deleted,    // DELE answered, not yet committed
+        Confirmed,  // stores and journal synced, before QUIT
+    };
+    virtual void passed(Step, int) {}
 };
 
 struct ReceiveOutcome {
@@ -64,6 +85,7 @@ struct ReceiveOutcome {
     int handled = 0;      // deleted on the server: dropped, filed, or filed before
     int filedBefore = 0;  // filed by an earlier session that broke off
     int lastRecord = 0;   // the record number of the last mail filed (CurrentRecordNo)
+    int unreadable = 0;   // filed as raw text: nothing in them read as a mail
 };
 
 class ReceiveSession {
@@ -75,16 +97,21 @@ class ReceiveSession {
     static QString attachmentNotice();
 
   private:
-    enum class Step { Next, Stop };
-    Step receiveOne(int h, int k);
-    Step fileMail(const QString& subject, const QString& date, const QString& from,
-                  const QString& body, bool attached, const QByteArray& uid);
+    struct Fetched;
+    class Queue;
+    void fetchAll(int h, Queue& queue);
+    void fileAll(Queue& queue);
+    bool fileOne(const Fetched& f);
+    bool store(const mail::ReceivedMail& m, const QByteArray& uid);
+    void deleteHandled(int h);
     void fail(const QString& text, const QString& title = QStringLiteral("エラー"));
     QString lastError() const;
     void finish(int h);
+    void passed(ReceiveHost::Step step, int mail);
 
     ReceiveSnapshot in_;
     ReceiveHost& host_;
+    std::recursive_mutex hostLock_;  // one host call at a time; guards the stop text
     ReceiveOutcome out_;
     ReceiveJournal* journal_ = nullptr;  // for the message loop of run()
     QByteArray mailbox_;
@@ -92,6 +119,12 @@ class ReceiveSession {
     QString stopTitle_;
     bool filedReceived_ = false;
     bool filedVip_ = false;
+    int filing_ = 0;           // mails that reached filing, for the steps
+    QList<QByteArray> uids_;   // by message number from 1; empty: none
+    QList<bool> filedBefore_;  // likewise
+    QList<int> toDelete_;      // dropped and filed-before messages (the fetcher's)
+    QList<int> filedHere_;     // filed messages (the filer's)
+    QList<QString> unpacked_;  // the files of the mail being filed
 };
 
 }  // namespace receive

@@ -102,6 +102,11 @@ bool KeywordList::isNuisance(const QString& subject, const QString& from) {
     return anyIn(keywords_, subject, from);
 }
 
+bool KeywordList::mayHit() {
+    refresh();
+    return !keywords_.isEmpty();
+}
+
 bool isVipSender(const QString& from, const QString& vipAddress) {
     // An address of blanks only counts as no address: trimmed, it would be the empty
     // text, which every sender contains, and every mail would go to the VIP room.

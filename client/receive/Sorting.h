@@ -65,6 +65,8 @@ class KeywordList {
     explicit KeywordList(QString path) : path_(std::move(path)) {}
     // The same test as isNuisance, against the list as the file holds it now.
     bool isNuisance(const QString& subject, const QString& from);
+    // Whether the list as the file holds it now has a keyword that can hit at all.
+    bool mayHit();
 
   private:
     void refresh();

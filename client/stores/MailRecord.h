@@ -68,6 +68,11 @@ class MailRecord {
     // A record as every writer stores it: the four texts, LineEnd CR LF, LiveFlag 1.
     void fill(const QString& subject, const QString& date, const QString& from,
               const QString& body);
+    // The record that staging these texts in the list window gives (the subject,
+    // sender and date in its one-line boxes, the body in its text box, each read back
+    // and trimmed), built from the texts alone, on any thread.
+    static MailRecord staged(const QString& subject, const QString& from, const QString& date,
+                             const QString& body);
 
     const char* data() const { return bytes_.data(); }
     char* data() { return bytes_.data(); }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <libxml/HTMLparser.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -11,10 +12,12 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
 #include "mail/MailText.h"
@@ -27,20 +30,34 @@ namespace {
 struct Split {
     QByteArrayView header;
     QByteArrayView body;
+    bool blankLine = true;  // a blank line ended the header block
 };
 
+bool isFieldLine(QByteArrayView line) {
+    // A name of printable characters other than the colon, then the colon.
+    qsizetype i = 0;
+    while (i < line.size() && line[i] >= '!' && line[i] <= '~' && line[i] != ':') ++i;
+    if (i == 0) return false;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return i < line.size() && line[i] == ':';
+}
+
+// The header block ends at a blank line, or, as a mail reader reads it, before the
+// first line that can be neither a field nor the continuation of one: that line
+// starts the body.
 Split splitMessage(QByteArrayView raw) {
-    if (raw.startsWith("\r\n")) return {{}, raw.sliced(2)};
-    if (raw.startsWith("\n")) return {{}, raw.sliced(1)};
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\n') continue;
-        // A line break followed by an empty line ends the header.
-        qsizetype j = i + 1;
-        if (j < raw.size() && raw[j] == '\r') ++j;
-        if (j < raw.size() && raw[j] == '\n') return {raw.first(i + 1), raw.sliced(j + 1)};
-        if (j == raw.size()) return {raw.first(i + 1), {}};
+    qsizetype pos = 0;
+    while (pos < raw.size()) {
+        qsizetype eol = raw.indexOf('\n', pos);
+        const qsizetype next = eol < 0 ? raw.size() : eol + 1;
+        QByteArrayView line = raw.sliced(pos, (eol < 0 ? raw.size() : eol) - pos);
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty()) return {raw.first(pos), raw.sliced(next), true};
+        const bool continuation = pos > 0 && (line[0] == ' ' || line[0] == '\t');
+        if (!continuation && !isFieldLine(line)) return {raw.first(pos), raw.sliced(pos), false};
+        pos = next;
     }
-    return {raw, {}};
+    return {raw, {}, true};
 }
 
 // Line breaks as the rest of the program holds them.
@@ -135,15 +152,6 @@ bool isType(GMimeObject* obj, const char* type, const char* subtype) {
     return ct && g_mime_content_type_is_type(ct, type, subtype);
 }
 
-// The readable text of a text part; an HTML part as a reader sees it.
-QString partText(GMimePart* part) {
-    GMimeContentType* ct = g_mime_object_get_content_type(GMIME_OBJECT(part));
-    const char* charset = ct ? g_mime_content_type_get_parameter(ct, "charset") : nullptr;
-    const QString text = normaliseLines(
-        decodeCharset(decodedContent(part), charset ? QByteArrayView(charset) : QByteArrayView()));
-    return isType(GMIME_OBJECT(part), "text", "html") ? htmlToText(text) : text;
-}
-
 // Walks a parsed HTML tree, writing its text with the breaks a reader sees.
 class HtmlText {
   public:
@@ -230,29 +238,79 @@ QString partFileName(GMimeObject* obj) {
     return {};
 }
 
-bool isAttachmentDisposition(GMimeObject* obj) {
+bool hasDisposition(GMimeObject* obj, QByteArrayView kind) {
     const QByteArray d = rawHeaderOf(obj, "Content-Disposition").trimmed().toLower();
-    return d.startsWith("attachment");
+    return d.startsWith(kind);
 }
 
-// A part that is text to read, not a file to keep.
-bool isReadableText(GMimeObject* obj) {
-    return GMIME_IS_PART(obj) && (isType(obj, "text", "plain") || isType(obj, "text", "html")) &&
-           !isAttachmentDisposition(obj) && partFileName(obj).isEmpty();
+enum class TextKind { None, Plain, Html };
+
+// How a mail reader takes a text part: HTML as HTML; plain text, a text without a
+// subtype and one of a subtype it does not know as plain text; a text type of its
+// own (a calendar, a table) as a file.
+TextKind textKindOf(GMimeObject* obj) {
+    if (!GMIME_IS_PART(obj)) return TextKind::None;
+    // "text" alone, which the parser reads as an unknown type.
+    const QByteArray written = rawHeaderOf(obj, "Content-Type");
+    const qsizetype semicolon = written.indexOf(';');
+    if ((semicolon < 0 ? written : written.left(semicolon)).trimmed().toLower() == "text")
+        return TextKind::Plain;
+    GMimeContentType* ct = g_mime_object_get_content_type(obj);
+    if (!ct) return TextKind::Plain;
+    const QByteArray type = QByteArray(g_mime_content_type_get_media_type(ct)).toLower();
+    if (type != "text") return TextKind::None;
+    const QByteArray subtype = QByteArray(g_mime_content_type_get_media_subtype(ct)).toLower();
+    if (subtype == "html") return TextKind::Html;
+    if (subtype.isEmpty() || subtype == "plain" || subtype == "*") return TextKind::Plain;
+    static const QMimeDatabase types;
+    const QMimeType known = types.mimeTypeForName(QString::fromLatin1("text/" + subtype));
+    return known.isValid() ? TextKind::None : TextKind::Plain;
 }
 
-GMimeMessage* parseMessage(QByteArrayView raw) {
-    ensureMimeReady();
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), size_t(raw.size())));
-    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    return g_mime_parser_construct_message(parser.get(), nullptr);
+// A text part that is read, not kept as a file: not an attachment, and either
+// meant to be shown (inline) or carrying no file name.
+TextKind readableKind(GMimeObject* obj) {
+    const TextKind kind = textKindOf(obj);
+    if (kind == TextKind::None || hasDisposition(obj, "attachment")) return TextKind::None;
+    if (!hasDisposition(obj, "inline") && !partFileName(obj).isEmpty()) return TextKind::None;
+    return kind;
 }
 
-class Unpacker {
+// The readable text of a text part; an HTML part as a reader sees it.
+QString partText(GMimePart* part, TextKind kind) {
+    GMimeContentType* ct = g_mime_object_get_content_type(GMIME_OBJECT(part));
+    const char* charset = ct ? g_mime_content_type_get_parameter(ct, "charset") : nullptr;
+    const QString text = normaliseLines(
+        decodeCharset(decodedContent(part), charset ? QByteArrayView(charset) : QByteArrayView()));
+    return kind == TextKind::Html ? htmlToText(text) : text;
+}
+
+QByteArray objectBytes(GMimeObject* obj) {
+    GPtr<GMimeStream> mem(g_mime_stream_mem_new());
+    g_mime_object_write_to_stream(obj, nullptr, mem.get());
+    return streamBytes(mem.get());
+}
+
+QString suffixOfType(const QByteArray& mimeType) {
+    static const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForName(QString::fromLatin1(mimeType));
+    return type.isValid() ? type.preferredSuffix() : QString();
+}
+
+QByteArray mimeTypeOf(GMimeObject* obj) {
+    GMimeContentType* ct = g_mime_object_get_content_type(obj);
+    if (!ct) return "text/plain";
+    char* mimeType = g_mime_content_type_get_mime_type(ct);
+    const QByteArray out = QByteArray(mimeType).toLower();
+    g_free(mimeType);
+    return out;
+}
+
+QString unnamedFile() { return QStringLiteral("添付ファイル"); }
+
+// Walks the parts once, sorting them into body text and files.
+class PartReader {
   public:
-    Unpacker(const QString& folder) : folder_(folder) {}
-
     void visit(GMimeObject* obj) {
         if (GMIME_IS_MULTIPART(obj)) {
             GMimeMultipart* mp = GMIME_MULTIPART(obj);
@@ -262,7 +320,7 @@ class Unpacker {
                 GMimeObject* chosen = g_mime_multipart_get_part(mp, count - 1);
                 for (int i = 0; i < count; ++i) {
                     GMimeObject* child = g_mime_multipart_get_part(mp, i);
-                    if (isType(child, "text", "plain") && !isAttachmentDisposition(child)) {
+                    if (readableKind(child) == TextKind::Plain) {
                         chosen = child;
                         break;
                     }
@@ -273,108 +331,171 @@ class Unpacker {
             for (int i = 0; i < count; ++i) visit(g_mime_multipart_get_part(mp, i));
             return;
         }
+        const QByteArray type = mimeTypeOf(obj);
+        if (type == "message/external-body") {
+            // A reference to a document kept elsewhere: what it says (the access
+            // type and where to find it) is in its own header, so the whole part is
+            // kept as text, never under the document's name as if it were the document.
+            const QString referenced = partFileName(obj);
+            add((referenced.isEmpty() ? unnamedFile() : referenced) + QStringLiteral(".txt"),
+                objectBytes(obj));
+            return;
+        }
         if (GMIME_IS_MESSAGE_PART(obj)) {
             GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(obj));
-            QByteArray bytes;
-            if (inner) {
-                GPtr<GMimeStream> mem(g_mime_stream_mem_new());
-                g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, mem.get());
-                bytes = streamBytes(mem.get());
-            }
+            const QByteArray bytes = inner ? objectBytes(GMIME_OBJECT(inner)) : QByteArray();
             QString name = partFileName(obj);
             if (name.isEmpty()) name = headerFields(bytes).subject;
             if (name.isEmpty()) name = QStringLiteral("添付メール");
             if (!name.endsWith(u".eml", Qt::CaseInsensitive)) name += u".eml";
-            write(name, bytes);
+            add(name, bytes);
             return;
         }
         if (!GMIME_IS_PART(obj)) return;
         GMimePart* part = GMIME_PART(obj);
-        if (isReadableText(obj)) {
-            (isType(obj, "text", "plain") ? plainTexts_ : htmlTexts_).append(partText(part));
+        if (const TextKind kind = readableKind(obj); kind != TextKind::None) {
+            if (kind == TextKind::Plain) {
+                plain_.append(partText(part, kind));
+                return;
+            }
+            // HTML is the body only where there is no plain text; beside plain text
+            // it is kept as a file of its own.
+            htmlAt_.append(int(files_.size()));
+            html_.append(partText(part, kind));
+            add(partFileName(obj).isEmpty() ? unnamedFile() + QStringLiteral(".html")
+                                            : partFileName(obj),
+                decodedContent(part));
             return;
         }
-        const QString name = partFileName(obj);
-        write(name.isEmpty() ? unnamed(obj) : name, decodedContent(part));
+        QString name = partFileName(obj);
+        if (name.isEmpty()) name = nameFromType(type);
+        add(name, decodedContent(part));
     }
 
-    QString bodyText() const {
-        if (!plainTexts_.isEmpty()) return plainTexts_.join(u'\n');
-        if (!htmlTexts_.isEmpty()) return htmlTexts_.first();
-        return {};
+    // The body, and the files that are not it.
+    QString finish(QList<CarriedFile>& files) {
+        QString body;
+        if (!plain_.isEmpty()) {
+            body = plain_.join(u'\n');
+        } else if (!html_.isEmpty()) {
+            body = html_.first();
+            files_.removeAt(htmlAt_.first());
+        }
+        files = std::move(files_);
+        return body;
     }
-
-    UnpackResult result;
 
   private:
-    static QString unnamed(GMimeObject* obj) {
-        QString name = QStringLiteral("添付ファイル");
-        GMimeContentType* ct = g_mime_object_get_content_type(obj);
-        if (ct) {
-            char* mimeType = g_mime_content_type_get_mime_type(ct);
-            const QMimeType type =
-                QMimeDatabase().mimeTypeForName(QString::fromLatin1(mimeType).toLower());
-            g_free(mimeType);
-            if (type.isValid() && !type.preferredSuffix().isEmpty())
-                return name + u'.' + type.preferredSuffix();
-        }
-        return name;
+    static QString nameFromType(const QByteArray& type) {
+        // Reports about a mail are read as text.
+        if (type == "message/delivery-status" || type == "message/global-delivery-status" ||
+            type == "message/disposition-notification" ||
+            type == "message/global-disposition-notification" || type == "text/rfc822-headers")
+            return unnamedFile() + QStringLiteral(".txt");
+        if (type.startsWith("message/")) return unnamedFile() + QStringLiteral(".eml");
+        const QString suffix = suffixOfType(type);
+        return suffix.isEmpty() ? unnamedFile() : unnamedFile() + u'.' + suffix;
     }
 
-    // After a failed write the texts are still collected, the files no longer.
+    void add(const QString& name, const QByteArray& bytes) { files_.append({name, bytes}); }
+
+    QList<CarriedFile> files_;
+    QStringList plain_;
+    QStringList html_;
+    QList<int> htmlAt_;  // where each HTML text stands among the files
+};
+
+GMimeMessage* parseMessage(QByteArrayView raw) {
+    ensureMimeReady();
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), size_t(raw.size())));
+    GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+    return g_mime_parser_construct_message(parser.get(), nullptr);
+}
+
+// The name of a file written for a moment under a hidden name of our own.
+QString unpackingName() {
+    static std::atomic<quint64> counter{0};
+    return QString::fromUtf16(kUnpackingPrefix) + QString::number(::getpid()) + u'-' +
+           QString::number(++counter);
+}
+
+class FileWriter {
+  public:
+    FileWriter(const QString& folder, const NamingHook& naming)
+        : folder_(folder), naming_(naming) {}
+
     void write(const QString& suggested, const QByteArray& bytes) {
         if (result.code != kUnpackDone) return;
         QString name = safeAttachmentName(suggested);
-        if (name.isEmpty()) name = QStringLiteral("添付ファイル");
+        if (name.isEmpty()) name = unnamedFile();
         const QFileInfo info(name);
         const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
         const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
                                    ? QString()
                                    : u'.' + info.suffix();
-        // A taken name is numbered: "name (2).ext" and on. The next number of each
-        // name comes from one look at the folder, not from trying every taken one.
+
+        // The content first, whole, under a hidden name of our own.
+        const QString temp = folder_ + u'/' + unpackingName();
+        const QByteArray tempNative = QFile::encodeName(temp);
+        const int fd = ::open(tempNative.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) return fail(temp, errno);
+        struct stat st {};
+        ::fstat(fd, &st);
+        const auto removeTemp = [&] { ::unlink(tempNative.constData()); };
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                const int err = errno;
+                ::close(fd);
+                removeTemp();
+                return fail(temp, err);
+            }
+            done += w;
+        }
+        if (::close(fd) != 0) {
+            const int err = errno;
+            removeTemp();
+            return fail(temp, err);
+        }
+
+        // Then its name: a taken one is numbered, "name (2).ext" and on. The next
+        // number of each name comes from one look at the folder, not from trying
+        // every taken one.
         qint64 n = 1;
         for (;;) {
             const QString candidate =
                 n == 1 ? name : base + QStringLiteral(" (") + QString::number(n) + u')' + suffix;
             const QString path = folder_ + u'/' + candidate;
+            if (naming_) {
+                if (platform::Status s = naming_(candidate, quint64(st.st_ino)); !s) {
+                    removeTemp();
+                    return failWith(s.message());
+                }
+            }
             const QByteArray native = QFile::encodeName(path);
-            const int fd = ::open(native.constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd < 0) {
+            if (::link(tempNative.constData(), native.constData()) != 0) {
                 if (errno == EEXIST) {
                     n = std::max(n + 1, nextFreeNumber(base, suffix));
                     continue;
                 }
-                fail(path, errno);
-                return;
+                const int err = errno;
+                removeTemp();
+                return fail(path, err);
             }
             nextNumber_[base + u'\n' + suffix] = n + 1;
-            qsizetype done = 0;
-            while (done < bytes.size()) {
-                const ssize_t w =
-                    ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-                if (w < 0) {
-                    if (errno == EINTR) continue;
-                    const int err = errno;
-                    ::close(fd);
-                    ::unlink(native.constData());
-                    fail(path, err);
-                    return;
-                }
-                done += w;
-            }
-            if (::close(fd) != 0) {
-                const int err = errno;
-                ::unlink(native.constData());
-                fail(path, err);
-                return;
-            }
+            removeTemp();
             result.files.append(path);
             return;
         }
     }
 
+    UnpackResult result;
+
+  private:
     // The number after the highest "base (n)suffix" in the folder, read once per
     // name and then kept up to date as files are written.
     qint64 nextFreeNumber(const QString& base, const QString& suffix) {
@@ -400,20 +521,23 @@ class Unpacker {
         return highest + 1;
     }
 
+    void fail(const QString& path, int err) {
+        failWith(QStringLiteral("添付ファイルを書き込めません: %1 (%2)")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+    }
+
     // A message whose files cannot all be written keeps none of them: it stays on
     // the server and is unpacked whole next time.
-    void fail(const QString& path, int err) {
+    void failWith(const QString& why) {
         result.code = kUnpackCannotWrite;
-        result.error = QStringLiteral("添付ファイルを書き込めません: %1 (%2)")
-                           .arg(path, QString::fromLocal8Bit(std::strerror(err)));
+        result.error = why;
         for (const QString& written : std::as_const(result.files)) QFile::remove(written);
         result.files.clear();
     }
 
     QString folder_;
+    const NamingHook& naming_;
     QHash<QString, qint64> nextNumber_;
-    QStringList plainTexts_;
-    QStringList htmlTexts_;
 };
 
 }  // namespace
@@ -423,12 +547,18 @@ void ensureMimeReady() {
     std::call_once(once, [] { g_mime_init(); });
 }
 
-bool looksLikeMessage(QByteArrayView rawMessage) {
-    // The first line is a header field: a name of printable characters, a colon.
-    static const QRegularExpression field(QStringLiteral("^[!-9;-~]+[ \\t]*:"));
+QByteArrayView withoutEnvelope(QByteArrayView rawMessage) {
+    if (!rawMessage.startsWith("From ")) return rawMessage;
     const qsizetype eol = rawMessage.indexOf('\n');
-    const QByteArrayView first = rawMessage.first(eol < 0 ? rawMessage.size() : eol);
-    return field.match(QString::fromLatin1(first)).hasMatch();
+    return eol < 0 ? QByteArrayView() : rawMessage.sliced(eol + 1);
+}
+
+bool looksLikeMessage(QByteArrayView rawMessage) {
+    const QByteArrayView raw = withoutEnvelope(rawMessage);
+    const qsizetype eol = raw.indexOf('\n');
+    QByteArrayView first = raw.first(eol < 0 ? raw.size() : eol);
+    if (first.endsWith('\r')) first.chop(1);
+    return isFieldLine(first);
 }
 
 QString htmlToText(const QString& html) {
@@ -444,8 +574,9 @@ QString htmlToText(const QString& html) {
     return walker.result();
 }
 
-HeaderFields headerFields(QByteArrayView rawMessage) {
-    const QByteArrayView header = splitMessage(rawMessage).header;
+namespace {
+
+HeaderFields fieldsOf(QByteArrayView header) {
     HeaderFields f;
     f.subject = decodeHeaderValue(rawField(header, "Subject").trimmed());
     f.from = tidySender(decodeHeaderValue(rawField(header, "From").trimmed()));
@@ -456,62 +587,119 @@ HeaderFields headerFields(QByteArrayView rawMessage) {
     return f;
 }
 
-// What the message's own header says of its content, read without parsing the
-// body: false only where the message is certainly not one readable text part.
-bool mayBeReadableText(QByteArrayView header) {
-    const QByteArray type = rawField(header, "Content-Type").trimmed();
-    const QByteArray mimeType = type.left(type.indexOf(';')).trimmed().toLower();
-    if (!mimeType.isEmpty() && mimeType != "text/plain" && mimeType != "text/html") return false;
-    const QByteArray disposition = rawField(header, "Content-Disposition").trimmed().toLower();
-    return !disposition.startsWith("attachment");
+bool saysAttachment(QByteArrayView rawBody) {
+    // Decoded only where the bytes hold the word: a CP932 trail byte may be a letter.
+    return rawBody.indexOf("attachment") >= 0 &&
+           decodeUnlabelled(rawBody).contains(QStringLiteral("attachment"));
 }
 
-QString fetchedBody(QByteArrayView rawMessage) {
-    const Split split = splitMessage(rawMessage);
-    // A multipart message is not parsed here: its unpacking reads it.
-    if (!mayBeReadableText(split.header)) return normaliseLines(decodeUnlabelled(split.body));
-    GMimeMessage* msg = parseMessage(rawMessage);
-    if (msg) {
-        GPtr<GMimeMessage> owner(msg);
-        GMimeObject* top = g_mime_message_get_mime_part(msg);
-        if (top && isReadableText(top)) return partText(GMIME_PART(top));
+ReceivedMail unreadableMail(QByteArrayView raw) {
+    ReceivedMail m;
+    m.unreadable = true;
+    m.body = normaliseLines(decodeUnlabelled(raw));
+    m.mentionsAttachment = m.body.contains(QStringLiteral("attachment"));
+    m.files.append({QStringLiteral("読み取れなかったメール.eml"), raw.toByteArray()});
+    return m;
+}
+
+}  // namespace
+
+HeaderFields headerFields(QByteArrayView rawMessage) {
+    return fieldsOf(splitMessage(withoutEnvelope(rawMessage)).header);
+}
+
+namespace {
+
+ReceivedMail readMail(QByteArrayView rawMessage) {
+    const QByteArrayView raw = withoutEnvelope(rawMessage);
+    if (!looksLikeMessage(raw)) return unreadableMail(rawMessage);
+    const Split split = splitMessage(raw);
+    // GMime is given the header block that a reader sees: a body that began without
+    // a blank line gets one.
+    QByteArray repaired;
+    QByteArrayView parsed = raw;
+    if (!split.blankLine) {
+        repaired.reserve(raw.size() + 2);
+        repaired.append(split.header.data(), split.header.size());
+        repaired.append("\r\n");
+        repaired.append(split.body.data(), split.body.size());
+        parsed = repaired;
     }
-    return normaliseLines(decodeUnlabelled(splitMessage(rawMessage).body));
-}
-
-UnpackResult unpackAttachments(QByteArrayView rawMessage, const QString& folder) {
-    QString dir = folder;
-    while (dir.size() > 1 && (dir.endsWith(u'/') || dir.endsWith(u'\\'))) dir.chop(1);
-    Unpacker unpacker(dir);
-    GMimeMessage* msg = parseMessage(rawMessage);
-    if (!msg) return unpacker.result;
+    GMimeMessage* msg = parseMessage(parsed);
+    if (!msg) return unreadableMail(rawMessage);
     GPtr<GMimeMessage> owner(msg);
-    GMimeObject* top = g_mime_message_get_mime_part(msg);
-    if (!top) return unpacker.result;
 
+    ReceivedMail m;
+    m.fields = fieldsOf(split.header);
+    GMimeObject* top = g_mime_message_get_mime_part(msg);
+    if (!top) {
+        m.mentionsAttachment = saysAttachment(split.body);
+        return m;
+    }
     std::optional<GPtr<GMimeMessage>> whole;
     if (GMIME_IS_MESSAGE_PARTIAL(top)) {
         GMimeMessagePartial* partial = GMIME_MESSAGE_PARTIAL(top);
+        m.mentionsAttachment = saysAttachment(split.body);
+        m.body = normaliseLines(decodeUnlabelled(split.body));
         if (g_mime_message_partial_get_total(partial) != 1) {
-            unpacker.result.code = kUnpackIncomplete;
-            unpacker.result.error = QStringLiteral("分割されたメールの一部しか届いていません。");
-            return unpacker.result;
+            m.incomplete = true;
+            return m;
         }
         GMimeMessagePartial* pieces[] = {partial};
         whole.emplace(g_mime_message_partial_reconstruct_message(pieces, 1));
         top = whole->get() ? g_mime_message_get_mime_part(whole->get()) : nullptr;
         if (!top) {
-            unpacker.result.code = kUnpackIncomplete;
-            return unpacker.result;
+            m.incomplete = true;
+            return m;
         }
     }
-    // A message that is one text part has nothing to unpack.
-    if (isReadableText(top)) return unpacker.result;
+    // A message that is one text part has only its text.
+    if (const TextKind kind = readableKind(top); kind != TextKind::None) {
+        m.body = partText(GMIME_PART(top), kind);
+        if (!whole) m.mentionsAttachment = m.body.contains(QStringLiteral("attachment"));
+        return m;
+    }
+    if (!whole) m.mentionsAttachment = saysAttachment(split.body);
+    PartReader reader;
+    reader.visit(top);
+    m.body = reader.finish(m.files);
+    return m;
+}
 
-    unpacker.visit(top);
-    UnpackResult r = unpacker.result;
+// The program cuts its texts at the first NUL; one inside a mail must not cut off
+// the rest.
+void replaceNul(QString& s) { s.replace(QChar(0), QChar(QChar::ReplacementCharacter)); }
+
+}  // namespace
+
+ReceivedMail readReceivedMail(QByteArrayView rawMessage) {
+    ReceivedMail m = readMail(rawMessage);
+    for (QString* s :
+         {&m.body, &m.fields.subject, &m.fields.date, &m.fields.from, &m.fields.header})
+        replaceNul(*s);
+    return m;
+}
+
+UnpackResult saveCarriedFiles(const QList<CarriedFile>& files, const QString& folder,
+                              const NamingHook& naming) {
+    QString dir = folder;
+    while (dir.size() > 1 && (dir.endsWith(u'/') || dir.endsWith(u'\\'))) dir.chop(1);
+    FileWriter writer(dir, naming);
+    for (const CarriedFile& f : files) writer.write(f.name, f.bytes);
+    return writer.result;
+}
+
+UnpackResult unpackAttachments(QByteArrayView rawMessage, const QString& folder) {
+    const ReceivedMail m = readReceivedMail(rawMessage);
+    if (m.incomplete) {
+        UnpackResult r;
+        r.code = kUnpackIncomplete;
+        r.error = QStringLiteral("分割されたメールの一部しか届いていません。");
+        return r;
+    }
+    UnpackResult r = saveCarriedFiles(m.files, folder);
     r.bodyChanged = true;
-    r.body = unpacker.bodyText();
+    r.body = m.body;
     return r;
 }
 

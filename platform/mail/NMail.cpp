@@ -17,8 +17,8 @@ struct Layer {
     std::map<int, std::unique_ptr<mail::Pop3Session>> sessions;
     int nextHandle = 1;
     QString lastError;
-    // The raw bytes of the last fetched message, for its unpacking.
-    std::optional<std::pair<QString, QByteArray>> lastFetched;
+    // The last fetched message as read, for its unpacking.
+    std::optional<std::pair<QString, mail::ReceivedMail>> lastFetched;
 };
 
 Layer& layer() {
@@ -141,40 +141,46 @@ long long NMailPop3GetMailSize(int h, int k) {
     return n.value();
 }
 
+int NMailPop3GetRawMail(int h, int k, QByteArray& raw) {
+    raw.clear();
+    mail::Pop3Session* s = session(h);
+    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
+    platform::Result<QByteArray> got = s->retrieve(k);
+    if (!got) return fail(got.status().message());
+    raw = std::move(got.value());
+    return kNMailOk;
+}
+
 int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& from, QString& header,
                      QString& body, int, int) {
     copyFields({}, subject, date, from, header);
     body.clear();
     layer().lastFetched.reset();
-    mail::Pop3Session* s = session(h);
-    if (!s) return fail(noHandle(), kNMailNoSuchHandle);
-    const platform::Result<QByteArray> raw = s->retrieve(k);
-    if (!raw) return fail(raw.status().message());
-    if (!mail::looksLikeMessage(raw.value()))
-        return fail(
-            QStringLiteral(
-                "POP3 サーバーから届いたデータはメールの形をしていません（メール番号 %1）。")
-                .arg(k));
-    const mail::HeaderFields f = mail::headerFields(raw.value());
-    copyFields(f, subject, date, from, header);
-    body = withoutNul(mail::fetchedBody(raw.value()));
-    layer().lastFetched.emplace(header, raw.value());
+    QByteArray raw;
+    if (const int r = NMailPop3GetRawMail(h, k, raw); r < 0) return r;
+    mail::ReceivedMail m = mail::readReceivedMail(raw);
+    copyFields(m.fields, subject, date, from, header);
+    body = withoutNul(m.body);
+    layer().lastFetched.emplace(header, std::move(m));
     return kNMailOk;
 }
 
 int NMailAttachmentFileFirst(int, QString& subject, QString& date, QString& from, QString& header,
                              QString& body, const QString& folder, const QString&, const QString&,
                              int) {
+    // The texts came whole with the fetch.
     (void)subject;
     (void)date;
     (void)from;
-    // The message is unpacked from the bytes as they were received, which the
-    // header names; for any other message (a fetch that failed) there is
-    // nothing to unpack and the texts stay as they are.
+    (void)body;
+    // The files are those of the message last fetched, which the header names; for
+    // any other message (a fetch that failed) there is nothing to unpack.
     const auto& last = layer().lastFetched;
     if (!last || last->first != header) return kNMailOk;
-    const mail::UnpackResult r = mail::unpackAttachments(last->second, folder);
-    if (r.bodyChanged) body = withoutNul(r.body);
+    if (last->second.incomplete)
+        return fail(QStringLiteral("分割されたメールの一部しか届いていません。"),
+                    kNMailPartialMail);
+    const mail::UnpackResult r = mail::saveCarriedFiles(last->second.files, folder);
     if (r.code != mail::kUnpackDone) return fail(r.error, r.code);
     return kNMailOk;
 }

@@ -6,6 +6,7 @@
 // Every call blocks until the server has answered or a time limit ran out
 // (see mail::setTimeouts).
 
+#include <QByteArray>
 #include <QString>
 
 // Results.
@@ -47,10 +48,14 @@ int NMailPop3GetMailStatus(int h, int k, QString& subject, QString& date, QStrin
                            QString& header, int flag);
 // The size of message k in bytes, negative on failure.
 long long NMailPop3GetMailSize(int h, int k);
-// The four fields and the body of message k (see mail::fetchedBody). Only a
-// whole transfer that reads as a mail succeeds.
+// The four fields and the body text of message k, as a mail reader shows it;
+// bytes that do not read as a mail give their raw text as the body. Only a
+// whole transfer succeeds.
 int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& from, QString& header,
                      QString& body, int flag, int flag2);
+// Message k whole, as the server sent it; only a whole transfer succeeds. What it
+// holds is not looked at (mail::readReceivedMail reads it).
+int NMailPop3GetRawMail(int h, int k, QByteArray& raw);
 // Writes the attachments of the message last fetched (the one whose header is
 // given) into folder; body becomes its readable text, also when a file could
 // not be written. 1 done, -5 a file could not be written, -6 a piece of a

@@ -342,13 +342,18 @@ TEST_F(Receiving, APieceOfASplitMailIsSaidAndFiledAndTheSessionGoesOn) {
          mailFrom("b@example.jp", "two")});
     MainForm* f = start(server.server(), 0);
     QList<QByteArray> commandsDuringBox;
-    services->duringMessage = [&] { commandsDuringBox = server.commands(); };
+    qsizetype filedDuringBox = -1;
+    services->duringMessage = [&] {
+        commandsDuringBox = server.commands();
+        filedDuringBox = records(stores::Store::Received).size();
+    };
     f->Label8_Click();
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].text, QStringLiteral("分割されたメールが全て揃っていません"));
     EXPECT_EQ(services->messages[0].title, QStringLiteral("Tovaro"));
-    // The box shows at its point in the session, which goes on once it is answered.
-    EXPECT_FALSE(commandsDuringBox.contains("RETR 2"));
+    // The box shows at its point in the session, which goes on once it is answered
+    // (the next mail may already be on its way).
+    EXPECT_EQ(filedDuringBox, 0);
     EXPECT_FALSE(commandsDuringBox.contains("QUIT"));
     // The piece is filed and deleted all the same.
     EXPECT_EQ(records(stores::Store::Received).size(), 2);
@@ -360,11 +365,13 @@ TEST_F(Receiving, AMailTheServerWillNotDeleteIsFiledOnceAndTheSessionStops) {
     server.replyWith("DELE 1", "-ERR cannot\r\n");
     MainForm* f = start(server.server(), 0);
     f->Label8_Click();
+    // The deletions go out together once both are filed; the refusal stops them.
     const QList<stores::MailRecord> received = records(stores::Store::Received);
-    ASSERT_EQ(received.size(), 1);
+    ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0].subject(), QStringLiteral("one"));
+    EXPECT_EQ(received[1].subject(), QStringLiteral("two"));
     EXPECT_EQ(server.remainingMessages().size(), 2);
-    EXPECT_EQ(f->Text6->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->Text6->text(), QStringLiteral("2"));
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
 }

@@ -249,12 +249,19 @@ TEST_F(Journal, AnUnreadableJournalIsSaid) {
 constexpr int kMails = 6;
 constexpr int kVipMail = 5;  // goes to the VIP room; the others to the received store
 
+// Each mail carries a file of its own, "file<i>.txt" holding "content <i>".
 QByteArray crashMail(int i) {
     const QByteArray from =
         i == kVipMail ? "vip@example.jp" : "m" + QByteArray::number(i) + "@example.jp";
-    return QByteArray(
-        "From: " + from + "\r\nTo: alice@example.jp\r\nSubject: mail" + QByteArray::number(i) +
-        "\r\nDate: Thu, 17 Dec 2026 15:20:46 +0900\r\n\r\nbody " + QByteArray::number(i) + "\r\n");
+    const QByteArray n = QByteArray::number(i);
+    return QByteArray("From: " + from + "\r\nTo: alice@example.jp\r\nSubject: mail" + n +
+                      "\r\nDate: Thu, 17 Dec 2026 15:20:46 +0900\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n"
+                      "Content-Type: text/plain\r\n\r\nbody " +
+                      n +
+                      "\r\n--B\r\nContent-Type: text/plain\r\n"
+                      "Content-Disposition: attachment; filename=file" +
+                      n + ".txt\r\n\r\ncontent " + n + "\r\n--B--\r\n");
 }
 
 receive::ReceiveSnapshot crashSnapshot(const QString& server) {
@@ -274,14 +281,13 @@ qint64 storedBytes() {
     return sizeOf(stores::storePath(Store::Received)) + sizeOf(stores::storePath(Store::Vip));
 }
 
-// Where a session in a child process kills itself, counted in the steps the host sees:
-// each mail is staged, then its journal entry is written and its record appended in
-// one blocking call, then its "F" line is written and it is deleted in the next.
+// Where a session in a child process kills itself, at the steps the session tells its
+// host of; mail counts the mails filed (for AfterDelete: the message number).
 enum class KillAt {
     Nowhere,         // the parent kills it
-    AfterPending,    // the entry is in the journal, the record not yet in the store
+    AfterPending,    // the entry and the files are written, the record not yet in the store
     AfterRecord,     // the record is in the store, the "F" line not yet in the journal
-    AfterFiledLine,  // before DELE
+    AfterFiledLine,  // its "F" line is written
     AfterDelete,     // DELE answered, not committed
     AfterConfirm,    // every entry confirmed and the stores synced, before QUIT
 };
@@ -290,47 +296,18 @@ class CrashHost : public receive::ReceiveHost {
   public:
     CrashHost(KillAt at, int mail, int pauseMs) : at_(at), mail_(mail), pauseMs_(pauseMs) {}
 
-    void runBlocking(const std::function<void()>& call) override {
-        switch (step_) {
-            case Step::Staged:  // the call that appends the staged mail
-                dieAt(KillAt::AfterPending);
-                call();
-                step_ = Step::Appended;
-                dieAt(KillAt::AfterRecord);
-                break;
-            case Step::Appended:  // the call that deletes it
-                dieAt(KillAt::AfterFiledLine);
-                call();
-                step_ = staged_ == kMails ? Step::Finishing : Step::Idle;
-                dieAt(KillAt::AfterDelete);
-                break;
-            case Step::Finishing:  // the stores and the journal made durable
-                call();
-                step_ = Step::Idle;
-                if (at_ == KillAt::AfterConfirm) die();
-                break;
-            case Step::Idle:
-                call();
-                break;
-        }
+    void passed(Step step, int mail) override {
+        const KillAt at = step == Step::Unpacked   ? KillAt::AfterPending
+                          : step == Step::Appended ? KillAt::AfterRecord
+                          : step == Step::Filed    ? KillAt::AfterFiledLine
+                          : step == Step::Deleted  ? KillAt::AfterDelete
+                                                   : KillAt::AfterConfirm;
+        if (at_ == at && (at == KillAt::AfterConfirm || mail == mail_)) die();
         if (pauseMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
-    }
-    MailRecord stage(const QString& subject, const QString& from, const QString& date,
-                     const QString& body) override {
-        ++staged_;
-        step_ = Step::Staged;
-        MailRecord r;
-        r.fill(text::trimBlanks(subject), text::trimBlanks(date), text::trimBlanks(from),
-               text::trimBlanks(body));
-        return r;
     }
     void message(const QString&, const QString&) override {}
 
   private:
-    enum class Step { Idle, Staged, Appended, Finishing };
-    void dieAt(KillAt at) {
-        if (at_ == at && staged_ == mail_) die();
-    }
     [[noreturn]] static void die() {
         ::kill(::getpid(), SIGKILL);
         for (;;) ::pause();
@@ -339,19 +316,10 @@ class CrashHost : public receive::ReceiveHost {
     const KillAt at_;
     const int mail_;
     const int pauseMs_;
-    Step step_ = Step::Idle;
-    int staged_ = 0;
 };
 
 class PlainHost : public receive::ReceiveHost {
   public:
-    MailRecord stage(const QString& subject, const QString& from, const QString& date,
-                     const QString& body) override {
-        MailRecord r;
-        r.fill(text::trimBlanks(subject), text::trimBlanks(date), text::trimBlanks(from),
-               text::trimBlanks(body));
-        return r;
-    }
     void message(const QString& text, const QString&) override { messages.append(text); }
     QStringList messages;
 };
@@ -400,7 +368,9 @@ class KilledSession : public testing_support::ProgramFolderTest {
         // The killed session committed nothing.
         EXPECT_EQ(server.remainingMessages().size(), kMails);
         {
-            ReceiveJournal j(ReceiveJournal::defaultPath());
+            // As the client's start settles it.
+            ReceiveJournal j(ReceiveJournal::defaultPath(),
+                             ReceiveJournal::defaultAttachmentFolder());
             const platform::Status s = j.settle();
             ASSERT_TRUE(s) << qPrintable(s.message());
             EXPECT_EQ(j.size(), filedBefore) << "mails the journal knows as filed";
@@ -418,6 +388,20 @@ class KilledSession : public testing_support::ProgramFolderTest {
         EXPECT_EQ(liveSubjects(Store::Vip), QStringList{u"mail%1"_s.arg(kVipMail)});
         EXPECT_TRUE(server.remainingMessages().isEmpty());
         EXPECT_FALSE(QFile::exists(ReceiveJournal::defaultPath()));
+        // Every mail's file once, under its own name: none left of a mail that was
+        // not filed, so none came twice.
+        const QDir folder(ReceiveJournal::defaultAttachmentFolder());
+        QStringList files;
+        for (int i = 1; i <= kMails; ++i) files.append(u"file%1.txt"_s.arg(i));
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), files);
+        for (int i = 1; i <= kMails; ++i)
+            EXPECT_EQ(readBytes(folder.filePath(u"file%1.txt"_s.arg(i))),
+                      "content " + QByteArray::number(i));
+    }
+
+    static void startAfresh() {
+        for (Store s : {Store::Received, Store::Vip}) QFile::remove(stores::storePath(s));
+        QDir(ReceiveJournal::defaultAttachmentFolder()).removeRecursively();
     }
 
     static QList<QByteArray> crashMails() {
@@ -438,7 +422,8 @@ TEST_F(KilledSession, AtEachStepTheNextSessionFilesEveryMailOnce) {
         {"entry of mail 1 written", KillAt::AfterPending, 1, 0},
         {"record of mail 1 appended", KillAt::AfterRecord, 1, 1},
         {"F line of mail 2 written", KillAt::AfterFiledLine, 2, 2},
-        {"mail 3 deleted", KillAt::AfterDelete, 3, 3},
+        // The deletions go out once every mail is filed.
+        {"mail 3 deleted", KillAt::AfterDelete, 3, 6},
         {"entry of the VIP mail written", KillAt::AfterPending, kVipMail, kVipMail - 1},
         {"record of the VIP mail appended", KillAt::AfterRecord, kVipMail, kVipMail},
         {"F line of mail 6 written", KillAt::AfterFiledLine, 6, 6},
@@ -446,7 +431,7 @@ TEST_F(KilledSession, AtEachStepTheNextSessionFilesEveryMailOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (Store s : {Store::Received, Store::Vip}) QFile::remove(stores::storePath(s));
+        startAfresh();
         ScriptedPop3Server server(crashMails());
         ASSERT_TRUE(sessionKilled(server.server(), c.at, c.mail, 0));
         finishAndCheck(server, c.filedBefore);
@@ -475,7 +460,7 @@ TEST_F(KilledSession, ARecordLostInAPowerCutIsFiledAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (Store s : {Store::Received, Store::Vip}) QFile::remove(stores::storePath(s));
+        startAfresh();
         ScriptedPop3Server server(crashMails());
         ASSERT_TRUE(sessionKilled(server.server(), c.at, 4, 0));
         c.damage();
@@ -504,7 +489,7 @@ TEST_F(KilledSession, KilledFromOutsideWhileItRuns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (Store s : {Store::Received, Store::Vip}) QFile::remove(stores::storePath(s));
+        startAfresh();
         ScriptedPop3Server server(crashMails());
         ASSERT_TRUE(sessionKilled(server.server(), KillAt::Nowhere, 0, 10, c.reached));
         // A record the child appended is filed, whatever the journal says of it.

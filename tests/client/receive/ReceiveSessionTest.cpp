@@ -124,23 +124,17 @@ quint16 closedPort() {
     return ntohs(a.sin_port);
 }
 
-// What a window host does, recorded: staging builds the record from the trimmed texts.
+// What a window host does, recorded.
 class TestHost : public receive::ReceiveHost {
   public:
-    struct Staged {
-        QString subject, from, date, body;
-    };
+    using Staged = receive::StagedMail;
     struct Message {
         QString text, title;
     };
 
-    MailRecord stage(const QString& subject, const QString& from, const QString& date,
-                     const QString& body) override {
-        staged.append({subject, from, date, body});
-        const MailRecord r = recordOf(text::trimBlanks(subject), text::trimBlanks(date),
-                                      text::trimBlanks(from), text::trimBlanks(body));
+    void filed(const Staged& mail) override {
+        staged.append(mail);
         if (afterStage) afterStage(int(staged.size()));
-        return r;
     }
     void message(const QString& text, const QString& title) override {
         messages.append({text, title});
@@ -148,7 +142,10 @@ class TestHost : public receive::ReceiveHost {
     void loginMissing() override { ++loginsMissing; }
     void nuisanceCounted(int n) override { nuisanceCounts.append(n); }
     void vipCounted(int n) override { vipCounts.append(n); }
-    void testing(const QString& subject, const QString&) override { tested.append(subject); }
+    void testing(const QString& subject, const QString&) override {
+        tested.append(subject);
+        if (afterTest) afterTest(int(tested.size()));
+    }
 
     QStringList stagedSubjects() const {
         QStringList out;
@@ -157,6 +154,7 @@ class TestHost : public receive::ReceiveHost {
     }
 
     std::function<void(int staged)> afterStage;
+    std::function<void(int tested)> afterTest;
     QList<Staged> staged;
     QList<Message> messages;
     int loginsMissing = 0;
@@ -269,7 +267,8 @@ TEST_F(ReceiveSessions, AFilingFailureStopsAtThatMailAndKeepsItAndTheRestOnTheSe
         EXPECT_EQ(server.committedDeletions(), (QList<int>{1, 2}));
         ASSERT_EQ(server.remainingMessages().size(), 2);
         EXPECT_TRUE(server.remainingMessages()[0].contains("Subject: three"));
-        EXPECT_TRUE(commandsNamed(server, {"RETR 4", "TOP 4", "DELE 3"}).isEmpty());
+        // The mails fetched ahead of it stay on the server too.
+        EXPECT_TRUE(commandsNamed(server, {"DELE 3", "DELE 4"}).isEmpty());
         ASSERT_EQ(host.messages.size(), 1);
         EXPECT_EQ(host.messages[0].title, u"エラー"_s);
         EXPECT_TRUE(host.messages[0].text.contains(u"開けません"_s))
@@ -319,14 +318,15 @@ TEST_F(ReceiveSessions, ASessionThatBrokeOffIsFinishedWithoutFilingAnyMailTwice)
         int filedFirst;  // mails in the store after the first session
     };
     const Case cases[] = {
-        {"dropped after DELE 3", [](ScriptedPop3Server& s) { s.dropAfter("DELE 3"); }, 3},
+        // The deletions go out together once every mail is filed.
+        {"dropped after DELE 3", [](ScriptedPop3Server& s) { s.dropAfter("DELE 3"); }, 6},
         {"dropped after RETR 4", [](ScriptedPop3Server& s) { s.dropAfter("RETR 4"); }, 3},
         {"RETR 4 cut off",
          [](ScriptedPop3Server& s) {
              s.replyAndDrop("RETR 4", "+OK 200 octets\r\nFrom: 4@example.jp\r\nSubject: 4\r\n");
          },
          3},
-        {"dropped after DELE 1", [](ScriptedPop3Server& s) { s.dropAfter("DELE 1"); }, 1},
+        {"dropped after DELE 1", [](ScriptedPop3Server& s) { s.dropAfter("DELE 1"); }, 6},
         {"dropped after QUIT", [](ScriptedPop3Server& s) { s.dropAfter("QUIT"); }, 6},
     };
     for (const Case& c : cases) {
@@ -428,12 +428,6 @@ TEST_F(ReceiveSessions, AFetchThatIsNotAWholeMailFilesNothingAndLeavesTheMail) {
          },
          u"サーバーに残して",
          {}},
-        {"+OK and garbage",
-         [](ScriptedPop3Server& s) {
-             s.replyWith("RETR 2", "+OK\r\n\x01\x02 no header here\r\n\xff\xfe\r\n.\r\n");
-         },
-         u"サーバーに残して",
-         {1}},
         {"a reply without end",
          [](ScriptedPop3Server& s) { s.replyEndlessly("RETR 2", "+OK\r\n"); },
          u"大きすぎます",
@@ -501,7 +495,7 @@ TEST_F(ReceiveSessions, AttachmentsThatCannotBeWrittenKeepTheMailOnTheServer) {
     EXPECT_EQ(out.handled, 1);
     EXPECT_EQ(server.committedDeletions(), QList<int>{1});
     EXPECT_EQ(server.remainingMessages().size(), 2);
-    EXPECT_TRUE(commandsNamed(server, {"TOP 3", "RETR 3"}).isEmpty());
+    EXPECT_TRUE(commandsNamed(server, {"DELE 2", "DELE 3"}).isEmpty());
     EXPECT_EQ(readBytes(attachments()), QByteArray("not a folder"));
 }
 
@@ -757,10 +751,10 @@ TEST_F(ReceiveSessions, AKeywordRegisteredDuringTheSessionCountsFromTheNextMail)
         ScriptedPop3Server server({mailFrom("a@example.jp", encodedWord(u"特売の予告"_s)),
                                    mailFrom("b@example.jp", encodedWord(u"特売のお知らせ"_s)),
                                    mailFrom("c@example.jp", encodedWord(u"ふつうの便り"_s))});
-        // The list is read at the first mail; the keyword comes once it is staged.
+        // The list is read at the first mail; the keyword comes once it is tested.
         TestHost host;
-        host.afterStage = [&](int staged) {
-            if (staged == 1) c.change(file);
+        host.afterTest = [&](int tested) {
+            if (tested == 1) c.change(file);
         };
         const ReceiveOutcome out = receiveFrom(server.server(), host);
         EXPECT_EQ(out.nuisance, 1);
@@ -768,6 +762,141 @@ TEST_F(ReceiveSessions, AKeywordRegisteredDuringTheSessionCountsFromTheNextMail)
         EXPECT_EQ(host.stagedSubjects(), (QStringList{u"特売の予告"_s, u"ふつうの便り"_s}));
         EXPECT_TRUE(commandsNamed(server, {"RETR 2"}).isEmpty());
         EXPECT_EQ(server.committedDeletions(), (QList<int>{1, 2, 3}));
+    }
+}
+
+TEST_F(ReceiveSessions, UnusualMailsAreFiledAsAReaderReadsThemAndNoneBlocksTheMailsBehind) {
+    struct Case {
+        const char* label;
+        QByteArray raw;
+        QString subject;
+        QString body;
+        QList<std::pair<QString, QByteArray>> files;  // name, and a piece of its content
+    };
+    const QByteArray head = "From: odd@example.jp\nSubject: odd\nMIME-Version: 1.0\n";
+    const auto mixed = [&](const QString& subtype, const QList<QByteArray>& parts) {
+        QByteArray m = head + "Content-Type: multipart/" + subtype.toLatin1() + "; boundary=B\n\n";
+        for (const QByteArray& p : parts) m += "--B\n" + p + "\n";
+        return crlf(m + "--B--\n");
+    };
+    const QByteArray noHeader = crlf("no header here\n\x01\x02 nor anywhere\n");
+    const Case cases[] = {
+        {"an envelope line",
+         crlf("From MAILER-DAEMON Fri Apr 06 16:46:09 2001\n" + head + "\nafter the envelope\n"),
+         u"odd"_s,
+         u"after the envelope\n"_s,
+         {}},
+        {"no header at all",
+         noHeader,
+         QString(),
+         u"no header here\n\x01\x02 nor anywhere\n"_s,
+         {{u"読み取れなかったメール.eml"_s, noHeader}}},
+        {"text without a subtype",
+         crlf(head + "Content-Type: text; charset=us-ascii\n\nwords\n"),
+         u"odd"_s,
+         u"words\n"_s,
+         {}},
+        {"inline text with a file name",
+         mixed(u"mixed"_s, {"Content-Type: text/plain\nContent-Disposition: inline; "
+                            "filename=\"msg.txt\"\n\none",
+                            "Content-Type: text/plain\nContent-Disposition: inline; "
+                            "filename=\"msg.txt\"\n\ntwo"}),
+         u"odd"_s,
+         u"one\ntwo"_s,
+         {}},
+        {"HTML beside plain text",
+         mixed(u"mixed"_s, {"Content-Type: text/plain\n\nplain",
+                            "Content-Type: text/html\n\n<p>marked up</p>"}),
+         u"odd"_s,
+         u"plain"_s,
+         {{u"添付ファイル.html"_s, "<p>marked up</p>"}}},
+        {"a header block without a blank line",
+         crlf("From: odd@example.jp\nSubject: odd\nthis line starts the body\nsecond\n"),
+         u"odd"_s,
+         u"this line starts the body\nsecond\n"_s,
+         {}},
+        {"a delivery report",
+         mixed(u"report"_s, {"Content-Type: text/plain\n\nbounced",
+                             "Content-Type: message/delivery-status\n\nReporting-MTA: dns; "
+                             "example.jp\n\nAction: failed"}),
+         u"odd"_s,
+         u"bounced"_s,
+         {{u"添付ファイル.txt"_s, "Action: failed"}}},
+        {"a reference to a document elsewhere",
+         mixed(u"mixed"_s, {"Content-Type: text/plain\n\nsee link",
+                            "Content-Type: message/external-body; access-type=URL;\n "
+                            "URL=\"http://example.jp/report.pdf\"; name=\"report.pdf\"\n\n"
+                            "Content-Type: application/pdf\n"}),
+         u"odd"_s,
+         u"see link"_s,
+         {{u"report.pdf.txt"_s, "http://example.jp/report.pdf"}}},
+    };
+    DovecotServer server;
+    for (const Case& c : cases) {
+        server.deliver(simpleMail("before"));
+        server.deliver(c.raw);
+    }
+    server.deliver(simpleMail("last"));
+
+    TestHost host;
+    const ReceiveOutcome out = receiveFrom(server.server(), host);
+    const qsizetype n = std::size(cases);
+    EXPECT_EQ(out.ordinary, 2 * n + 1);
+    EXPECT_EQ(out.handled, 2 * n + 1);
+    EXPECT_EQ(out.unreadable, 1);
+    EXPECT_TRUE(host.messages.isEmpty());
+    const QList<MailRecord> received = records(Store::Received);
+    ASSERT_EQ(received.size(), 2 * n + 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(received[2 * i].subject(), u"before"_s);
+        EXPECT_EQ(received[2 * i + 1].subject(), c.subject);
+        EXPECT_EQ(received[2 * i + 1].body(), c.body);
+        for (const auto& [name, piece] : c.files)
+            EXPECT_TRUE(readBytes(attachments() + u'/' + name).contains(piece)) << qPrintable(name);
+    }
+    EXPECT_EQ(received.last().subject(), u"last"_s);
+    QStringList expectedFiles;
+    for (const Case& c : cases)
+        for (const auto& f : c.files) expectedFiles.append(f.first);
+    expectedFiles.sort();
+    EXPECT_EQ(QDir(attachments()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedFiles);
+    EXPECT_EQ(readBytes(attachments() + u"/読み取れなかったメール.eml"_s), noHeader);
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+}
+
+TEST_F(ReceiveSessions, AMailThatCannotBeFiledTakesItsFilesAlongAndComesBackUnderTheSameNames) {
+    // The VIP room is full: the VIP mail is unpacked, its record refused.
+    for (const bool uidl : {true, false}) {
+        SCOPED_TRACE(uidl ? "with UIDL" : "without UIDL");
+        ASSERT_TRUE(QDir(attachments()).removeRecursively());
+        QFile::remove(stores::storePath(Store::Received));
+        {
+            QFile full(stores::storePath(Store::Vip));
+            ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(full.resize(qint64(records::kMaxRecords) * stores::kMailRecordLength));
+        }
+        QByteArray vip = mailWithFile("two", "vip.txt", "dmlw");
+        vip.replace("From: files@example.jp", "From: vip@example.jp");
+        ScriptedPop3Server server({mailWithFile("one", "one.txt"), vip});
+        server.setUidl(uidl);
+        TestHost first;
+        receiveFrom(server.server(), first);
+        ASSERT_EQ(first.messages.size(), 1);
+        const auto inFolder = [&] {
+            return QDir(attachments()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        };
+        EXPECT_EQ(inFolder(), QStringList{u"one.txt"_s});
+        EXPECT_EQ(server.remainingMessages().size(), 1);
+
+        ASSERT_TRUE(QFile::remove(stores::storePath(Store::Vip)));
+        TestHost second;
+        const ReceiveOutcome out = receiveFrom(server.server(), second);
+        EXPECT_EQ(out.vip, 1);
+        EXPECT_EQ(inFolder(), (QStringList{u"one.txt"_s, u"vip.txt"_s}));
+        EXPECT_EQ(readBytes(attachments() + u"/vip.txt"_s), QByteArray("vip"));
+        EXPECT_TRUE(server.remainingMessages().isEmpty());
     }
 }
 

@@ -679,4 +679,48 @@ TEST_F(ListWindow, WithoutTheHelpSwitchTheHelpBoxStaysOutOfSight) {
     }
 }
 
+// --- Staging an incoming mail ------------------------------------------------------------
+
+TEST_F(ListWindow, ARecordBuiltFromTheTextsAloneHasTheBytesTheStagingBoxesGive) {
+    // Texts a mail may bring, through the boxes and without them.
+    const QString kanji = u"漢"_s;
+    const QString longLine = QString(40000, u'x');
+    // Double-byte characters across the body's 32,000-byte cut, after one byte.
+    const QString acrossTheCut = u"a"_s + kanji.repeated(16500);
+    struct Case {
+        const char* label;
+        QString subject, from, date, body;
+    };
+    const Case cases[] = {
+        {"plain", u"件名"_s, u"太郎 <t@example.jp>"_s, u"2026/12/17 15:20:46"_s, u"本文\n"_s},
+        {"CR LF and lone CR", u"a\r\nb"_s, u"f"_s, u"d"_s, u"one\r\ntwo\rthree\r\n\r\n"_s},
+        {"blanks at the ends", u"  件名  "_s, u" f "_s, u"   "_s, u"   body   \n   "_s},
+        {"tabs", u"\tt\t"_s, u"f\t"_s, u"\td"_s, u"\tindented\n\t\n"_s},
+        {"separators and no-break spaces", u"s\u00A0"_s, u"f"_s, u"d"_s,
+         u"\u00A0\u00A0lead\u2028line\u2029para\uFDD0frame\uFDD1\u00A0"_s},
+        {"characters without CP932 form", u"😀 emoji"_s, u"é@example.jp"_s, u"d"_s, u"😀😀 text ①"_s},
+        {"a long subject and line", longLine, longLine, longLine, longLine},
+        {"blanks past the box's length", QString(32767, u' ') + u"hidden"_s, u"f"_s, u"d"_s,
+         QString(70000, u' ') + u"after blanks"_s},
+        {"the body's cut inside a character", u"s"_s, u"f"_s, u"d"_s, acrossTheCut},
+        {"line breaks across the cut", u"s"_s, u"f"_s, u"d"_s, u"ab\r\n"_s.repeated(9000)},
+        {"blanks across the cut", u"s"_s, u"f"_s, u"d"_s,
+         QString(31990, u'b') + QString(40, u' ') + u"tail"_s},
+        {"surrogates past the cut", u"s"_s, u"f"_s, u"d"_s, u"😀"_s.repeated(40000) + u"end"_s},
+        {"empty", {}, {}, {}, {}},
+    };
+    TyakuForm* list = forms::tyakuForm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        list->stage(c.subject, c.from, c.date, c.body);
+        stores::MailRecord viaBoxes;
+        viaBoxes.fill(text::trimBlanks(list->Text7->text()), text::trimBlanks(list->Text9->text()),
+                      text::trimBlanks(list->Text8->text()),
+                      text::trimBlanks(list->rtfEd->toPlainText()));
+        const stores::MailRecord direct =
+            stores::MailRecord::staged(c.subject, c.from, c.date, c.body);
+        EXPECT_EQ(direct.bytes(), viaBoxes.bytes());
+    }
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include "support/Bytes.h"
 #include "support/QtPrinters.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
@@ -88,7 +90,7 @@ TEST(MimeMessageTest, SinglePartBodiesDecodeInEveryEncoding) {
     };
     for (const BodyCase& c : cases) {
         const QByteArray raw = crlf("Subject: s\n" + c.headers + "\n" + c.body);
-        EXPECT_EQ(mail::fetchedBody(raw), c.expected) << c.label;
+        EXPECT_EQ(mail::readReceivedMail(raw).body, c.expected) << c.label;
     }
 }
 
@@ -112,9 +114,7 @@ TEST_F(UnpackTest, JapaneseNamesAreKeptAndTheBodyBecomesTheText) {
          filePart(
              "Content-Disposition: attachment; filename=\"=?ISO-2022-JP?B?GyRCLSEbKEI=?=.bin\"",
              "AAEC")});
-    const QString fetched = mail::fetchedBody(raw);
-    EXPECT_TRUE(fetched.contains(QStringLiteral("Content-Disposition: attachment")))
-        << qPrintable(fetched);
+    EXPECT_TRUE(mail::readReceivedMail(raw).mentionsAttachment);
 
     // A path without the separator at its end, or with '\' as the old paths had it.
     const mail::UnpackResult r = mail::unpackAttachments(raw, folder() + u'\\');
@@ -207,10 +207,14 @@ TEST(MimeMessageTest, MessagesWithoutAHeaderOrABody) {
     const mail::HeaderFields noHeader = mail::headerFields("\r\nSubject: in the body\r\n");
     EXPECT_EQ(noHeader.subject, QString());
     EXPECT_EQ(noHeader.header, QString());
-    EXPECT_EQ(mail::fetchedBody("\r\nSubject: in the body\r\n"),
-              QStringLiteral("Subject: in the body\n"));
-    EXPECT_EQ(mail::fetchedBody("Subject: only a header\r\n"), QString());
-    EXPECT_EQ(mail::fetchedBody(""), QString());
+    // No header at all: not a mail, kept as it came.
+    const mail::ReceivedMail bare = mail::readReceivedMail("\r\nSubject: in the body\r\n");
+    EXPECT_TRUE(bare.unreadable);
+    EXPECT_EQ(bare.body, QStringLiteral("\nSubject: in the body\n"));
+    EXPECT_FALSE(mail::readReceivedMail("Subject: only a header\r\n").unreadable);
+    EXPECT_EQ(mail::readReceivedMail("Subject: only a header\r\n").body, QString());
+    EXPECT_TRUE(mail::readReceivedMail("").unreadable);
+    EXPECT_EQ(mail::readReceivedMail("").body, QString());
     // Blanks of the subject's own text stay; only the one after the colon goes.
     EXPECT_EQ(mail::headerFields(QStringLiteral("Subject: \u3000件 \r\n\r\n").toUtf8()).subject,
               QStringLiteral("\u3000件"));
@@ -265,7 +269,7 @@ TEST(MimeMessageTest, AnHtmlOnlyMailIsStoredAsItsText) {
     const QByteArray raw = crlf(
         "Subject: s\nContent-Type: text/html; charset=ISO-2022-JP\n\n"
         "<html><body><p>\x1b$BK\\J8\x1b(B</p><p>2</p></body></html>\n");
-    EXPECT_EQ(mail::fetchedBody(raw), QStringLiteral("本文\n2"));
+    EXPECT_EQ(mail::readReceivedMail(raw).body, QStringLiteral("本文\n2"));
 }
 
 TEST(MimeMessageTest, WhatReadsAsAMessage) {
@@ -329,3 +333,97 @@ TEST_F(UnpackTest, AMessageWhoseFilesCannotAllBeWrittenKeepsNone) {
     EXPECT_TRUE(r.files.isEmpty());
     EXPECT_TRUE(filesInFolder().isEmpty()) << qPrintable(filesInFolder().join(u' '));
 }
+
+namespace {
+
+// Mails as real mailboxes hold them, read as a mail reader reads them: the body, and
+// the files by the names they are offered under.
+TEST(MimeMessageTest, UnusualMailsAreReadAsAMailReaderReadsThem) {
+    struct Case {
+        const char* label;
+        QByteArray raw;
+        QString body;
+        QStringList names;
+        bool unreadable = false;
+    };
+    const QByteArray head = "From: a@example.jp\nSubject: s\nMIME-Version: 1.0\n";
+    const Case cases[] = {
+        {"an envelope line before the header",
+         crlf("From MAILER-DAEMON Fri Apr 06 16:46:09 2001\n" + head + "\nbody\n"),
+         u"body\n"_s,
+         {}},
+        {"no header at all",
+         crlf("just words\nand more\n"),
+         u"just words\nand more\n"_s,
+         {u"読み取れなかったメール.eml"_s},
+         true},
+        {"a header line that is not a field ends the header",
+         crlf("From: a@example.jp\nSubject: s\nthis starts the body\nsecond\n"),
+         u"this starts the body\nsecond\n"_s,
+         {}},
+        {"text without a subtype",
+         crlf(head + "Content-Type: text; charset=us-ascii\n\nwords\n"),
+         u"words\n"_s,
+         {}},
+        {"a text subtype nobody knows",
+         crlf(head + "Content-Type: text/x-unheard-of\n\nwords\n"),
+         u"words\n"_s,
+         {}},
+        {"inline text with a file name",
+         multipart("mixed", {"Content-Type: text/plain\nContent-Disposition: inline; "
+                             "filename=\"msg.txt\"\n\none",
+                             "Content-Type: text/plain\nContent-Disposition: inline; "
+                             "filename=\"msg.txt\"\n\ntwo"}),
+         u"one\ntwo"_s,
+         {}},
+        {"HTML beside plain text",
+         multipart("mixed", {"Content-Type: text/plain\n\nplain",
+                             "Content-Type: text/html\n\n<p>marked up</p>"}),
+         u"plain"_s,
+         {u"添付ファイル.html"_s}},
+        {"HTML alone in a mixed mail, and a second one",
+         multipart("mixed", {"Content-Type: text/html\n\n<p>first</p>",
+                             "Content-Type: text/html\n\n<p>second</p>"}),
+         u"first"_s,
+         {u"添付ファイル.html"_s}},
+        {"a calendar is a file of its kind",
+         multipart("mixed",
+                   {"Content-Type: text/plain\n\nsee", "Content-Type: text/calendar\n\nX"}),
+         u"see"_s,
+         {u"添付ファイル.vcs"_s}},
+        {"a delivery report",
+         multipart("report", {"Content-Type: text/plain\n\nbounced",
+                              "Content-Type: message/delivery-status\n\nReporting-MTA: dns; "
+                              "example.jp\n\nAction: failed\n",
+                              "Content-Type: message/rfc822\n\nSubject: sent\n\noriginal\n"}),
+         u"bounced"_s,
+         {u"添付ファイル.txt"_s, u"sent.eml"_s}},
+        {"a reference to a document elsewhere",
+         multipart("mixed", {"Content-Type: text/plain\n\nsee link",
+                             "Content-Type: message/external-body; access-type=URL;\n "
+                             "URL=\"http://example.jp/report.pdf\"; name=\"report.pdf\"\n\n"
+                             "Content-Type: application/pdf\n\n"}),
+         u"see link"_s,
+         {u"report.pdf.txt"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const mail::ReceivedMail m = mail::readReceivedMail(c.raw);
+        EXPECT_EQ(m.body, c.body);
+        QStringList names;
+        for (const mail::CarriedFile& f : m.files) names.append(f.name);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(m.unreadable, c.unreadable);
+        EXPECT_EQ(m.fields.subject.isEmpty(), c.unreadable);
+    }
+    // What the files hold: the unread mail whole, the report as text, the reference
+    // with the header that says where the document is.
+    EXPECT_EQ(mail::readReceivedMail(cases[1].raw).files[0].bytes, cases[1].raw);
+    EXPECT_TRUE(mail::readReceivedMail(cases[9].raw).files[0].bytes.contains("Action: failed"));
+    EXPECT_TRUE(mail::readReceivedMail(cases[10].raw)
+                    .files[0]
+                    .bytes.contains("URL=\"http://example.jp/report.pdf\""));
+    EXPECT_EQ(mail::readReceivedMail(cases[6].raw).files[0].bytes, QByteArray("<p>marked up</p>"));
+}
+
+}  // namespace
