@@ -151,6 +151,29 @@ TEST_F(Receiving, AnEmptyMailboxShowsTheNotice) {
     EXPECT_TRUE(services->messages.empty());
 }
 
+TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndTheNoticeSaysSo) {
+    DovecotServer server;
+    server.deliver(mailFrom("a@example.jp", "first"));
+    server.deliver(crlf("no header here\nat all\n"));
+    server.deliver(mailFrom("b@example.jp", "last", "最後の本文\n"));
+    MainForm* f = start(server.server());
+    const NoticeWatch notices;
+    f->Label8_Click();
+    const QList<stores::MailRecord> received = records(stores::Store::Received);
+    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(received[1].body(), QStringLiteral("no header here\nat all\n"));
+    EXPECT_EQ(received[2].subject(), QStringLiteral("last"));
+    ASSERT_EQ(notices.seen.size(), 1);
+    EXPECT_TRUE(notices.seen[0].contains(QStringLiteral("読み取れないメールが 1 通")))
+        << qPrintable(notices.seen[0]);
+    EXPECT_TRUE(services->messages.empty());
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+    // The staging boxes hold the last mail filed.
+    EXPECT_EQ(forms::tyakuForm()->Text7->text(), QStringLiteral("last"));
+    EXPECT_EQ(forms::tyakuForm()->rtfEd->toPlainText(), QStringLiteral("最後の本文\n"));
+    EXPECT_EQ(f->Text6->text(), QStringLiteral("3"));
+}
+
 TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
     DovecotServer server;
     server.deliver(mailFrom("a@example.jp", "kept"));
