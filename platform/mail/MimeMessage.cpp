@@ -680,6 +680,10 @@ ReceivedMail readReceivedMail(QByteArrayView rawMessage) {
     return m;
 }
 
+QString rawBodyText(QByteArrayView rawMessage) {
+    return normaliseLines(decodeUnlabelled(splitMessage(withoutEnvelope(rawMessage)).body));
+}
+
 UnpackResult saveCarriedFiles(const QList<CarriedFile>& files, const QString& folder,
                               const NamingHook& naming) {
     QString dir = folder;

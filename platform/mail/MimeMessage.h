@@ -61,6 +61,9 @@ struct ReceivedMail {
 // One MIME parse per message serves the body, the files and the fields.
 ReceivedMail readReceivedMail(QByteArrayView rawMessage);
 
+// The body of a message as it stands, MIME structure and all, as text.
+QString rawBodyText(QByteArrayView rawMessage);
+
 // Results of unpacking.
 inline constexpr int kUnpackDone = 1;
 inline constexpr int kUnpackCannotWrite = -5;

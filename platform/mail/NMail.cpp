@@ -160,7 +160,10 @@ int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& fro
     if (const int r = NMailPop3GetRawMail(h, k, raw); r < 0) return r;
     mail::ReceivedMail m = mail::readReceivedMail(raw);
     copyFields(m.fields, subject, date, from, header);
-    body = withoutNul(m.body);
+    // A mail with files comes as it stands, its parts and all, until its unpacking
+    // gives the text.
+    const bool unpacked = !m.files.isEmpty() && !m.unreadable;
+    body = withoutNul(unpacked ? mail::rawBodyText(raw) : m.body);
     layer().lastFetched.emplace(header, std::move(m));
     return kNMailOk;
 }
@@ -168,11 +171,9 @@ int NMailPop3GetMail(int h, int k, QString& subject, QString& date, QString& fro
 int NMailAttachmentFileFirst(int, QString& subject, QString& date, QString& from, QString& header,
                              QString& body, const QString& folder, const QString&, const QString&,
                              int) {
-    // The texts came whole with the fetch.
     (void)subject;
     (void)date;
     (void)from;
-    (void)body;
     // The files are those of the message last fetched, which the header names; for
     // any other message (a fetch that failed) there is nothing to unpack.
     const auto& last = layer().lastFetched;
@@ -181,6 +182,7 @@ int NMailAttachmentFileFirst(int, QString& subject, QString& date, QString& from
         return fail(QStringLiteral("分割されたメールの一部しか届いていません。"),
                     kNMailPartialMail);
     const mail::UnpackResult r = mail::saveCarriedFiles(last->second.files, folder);
+    body = withoutNul(last->second.body);
     if (r.code != mail::kUnpackDone) return fail(r.error, r.code);
     return kNMailOk;
 }

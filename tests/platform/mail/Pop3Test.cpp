@@ -405,7 +405,7 @@ bool anyLoginCommand(const QList<QByteArray>& commands) {
     return false;
 }
 
-TEST_F(ScriptedPop3Test, OnlyAWholeTransferThatReadsAsAMailIsAFetch) {
+TEST_F(ScriptedPop3Test, OnlyAWholeTransferIsAFetch) {
     const QByteArray second = simpleMail("two", QByteArray(290, 'b') + "\n");
     struct Case {
         const char* label;
@@ -415,7 +415,6 @@ TEST_F(ScriptedPop3Test, OnlyAWholeTransferThatReadsAsAMailIsAFetch) {
     } cases[] = {
         {"cut in mid-RETR", "+OK\r\n" + second.left(160), true, "切れました"},
         {"+OK and garbage, cut", "+OK\r\n\x01\x02garbage", true, "切れました"},
-        {"+OK and garbage, whole", "+OK\r\n\x01\x02garbage\r\nmore\r\n.\r\n", false, "メールの形"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -437,6 +436,17 @@ TEST_F(ScriptedPop3Test, OnlyAWholeTransferThatReadsAsAMailIsAFetch) {
         NMailPop3Close(h);
         EXPECT_EQ(server.remainingMessages().size(), 3);
     }
+    // Whole, what came is handed over as it came, however little it reads as a mail.
+    ScriptedPop3Server server({simpleMail("one")});
+    server.replyWith("RETR 1", "+OK\r\n\x01\x02garbage\r\nmore\r\n.\r\n");
+    const int h = loggedIn(server, 0, 1);
+    ASSERT_GT(h, 0) << qPrintable(lastError());
+    int result = 0;
+    const Fields f = fetch(h, 1, &result);
+    EXPECT_EQ(result, kNMailOk) << qPrintable(lastError());
+    EXPECT_EQ(f.body, QStringLiteral("\x01\x02garbage\nmore\n"));
+    EXPECT_TRUE(f.subject.isEmpty());
+    NMailPop3Close(h);
 }
 
 TEST_F(ScriptedPop3Test, EndlessRepliesAreCutOff) {
