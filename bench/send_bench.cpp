@@ -1,15 +1,16 @@
-// Sending speed: a bulk send of one Japanese mail to the 1,000 addresses of an address
-// book, through the compose send as the window runs it (sent records written), to the
-// SMTP sink on 127.0.0.1. Beside it, in the same run and to the same sink, the same
-// 1,000 mails sent by Python's smtplib over one connection, as a floor: the send opens
-// a connection per mail, as the mail layer's one-call-per-mail routine does. Reported
-// as mails per second, with the ratio of the two.
+// Sending speed: a bulk send of one Japanese mail to every address of an address book
+// (200 and 1,000 addresses), through the compose send as the window runs it (sent
+// records written), to the SMTP sink on 127.0.0.1. Beside it, in the same run and to
+// the same sink, the same mails sent by Python's smtplib over one connection, as a
+// floor. Reported as mails per second, with the ratio of the two for each size; with
+// --benchmark_repetitions the summary takes each size's median.
 
 #include <benchmark/benchmark.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "AddressRecord.h"
@@ -20,36 +21,35 @@
 
 namespace {
 
-constexpr int kMails = 1000;
 const char* const kSubject = "来週の打ち合わせについて";
 const char* const kBody =
     "皆様\nお疲れ様です。来週の打ち合わせは水曜日の午後二時からに変更になりました。\n"
     "資料は当日お配りします。\nよろしくお願いいたします。\n";
-
-double sendRate = 0;
-double pythonRate = 0;
 
 testing_support::SmtpSink& sink() {
     static testing_support::SmtpSink s;
     return s;
 }
 
-// A program folder whose address book holds kMails addresses.
-void prepareProgramFolder() {
-    static std::unique_ptr<QTemporaryDir> dir = [] {
-        auto d = std::make_unique<QTemporaryDir>();
-        testing_support::createProgramLayout(d->path());
-        qputenv("TOVARO_PROGRAM_DIR", QFile::encodeName(d->path()));
-        for (int i = 0; i < kMails; ++i)
+// A program folder whose address book holds `mails` addresses, one folder per size.
+void useProgramFolder(int mails) {
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    std::unique_ptr<QTemporaryDir>& dir = folders[mails];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        testing_support::createProgramLayout(dir->path());
+        qputenv("TOVARO_PROGRAM_DIR", QFile::encodeName(dir->path()));
+        for (int i = 0; i < mails; ++i)
             (void)stores::WriteAddressRecord(QStringLiteral("宛先%1").arg(i),
                                              QStringLiteral("user%1@example.jp").arg(i));
         (void)settings::write(settings::keys::NUMBER14, QStringLiteral("0"));
-        return d;
-    }();
+    }
+    qputenv("TOVARO_PROGRAM_DIR", QFile::encodeName(dir->path()));
 }
 
 void BM_BulkSend(benchmark::State& state) {
-    prepareProgramFolder();
+    const int mails = int(state.range(0));
+    useProgramFolder(mails);
     compose::SendSnapshot s;
     s.server = sink().server();
     s.ownAddress = QStringLiteral("taro@example.jp");
@@ -61,14 +61,14 @@ void BM_BulkSend(benchmark::State& state) {
     compose::SendHost host;
     for (auto _ : state) {
         const compose::SendOutcome out = compose::ComposeSend(s, host).run();
-        if (!out.complete() || out.sent != kMails) {
+        if (!out.complete() || out.sent != mails) {
             state.SkipWithError(qPrintable(out.errorMessage()));
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kMails);
+    state.SetItemsProcessed(state.iterations() * mails);
 }
-BENCHMARK(BM_BulkSend)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_BulkSend)->Arg(200)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 void BM_PythonSmtplibOneConnection(benchmark::State& state) {
     static const char* script = R"(
@@ -86,12 +86,13 @@ with smtplib.SMTP('127.0.0.1', port) as s:
         s.send_message(m)
 print(time.perf_counter() - start)
 )";
+    const int mails = int(state.range(0));
     for (auto _ : state) {
         QProcess python;
         python.start(
             QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"), QString::fromUtf8(script), QString::number(sink().port()),
-             QString::number(kMails), QString::fromUtf8(kSubject), QString::fromUtf8(kBody)});
+             QString::number(mails), QString::fromUtf8(kSubject), QString::fromUtf8(kBody)});
         if (!python.waitForFinished(600000) || python.exitCode() != 0) {
             state.SkipWithError("smtplib failed");
             break;
@@ -105,22 +106,49 @@ print(time.perf_counter() - start)
         }
         state.SetIterationTime(seconds);
     }
-    state.SetItemsProcessed(state.iterations() * kMails);
+    state.SetItemsProcessed(state.iterations() * mails);
 }
-BENCHMARK(BM_PythonSmtplibOneConnection)->Unit(benchmark::kSecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_PythonSmtplibOneConnection)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseManualTime();
 
-// Keeps each benchmark's rate for the comparison printed at the end.
+// Keeps each benchmark's rate per size for the comparison printed at the end. With
+// repetitions a benchmark reports every repetition and then its aggregates (mean,
+// median, spread): the median stands for it, and the spread is never taken for a rate.
 class RateReporter : public benchmark::ConsoleReporter {
   public:
+    struct Rates {
+        double iterationSum = 0;
+        int iterations = 0;
+        double median = 0;
+        double mean = 0;
+        double rate() const {
+            if (median > 0) return median;
+            if (mean > 0) return mean;
+            return iterations > 0 ? iterationSum / iterations : 0;
+        }
+    };
+    std::map<std::pair<bool, long>, Rates> rates;  // (smtplib?, mails)
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            if (r.error_occurred) continue;
             const auto rate = r.counters.find("items_per_second");
             if (rate == r.counters.end()) continue;
-            if (r.benchmark_name().find("BulkSend") != std::string::npos)
-                sendRate = rate->second.value;
-            else if (r.benchmark_name().find("Python") != std::string::npos)
-                pythonRate = rate->second.value;
+            const bool python = r.run_name.function_name.find("Python") != std::string::npos;
+            Rates& kept = rates[{python, std::stol(r.run_name.args)}];
+            if (r.run_type == Run::RT_Iteration) {
+                kept.iterationSum += rate->second.value;
+                ++kept.iterations;
+            } else if (r.aggregate_name == "median") {
+                kept.median = rate->second.value;
+            } else if (r.aggregate_name == "mean") {
+                kept.mean = rate->second.value;
+            }
         }
     }
 };
@@ -132,8 +160,17 @@ int main(int argc, char** argv) {
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (sendRate > 0 && pythonRate > 0)
-        std::printf("bulk send: %.1f mails/s; smtplib, one connection: %.1f mails/s; ratio %.2f\n",
-                    sendRate, pythonRate, sendRate / pythonRate);
+    for (const auto& [key, kept] : reporter.rates) {
+        if (key.first) continue;
+        const auto python = reporter.rates.find({true, key.second});
+        if (python == reporter.rates.end()) continue;
+        const double send = kept.rate();
+        const double floor = python->second.rate();
+        if (send > 0 && floor > 0)
+            std::printf(
+                "%ld mails: bulk send %.1f mails/s (%.3f s); smtplib, one connection %.1f "
+                "mails/s (%.3f s); time ratio %.2f\n",
+                key.second, send, key.second / send, floor, key.second / floor, floor / send);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ComposeSend.h"
 
+#include <QHash>
 #include <QMutex>
 #include <atomic>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include "AddressRecord.h"
 #include "CcRecord.h"
 #include "MailStore.h"
+#include "SendJournal.h"
 #include "Settings.h"
 #include "mail/MailServer.h"
 #include "mail/SmtpSend.h"
@@ -64,6 +66,35 @@ platform::Result<QStringList> addressBookAddresses() {
     return out;
 }
 
+// The most addresses a message lists in one place; the rest are counted.
+constexpr int kListed = 10;
+
+QString listed(const QStringList& addresses) {
+    QString text = addresses.mid(0, kListed).join(QStringLiteral("、"));
+    if (addresses.size() > kListed)
+        text += QStringLiteral(" ほか %1 件").arg(addresses.size() - kListed);
+    return text;
+}
+
+QString journalPath(const QString& given) {
+    return given.isEmpty() ? SendJournal::defaultPath() : given;
+}
+
+QString journalRefusal(const platform::Status& s) {
+    return QStringLiteral("送信の記録を書き込めないため、メールを送信しませんでした。\n") +
+           s.message();
+}
+
+// A failure after which no mail of this send can go: the server is not there, or the
+// connection broke again right after it was made anew.
+bool connectionLost(const mail::SmtpResult& r) {
+    return r.failure == mail::SmtpFailure::Dropped || r.failure == mail::SmtpFailure::Unreachable;
+}
+
+QString notTriedReason() {
+    return QStringLiteral("SMTP サーバーとの接続を続けられなくなったため、送信しませんでした。");
+}
+
 }  // namespace
 
 SendMode sendModeFor(bool bulkTicked, std::int16_t ccMode) {
@@ -86,11 +117,28 @@ platform::Result<QString> pickedAddress(int n) {
 QString SendOutcome::errorMessage() const {
     if (refused) return refusal;
     if (failures.isEmpty()) return {};
-    QString text = QStringLiteral("次の宛先に送信できませんでした（%1 通中 %2 通）。")
-                       .arg(total)
-                       .arg(failures.size());
-    for (const SendFailure& f : failures)
-        text += QStringLiteral("\r\n%1：%2").arg(f.recipient, f.reason);
+    // One mail: its reason says it all, naming the recipient where the server refused it.
+    if (total == 1 && skipped == 0) return failures.at(0).reason;
+    QString text =
+        QStringLiteral("%1 通のうち %2 通を送信しました。次の宛先には送信できませんでした。")
+            .arg(total)
+            .arg(sent);
+    // Recipients that failed for one reason, one after the other, are named together.
+    for (qsizetype i = 0; i < failures.size();) {
+        QStringList group;
+        qsizetype j = i;
+        for (; j < failures.size() && failures.at(j).reason == failures.at(i).reason; ++j)
+            group << failures.at(j).recipient;
+        text += QStringLiteral("\n\n") + listed(group) + u'\n' + failures.at(i).reason;
+        i = j;
+    }
+    if (!delivered.isEmpty()) text += QStringLiteral("\n\n送信済み：") + listed(delivered);
+    if (skipped > 0)
+        text += QStringLiteral("\n\n前回までに送信済みの %1 件には、今回は送信していません。")
+                    .arg(skipped);
+    if (canResend())
+        text +=
+            QStringLiteral("\n\nもう一度「送信」を押すと、送信できなかった宛先にだけ送信します。");
     return text;
 }
 
@@ -146,6 +194,12 @@ QString ComposeSend::mailStatus(int k, int n) {
         .arg(n)
         .arg(k);
 }
+QString ComposeSend::resendStatus(int k, int n) {
+    return QStringLiteral(
+               "送信できなかった宛先に送信中です（%1 通中 %2 通目）。しばらくお待ち下さい。")
+        .arg(n)
+        .arg(k);
+}
 QString ComposeSend::doneStatus() { return QStringLiteral("送信完了です。"); }
 QString ComposeSend::completionNotice() { return QStringLiteral("送信が完了しました。"); }
 QString ComposeSend::errorTitle() { return QStringLiteral("送信エラー"); }
@@ -153,6 +207,7 @@ QString ComposeSend::errorTitle() { return QStringLiteral("送信エラー"); }
 SendOutcome ComposeSend::run() {
     const RunningMark running;
     SendOutcome out;
+    out.mode = in_.mode;
     host_.status(sendingStatus());
     auto refuse = [&](const QString& why) {
         out.refused = true;
@@ -204,13 +259,46 @@ SendOutcome ComposeSend::run() {
     });
     if (!check) return refuse(check.message());
 
-    const QString sentStore = stores::storePath(stores::Store::Sent);
+    // A second press leaves out whoever got the mail from an earlier one.
+    if (in_.mode != SendMode::Single && !in_.alreadySent.isEmpty()) {
+        QHash<QString, int> had;
+        for (const QString& a : in_.alreadySent) ++had[text::trimBlanks(a)];
+        QStringList left;
+        for (const QString& r : std::as_const(recipients)) {
+            int& n = had[text::trimBlanks(r)];
+            if (n > 0) {
+                --n;
+                ++out.skipped;
+            } else {
+                left << r;
+            }
+        }
+        recipients = left;
+    }
+
     const int n = int(recipients.size());
+    out.total = n;
+    SendJournal journal(journalPath(in_.journalFile));
+    platform::Status begun = platform::Status::success();
+    host_.runBlocking([&] { begun = journal.begin(recipients); });
+    if (!begun) return refuse(journalRefusal(begun));
+    auto noteStoreError = [&](const platform::Status& s) {
+        if (!s && out.storeError.isEmpty()) out.storeError = s.message();
+    };
+
+    const QString sentStore = stores::storePath(stores::Store::Sent);
+    bool recordsWritten = false;
+    mail::SmtpSession session(in_.server);
+    bool lastLost = false;
+    QString stopped;  // why the remaining mails are not tried
     for (int k = 1; k <= n; ++k) {
         const QString& recipient = recipients.at(k - 1);
+        if (!stopped.isEmpty()) {
+            out.failures.append({text::trimBlanks(recipient), stopped});
+            continue;
+        }
         host_.progress(k, n);
-        host_.status(mailStatus(k, n));
-        ++out.total;
+        host_.status(out.skipped > 0 ? resendStatus(k, n) : mailStatus(k, n));
 
         mail::OutgoingMail m = mailTo(recipient);
         if (in_.fortune) m.body += fortuneBlock(random_.below(12) + 1);
@@ -219,31 +307,56 @@ SendOutcome ComposeSend::run() {
         host_.runBlocking([&] { keepNoHistory = settings::readInt(settings::keys::NUMBER14); });
         if (keepNoHistory == 1 || keepNoHistory == 0) host_.keepNoHistory(keepNoHistory == 1);
 
-        platform::Status sent = platform::Status::success();
-        host_.runBlocking([&] { sent = mail::sendMail(in_.server, m); });
-        if (!sent) {
-            out.failures.append({text::trimBlanks(recipient), sent.message()});
+        // The sent record goes in before the mail is handed over; the store is made
+        // durable once, after the last mail, and the journal before each mail.
+        mail::SmtpResult sent;
+        host_.runBlocking([&] {
+            if (keepNoHistory == 0) {
+                stores::MailRecord record;
+                record.fill(in_.subject, in_.dateText, recipient, in_.body);
+                const platform::Result<int> written =
+                    stores::AppendRecordUnsynced(sentStore, record);
+                if (written) {
+                    out.lastRecord = written.value();
+                    recordsWritten = true;
+                }
+                noteStoreError(written.status());
+            }
+            noteStoreError(journal.sync());
+            sent = session.send(m);
+            noteStoreError(journal.note(k, sent.ok()));
+        });
+        if (sent.ok()) {
+            ++out.sent;
+            out.delivered << text::trimBlanks(recipient);
+            lastLost = false;
             continue;
         }
-        ++out.sent;
-
-        // Only a mail that went out is recorded as sent.
-        if (keepNoHistory != 0) continue;
-        stores::MailRecord record;
-        record.fill(in_.subject, in_.dateText, recipient, in_.body);
-        platform::Result<int> written = platform::Status();
-        host_.runBlocking([&] { written = stores::AppendRecord(sentStore, record); });
-        if (written)
-            out.lastRecord = written.value();
-        else if (out.storeError.isEmpty())
-            out.storeError = written.status().message();
+        out.failures.append({text::trimBlanks(recipient), sent.status.message()});
+        // One new connection after a lost one; a server that is not there, or a second
+        // loss in a row, ends the send.
+        const bool lost = connectionLost(sent);
+        if (sent.failure == mail::SmtpFailure::Unreachable || (lost && lastLost))
+            stopped = notTriedReason();
+        lastLost = lost;
     }
 
     platform::Result<int> count = platform::Status();
-    host_.runBlocking([&] { count = stores::CountRecords(sentStore); });
+    host_.runBlocking([&] {
+        if (recordsWritten) noteStoreError(stores::SyncStore(sentStore));
+        noteStoreError(journal.finish());
+        count = stores::CountRecords(sentStore);
+    });
     out.sentCount = count ? count.value() : 0;
-    host_.status(out.complete() ? doneStatus()
-                                : QStringLiteral("送信できなかったメールがあります。"));
+    if (out.complete())
+        host_.status(doneStatus());
+    else if (out.canResend())
+        host_.status(
+            QStringLiteral("送信できなかった宛先が %1 "
+                           "件あります。もう一度「送信」を押すと、その宛先にだけ送信します。")
+                .arg(out.failures.size()));
+    else
+        host_.status(QStringLiteral("メールを送信できませんでした。"));
     return out;
 }
 
@@ -264,12 +377,25 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
         return out;
     }
     out.total = 1;
-    platform::Status sent = platform::Status::success();
-    host.runBlocking([&] { sent = mail::sendMail(in.server, m); });
-    if (sent)
+    SendJournal journal(journalPath(in.journalFile));
+    platform::Status begun = platform::Status::success();
+    host.runBlocking([&] { begun = journal.begin({in.to}); });
+    if (!begun) {
+        out.refused = true;
+        out.refusal = journalRefusal(begun);
+        return out;
+    }
+    mail::SmtpResult sent;
+    host.runBlocking([&] {
+        sent = mail::SmtpSession(in.server).send(m);
+        (void)journal.finish();
+    });
+    if (sent.ok()) {
         out.sent = 1;
-    else
-        out.failures.append({text::trimBlanks(in.to), sent.message()});
+        out.delivered << text::trimBlanks(in.to);
+    } else {
+        out.failures.append({text::trimBlanks(in.to), sent.status.message()});
+    }
     return out;
 }
 

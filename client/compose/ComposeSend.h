@@ -2,14 +2,17 @@
 // The send of the compose window without the window: one mail to the To box, or one
 // to every address of the address book (bulk) or of the Cc file (Cc mode), each
 // stored in the sent store unless the user keeps no sent history, each with its own
-// fortune when the fortune switch is ticked.
+// fortune when the fortune switch is ticked. All mails of a send go over one SMTP
+// connection, and a journal (SendJournal) follows them, so that a send cut off midway
+// is told at the next start.
 //
 // Every mail waits for the SMTP server, so the window runs the send on the worker
 // thread (platform::runOffGuiThread) and keeps painting. What the send needs comes in
 // a snapshot taken when the user pressed the button; what it shows goes to its host,
 // called on the thread that runs the send (a window host forwards to the GUI thread
-// with platform::runOnGuiThread). The outcome says which recipients failed, so the
-// window keeps its contents unless every mail went out.
+// with platform::runOnGuiThread). The outcome says which recipients got the mail and
+// which did not, so the window keeps its contents unless every mail went out, and a
+// second press sends only to those that did not get it (SendSnapshot::alreadySent).
 //
 // A send and a receive session must not overlap: both write the stores and share the
 // one worker thread's mail layer. While a send runs, sending() is true and the main
@@ -46,6 +49,10 @@ struct SendSnapshot {
     QStringList attachments;  // full paths; a path may hold a comma
     bool fortune = false;     // the fortune switch Check1
     QString dateText;         // MainForm.Text2, stored untrimmed in each sent record
+    // Bulk and Cc: recipients that got this mail from an earlier press of "送信" (the
+    // delivered lists of its outcomes). Each listed address is left out once.
+    QStringList alreadySent;
+    QString journalFile;  // SendJournal; empty: SendJournal::defaultPath()
 };
 
 // The fortune draws: a number in [0, bound). The program's source is seeded once;
@@ -79,15 +86,19 @@ struct SendFailure {
 };
 
 struct SendOutcome {
+    SendMode mode = SendMode::Single;
     // Nothing was sent: the input was refused before the first mail (a line break in
-    // a header text, an unreadable attachment, an unreadable address file).
+    // a header text, an unreadable attachment, an unreadable address file, a journal
+    // that cannot be written).
     bool refused = false;
-    QString refusal;  // why, for the message box "送信エラー"
-    int total = 0;    // mails attempted
-    int sent = 0;     // mails the server took
-    QList<SendFailure> failures;
-    // A sent record that could not be written after its mail went out; the mail
-    // itself counts as sent.
+    QString refusal;              // why, for the message box "送信エラー"
+    int total = 0;                // mails this send was to hand over
+    int sent = 0;                 // mails the server took
+    int skipped = 0;              // recipients left out: an earlier press had reached them
+    QStringList delivered;        // the recipients of the mails the server took, in order
+    QList<SendFailure> failures;  // every recipient this send did not reach
+    // A sent record or the journal that could not be written; the mails went all the
+    // same.
     QString storeError;
     int sentCount = 0;   // records of the sent store after the send (MainForm.Text4)
     int lastRecord = 0;  // the last sent record written (CurrentRecordNo); 0 for none
@@ -95,8 +106,10 @@ struct SendOutcome {
     // Every mail went out (also when there was none): the window empties and closes
     // and the notice board shows completionNotice().
     bool complete() const { return !refused && failures.isEmpty(); }
-    // The one message naming the failed recipients, or the refusal; empty when
-    // complete.
+    // Bulk and Cc: a second press sends to the recipients that failed, and no other.
+    bool canResend() const { return !refused && !failures.isEmpty() && mode != SendMode::Single; }
+    // The one message saying who got the mail and who did not and why, or the
+    // refusal; empty when complete.
     QString errorMessage() const;
 };
 
@@ -109,12 +122,13 @@ struct ReplySnapshot {
     QString subject;  // untrimmed
     QString body;     // the body's plain text
     QStringList attachments;
+    QString journalFile;  // SendJournal; empty: SendJournal::defaultPath()
 };
 
 // Sends one reply on the same road as the compose send (the mail layer's checks, then
-// its send), marked as a running send for as long as it runs. A header text with a line
-// break or an unusable address is refused before anything is sent, with the mail
-// layer's own words.
+// its send, with the journal), marked as a running send for as long as it runs. A header text with
+// a line break or an unusable address is refused before anything is sent, with the mail layer's own
+// words.
 SendOutcome sendReply(const ReplySnapshot& in, SendHost& host);
 
 // The address of address-book record n as a pick puts it into the To box and the Cc
@@ -138,10 +152,11 @@ class ComposeSend {
     static QStringList fortuneTexts();
 
     static QString sendingStatus();  // "メールを送信中です。しばらくお待ち下さい。"
-    static QString mailStatus(int k, int n);  // which mail of how many
-    static QString doneStatus();              // "送信完了です。"
-    static QString completionNotice();        // "送信が完了しました。"
-    static QString errorTitle();              // "送信エラー"
+    static QString mailStatus(int k, int n);    // which mail of how many
+    static QString resendStatus(int k, int n);  // the same, on a second press
+    static QString doneStatus();                // "送信完了です。"
+    static QString completionNotice();          // "送信が完了しました。"
+    static QString errorTitle();                // "送信エラー"
 
   private:
     SendSnapshot in_;

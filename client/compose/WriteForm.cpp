@@ -33,6 +33,7 @@
 #include "SubjectList.h"
 #include "SubjectRegistry.h"
 #include "forms/Placement.h"
+#include "services.h"
 
 using namespace Qt::StringLiterals;
 
@@ -140,10 +141,21 @@ class ToBox : public QPlainTextEdit {
         if (!typed.isEmpty() && typed.front().isPrint() && room() < typed.size()) return;
         QPlainTextEdit::keyPressEvent(e);
     }
+    // A paste or a drop that does not fit is refused whole: cut, it would leave a
+    // wrong address that the send takes as it stands.
     void insertFromMimeData(const QMimeData* source) override {
-        const int left = room();
-        if (left <= 0) return;
-        insertPlainText(source->text().left(left));
+        const QString text = source->text();
+        if (text.size() > room()) {
+            platform::services().msgBox(
+                QStringLiteral("宛先に入力できるのは %1 文字までです。貼り付けようとした文字列"
+                               "（%2 文字）は長すぎるため、貼り付けませんでした。\n"
+                               "複数の宛先に送るときは、「一括送信」か Cc をお使いください。")
+                    .arg(kToLimit)
+                    .arg(text.size()),
+                QString(), platform::MsgIcon::Exclamation);
+            return;
+        }
+        insertPlainText(text);
     }
 };
 
@@ -535,6 +547,7 @@ void WriteForm::load() {
 }
 
 void WriteForm::unload() {
+    forgetEarlierSends();
     client::state().setCcMode(0);
     Option2->setEnabled(true);
     (void)settings::write(settings::keys::NUMBER5, Text10->text());
@@ -602,6 +615,8 @@ void WriteForm::Command3_Click() {
 }
 
 void WriteForm::Command11_Click() {
+    // A cleared window holds a new mail: nobody has it yet.
+    forgetEarlierSends();
     ToText->clear();
     SubjectText->clear();
     rtfEd->clear();

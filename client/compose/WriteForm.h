@@ -6,6 +6,7 @@
 // font size and its size (NUMBER5, NUMBER23, NUMBER24) carry over.
 
 #include <QList>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -161,6 +162,7 @@ class WriteForm : public forms::Form {
     void toBoxLocked();
     void setListBackground(const QColor& colour);
     void runSend();
+    void forgetEarlierSends();
     void fillHeldList();
     void recallHeld();
 
@@ -170,6 +172,10 @@ class WriteForm : public forms::Form {
     QButtonGroup* bulkGroup_;
     std::unique_ptr<compose::SubjectRegistry> subjects_;
     bool sending_ = false;
+    // After a bulk or Cc send in which some mails failed: its mode, and every recipient
+    // that has the mail, so that the next press sends to the others only.
+    int resendMode_ = -1;
+    QStringList resendSkip_;
 };
 
 namespace forms {

@@ -18,6 +18,7 @@
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Cp932.h"
+#include "text/Strings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +85,8 @@ void WriteForm::fillAddressList() {
         for (int r = 0; r * width < all.size(); ++r) {
             QByteArrayView name(all.constData() + r * width, width);
             if (const qsizetype nul = name.indexOf('\0'); nul >= 0) name = name.first(nul);
-            List1->addItem(text::decodeCp932(name));
+            // One row a record: a line break a name may hold shows as a blank.
+            List1->addItem(text::toOneLine(text::decodeCp932(name)));
             ListRecordMap.back() = std::int16_t(r + 1);
             ListRecordMap.append(0);
         }

@@ -59,6 +59,11 @@ void WriteForm::Command1_Click() {
     runSend();
 }
 
+void WriteForm::forgetEarlierSends() {
+    resendMode_ = -1;
+    resendSkip_.clear();
+}
+
 void WriteForm::runSend() {
     sending_ = true;
     MainForm* main = forms::mainForm();
@@ -73,6 +78,8 @@ void WriteForm::runSend() {
     in.attachments = attachments->paths();
     in.fortune = Check1->isChecked();
     in.dateText = client::state().dateText();
+    // A second press after a send that reached only some recipients goes to the others.
+    if (int(in.mode) == resendMode_) in.alreadySent = resendSkip_;
     attachments->prepareForSend();
 
     // The window takes no input until the send has ended: a second click or a close
@@ -95,11 +102,18 @@ void WriteForm::runSend() {
         platform::services().msgBox(out.storeError, compose::ComposeSend::errorTitle(),
                                     platform::MsgIcon::Exclamation);
     if (!out.complete()) {
-        // The mail stays in the window, so that the user can mend it and send again.
+        // The mail stays in the window, so that the user can mend it and send again;
+        // who already has it is kept for that press.
+        if (out.canResend()) {
+            if (int(in.mode) != resendMode_) resendSkip_.clear();
+            resendMode_ = int(in.mode);
+            resendSkip_ += out.delivered;
+        }
         platform::services().msgBox(out.errorMessage(), compose::ComposeSend::errorTitle(),
                                     platform::MsgIcon::Critical);
         return;
     }
+    forgetEarlierSends();
     attachments->dropPaths();
     if (client::state().ccMode() == 1 && forms::ccFormExists()) forms::ccForm()->unloadForm();
     unloadForm();

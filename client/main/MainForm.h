@@ -165,6 +165,7 @@ class MainForm : public forms::Form {
     int storeOperations_ = 0;
     bool receivePending_ = false;
     bool cornerPending_ = false;
+    bool cutOffSendTold_ = false;  // the last run's cut-off send, told at the first showing
     QList<std::function<void()>> afterSession_;
     MainTray* tray_ = nullptr;
     bool cleanerFailureTold_ = false;

@@ -23,6 +23,7 @@
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "ReceiveJournal.h"
+#include "SendJournal.h"
 #include "SetForm.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -182,6 +183,17 @@ void MainForm::placeAtScreenCorner() {
 
 void MainForm::showEvent(QShowEvent* event) {
     forms::Form::showEvent(event);
+    // A send that the last run left cut off is told once the user is in: at the first
+    // showing, after the start-up password when one is asked.
+    if (!cutOffSendTold_) {
+        cutOffSendTold_ = true;
+        QTimer::singleShot(0, this, [] {
+            const QString report = compose::takeCutOffSendReport();
+            if (!report.isEmpty())
+                platform::services().msgBox(report, compose::cutOffSendTitle(),
+                                            platform::MsgIcon::Exclamation);
+        });
+    }
     if (!cornerPending_) return;
     cornerPending_ = false;
     // The window's outer corner, frame included, goes to the corner of the screen.

@@ -461,27 +461,4 @@ std::optional<QByteArray> encodeIso2022JpExact(const QString& s) {
     return out;
 }
 
-std::optional<QByteArray> encodeIso2022JpWords(const QString& s) {
-    if (!encodeIso2022JpExact(s)) return std::nullopt;
-    constexpr qsizetype kMaxBytes = 36;  // 48 base64 characters, a word of 66
-    QByteArrayList words;
-    QString chunk;
-    QByteArray chunkBytes;
-    const QList<uint> chars = s.toUcs4();
-    for (uint u : chars) {
-        const QString next = chunk + QString::fromUcs4(reinterpret_cast<const char32_t*>(&u), 1);
-        const QByteArray bytes = *encodeIso2022JpExact(next);
-        if (bytes.size() > kMaxBytes && !chunk.isEmpty()) {
-            words.append("=?ISO-2022-JP?B?" + chunkBytes.toBase64() + "?=");
-            chunk = QString::fromUcs4(reinterpret_cast<const char32_t*>(&u), 1);
-            chunkBytes = *encodeIso2022JpExact(chunk);
-            continue;
-        }
-        chunk = next;
-        chunkBytes = bytes;
-    }
-    if (!chunk.isEmpty()) words.append("=?ISO-2022-JP?B?" + chunkBytes.toBase64() + "?=");
-    return words.join("\n ");
-}
-
 }  // namespace mail

@@ -33,9 +33,4 @@ std::optional<QString> headerParameter(QByteArrayView rawValue, QByteArrayView n
 // only when every character is ASCII or has a JIS X 0208 form; else nothing.
 std::optional<QByteArray> encodeIso2022JpExact(const QString& s);
 
-// The text as ISO-2022-JP encoded words in base64 ("=?ISO-2022-JP?B?...?="),
-// each at most 66 characters and complete in itself, joined by "\n "; only
-// when encodeIso2022JpExact has a form for it.
-std::optional<QByteArray> encodeIso2022JpWords(const QString& s);
-
 }  // namespace mail

@@ -9,6 +9,7 @@
 
 #include "mail/CurlSupport.h"
 #include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
+#include "mail/HeaderEncoding.h"
 #include "mail/MailServer.h"
 #include "mail/MailText.h"
 #include "mail/MimeMessage.h"
@@ -99,6 +100,14 @@ GMimeObject* textPart(const QString& body) {
     return GMIME_OBJECT(part);
 }
 
+// Replaces what GMime would write after "Name:"; an empty value leaves GMime's.
+void setRawValue(GMimeMessage* msg, const char* name, const QByteArray& value) {
+    if (value.isEmpty()) return;
+    GMimeHeader* h =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(msg)), name);
+    if (h) g_mime_header_set_raw_value(h, (value + '\n').constData());
+}
+
 void addMailboxes(GMimeMessage* msg, GMimeAddressType type, const QList<Mailbox>& list) {
     for (const Mailbox& m : list) {
         const QByteArray name = m.name.toUtf8();
@@ -107,17 +116,6 @@ void addMailboxes(GMimeMessage* msg, GMimeAddressType type, const QList<Mailbox>
                                    addr.constData());
     }
 }
-
-size_t readFrom(char* buffer, size_t size, size_t count, void* user) {
-    auto* src = static_cast<std::pair<const QByteArray*, qsizetype>*>(user);
-    const qsizetype left = src->first->size() - src->second;
-    const qsizetype n = std::min<qsizetype>(left, qsizetype(size * count));
-    memcpy(buffer, src->first->constData() + src->second, size_t(n));
-    src->second += n;
-    return size_t(n);
-}
-
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 }  // namespace
 
@@ -168,17 +166,12 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
     addMailboxes(msg.get(), GMIME_ADDRESS_TYPE_CC, *cc);
     const QByteArray subject = mail.subject.toUtf8();
     g_mime_message_set_subject(msg.get(), subject.constData(), "utf-8");
-    // Japanese subjects go out in the encoding Japanese readers expect, in
-    // base64 words that each end in ASCII.
-    bool ascii = true;
-    for (QChar c : mail.subject) ascii = ascii && c.unicode() < 0x80;
-    if (!ascii) {
-        if (const std::optional<QByteArray> words = encodeIso2022JpWords(mail.subject)) {
-            GMimeHeader* h = g_mime_header_list_get_header(
-                g_mime_object_get_header_list(GMIME_OBJECT(msg.get())), "Subject");
-            if (h) g_mime_header_set_raw_value(h, (' ' + *words + '\n').constData());
-        }
-    }
+    // The three texts a user typed go out in our own encoding: exactly as typed, in
+    // encoded words and lines of the lengths the RFCs allow.
+    setRawValue(msg.get(), "Subject", unstructuredValue(mail.subject, 8));
+    setRawValue(msg.get(), "From", mailboxListValue({*from}, 5));
+    setRawValue(msg.get(), "To", mailboxListValue(*to, 3));
+    setRawValue(msg.get(), "Cc", mailboxListValue(*cc, 3));
     GDateTime* now = g_date_time_new_now_local();
     g_mime_message_set_date(msg.get(), now);
     g_date_time_unref(now);
@@ -232,6 +225,8 @@ namespace {
 // Everything of a send that needs no connection.
 struct PreparedMail {
     QByteArray authority;
+    QByteArray sender;
+    QList<Mailbox> recipients;
     QByteArray message;
 };
 
@@ -242,57 +237,241 @@ Result<PreparedMail> prepareMail(const QString& server, const OutgoingMail& mail
         !isSafeForWire(mail.from))
         return Status::failure(
             QStringLiteral("アドレスに使えない文字（改行など）が含まれています。"));
-    if (!parseMailboxList(mail.bcc))
-        return Status::failure(QStringLiteral("宛先のアドレスが正しくありません。"));
+    const auto bcc = parseMailboxList(mail.bcc);
+    if (!bcc) return Status::failure(QStringLiteral("宛先のアドレスが正しくありません。"));
     Result<QByteArray> message = buildMessage(mail);
     if (!message) return message.status();
-    return PreparedMail{*authority, std::move(message.value())};
+    PreparedMail p;
+    p.authority = *authority;
+    p.sender = parseMailbox(mail.from)->address.toUtf8();
+    p.recipients = *parseMailboxList(mail.to) + *parseMailboxList(mail.cc) + *bcc;
+    p.message = std::move(message.value());
+    return p;
+}
+
+QString addressesOf(const QList<Mailbox>& list) {
+    QStringList out;
+    for (const Mailbox& m : list) out << m.address;
+    return out.join(QStringLiteral(", "));
+}
+
+// A server's reply as the user reads it: its lines, without control characters, and
+// not without end.
+QString replyText(const QByteArray& reply) {
+    QString text = decodeUnlabelled(reply.left(2000));
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 && c != u'\n') c = u' ';
+    return text;
+}
+
+// Past the greeting, EHLO and STARTTLS: the connection had served.
+bool inTransaction(const QByteArray& verb) {
+    return verb == "MAIL" || verb == "RCPT" || verb == "DATA";
+}
+
+int replyCode(const QByteArray& reply) {
+    if (reply.size() < 3) return 0;
+    bool ok = false;
+    const int code = reply.left(3).toInt(&ok);
+    return ok ? code : 0;
 }
 
 }  // namespace
+
+// libcurl's handle, kept from mail to mail with its connection, and what the current
+// mail saw of the conversation.
+struct SmtpSession::CurlState {
+    std::unique_ptr<CURL, void (*)(CURL*)> easy{nullptr, curl_easy_cleanup};
+    char error[CURL_ERROR_SIZE] = {};
+    int connections = 0;
+
+    QByteArray verb;  // the last command sent: "MAIL", "RCPT", "DATA", "EHLO" …
+    QByteArray rcpt;  // the address of the last RCPT
+    bool contentSent = false;
+    bool quitting = false;
+    QByteArray reply;    // the last whole reply to it, lines joined by "\n"
+    QByteArray partial;  // the lines of a reply still coming
+    const QByteArray* message = nullptr;
+    qsizetype offset = 0;
+
+    void startMail(const QByteArray* m) {
+        verb.clear();
+        rcpt.clear();
+        contentSent = false;
+        quitting = false;
+        reply.clear();
+        partial.clear();
+        message = m;
+        offset = 0;
+        error[0] = 0;
+    }
+};
+
+namespace {
+
+// The conversation as libcurl reports it: commands out, replies in. Only a command's
+// verb and a recipient's address are kept, never a login.
+int watchConversation(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* s = static_cast<SmtpSession::CurlState*>(user);
+    const QByteArrayView bytes(data, qsizetype(size));
+    // The QUIT that ends a connection after a failure tells nothing about the mail.
+    if (s->quitting) return 0;
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray verb =
+            bytes.first(std::min<qsizetype>(4, bytes.size())).toByteArray().toUpper();
+        if (verb == "QUIT") {
+            s->quitting = true;
+            return 0;
+        }
+        s->verb = verb;
+        if (s->verb == "RCPT") {
+            const qsizetype open = bytes.indexOf('<');
+            const qsizetype close = bytes.lastIndexOf('>');
+            s->rcpt = open >= 0 && close > open
+                          ? bytes.sliced(open + 1, close - open - 1).toByteArray()
+                          : QByteArray();
+        }
+        s->reply.clear();
+        s->partial.clear();
+    } else if (type == CURLINFO_DATA_OUT) {
+        s->contentSent = true;
+    } else if (type == CURLINFO_HEADER_IN) {
+        for (QByteArray line : bytes.toByteArray().split('\n')) {
+            while (line.endsWith('\r')) line.chop(1);
+            if (line.isEmpty()) continue;
+            s->partial += line;
+            // "250-…" goes on, "250 …" (or a bare code) ends the reply.
+            if (line.size() <= 3 || line[3] != '-') {
+                s->reply = s->partial;
+                s->partial.clear();
+            } else {
+                s->partial += '\n';
+            }
+        }
+    }
+    return 0;
+}
+
+size_t readMessage(char* buffer, size_t size, size_t count, void* user) {
+    auto* s = static_cast<SmtpSession::CurlState*>(user);
+    const qsizetype left = s->message->size() - s->offset;
+    const qsizetype n = std::min<qsizetype>(left, qsizetype(size * count));
+    memcpy(buffer, s->message->constData() + s->offset, size_t(n));
+    s->offset += n;
+    return size_t(n);
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+}  // namespace
+
+SmtpSession::SmtpSession(QString server)
+    : server_(std::move(server)), curl_(std::make_unique<CurlState>()) {
+    ensureCurlReady();
+    curl_->easy.reset(curl_easy_init());
+    if (CURL* e = curl_->easy.get()) {
+        applyTransferOptions(e, curl_->error, "smtp");
+        curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, watchConversation);
+        curl_easy_setopt(e, CURLOPT_DEBUGDATA, curl_.get());
+        curl_easy_setopt(e, CURLOPT_READFUNCTION, readMessage);
+        curl_easy_setopt(e, CURLOPT_READDATA, curl_.get());
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    }
+}
+
+// Ending the handle ends its connection with QUIT.
+SmtpSession::~SmtpSession() = default;
+
+int SmtpSession::connections() const { return curl_->connections; }
+
+SmtpResult SmtpSession::send(const OutgoingMail& mail) {
+    Result<PreparedMail> prepared = prepareMail(server_, mail);
+    if (!prepared) return {prepared.status(), SmtpFailure::Invalid};
+    if (!curl_->easy)
+        return {Status::failure(QStringLiteral("SMTP の準備ができません。")),
+                SmtpFailure::Unreachable};
+    const PreparedMail& p = prepared.value();
+    return transfer(p.authority, p.sender, p.recipients, p.message);
+}
+
+SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& sender,
+                                 const QList<Mailbox>& recipients, const QByteArray& message) {
+    CURL* e = curl_->easy.get();
+    const QByteArray url = "smtp://" + authority;
+    curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    const QByteArray mailFrom = '<' + sender + '>';
+    curl_easy_setopt(e, CURLOPT_MAIL_FROM, mailFrom.constData());
+    curl_slist* rcpts = nullptr;
+    for (const Mailbox& m : recipients) {
+        const QByteArray r = '<' + m.address.toUtf8() + '>';
+        rcpts = curl_slist_append(rcpts, r.constData());
+    }
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, rcpts);
+    setExpectedBytes(e, message.size());
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+
+    CURLcode rc = CURLE_OK;
+    long connects = 0;
+    // A kept connection may have gone while it waited (the server's idle limit): then
+    // the mail goes once more on a new one, as long as its text had not gone.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        curl_->startMail(&message);
+        rc = curl_easy_perform(e);
+        connects = 0;
+        curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);
+        curl_->connections += int(connects);
+        const bool keptConnection = connects == 0;
+        const bool refused = replyCode(curl_->reply) >= 400;
+        if (rc == CURLE_OK || refused || !keptConnection || !inTransaction(curl_->verb) ||
+            curl_->contentSent)
+            break;
+    }
+    curl_slist_free_all(rcpts);
+    if (rc == CURLE_OK) return {};
+
+    const QString to = addressesOf(recipients);
+    const QString answer = replyText(curl_->reply);
+    const QByteArray& verb = curl_->verb;
+    SmtpResult r;
+    r.contentSent = curl_->contentSent;
+    if (replyCode(curl_->reply) >= 400) {
+        r.failure = SmtpFailure::Refused;
+        QString what;
+        if (verb == "MAIL")
+            what = QStringLiteral(
+                       "SMTP サーバーが差出人 %1 を受け付けなかったため、%2 "
+                       "宛てのメールを送信できませんでした。")
+                       .arg(QString::fromUtf8(sender), to);
+        else if (verb == "RCPT")
+            what = QStringLiteral("SMTP サーバーが宛先 %1 を受け付けませんでした。")
+                       .arg(curl_->rcpt.isEmpty() ? to : QString::fromUtf8(curl_->rcpt));
+        else if (verb == "DATA")
+            what =
+                QStringLiteral("SMTP サーバーが %1 宛てのメールを受け付けませんでした。").arg(to);
+        else {
+            // The greeting, EHLO, STARTTLS or a login: the server serves no mail at all.
+            r.failure = SmtpFailure::Unreachable;
+            what = QStringLiteral("SMTP サーバーが接続を受け付けませんでした。");
+        }
+        r.status = Status::failure(what + QStringLiteral("\nサーバーの応答：") + answer);
+        return r;
+    }
+    r.failure = inTransaction(verb) ? SmtpFailure::Dropped : SmtpFailure::Unreachable;
+    QString text = curlFailureText(rc, curl_->error, QStringLiteral("SMTP"));
+    if (r.contentSent)
+        text += QStringLiteral("\n%1 宛てのメールが届いたかどうかは確かめられません。").arg(to);
+    r.status = Status::failure(text);
+    return r;
+}
 
 Status checkMail(const QString& server, const OutgoingMail& mail) {
     return prepareMail(server, mail).status();
 }
 
 Status sendMail(const QString& server, const OutgoingMail& mail) {
-    ensureCurlReady();
-    Result<PreparedMail> prepared = prepareMail(server, mail);
-    if (!prepared) return prepared.status();
-    const QByteArray& authority = prepared.value().authority;
-    Result<QByteArray> message(std::move(prepared.value().message));
-    const auto bcc = parseMailboxList(mail.bcc);
-    const QByteArray sender = parseMailbox(mail.from)->address.toUtf8();
-
-    std::unique_ptr<CURL, void (*)(CURL*)> easy(curl_easy_init(), curl_easy_cleanup);
-    if (!easy) return Status::failure(QStringLiteral("SMTP の準備ができません。"));
-    char error[CURL_ERROR_SIZE] = {};
-    CURL* e = easy.get();
-    const QByteArray url = "smtp://" + authority;
-    curl_easy_setopt(e, CURLOPT_URL, url.constData());
-    applyTransferOptions(e, error, "smtp");
-    setExpectedBytes(e, message.value().size());
-    const QByteArray mailFrom = '<' + sender + '>';
-    curl_easy_setopt(e, CURLOPT_MAIL_FROM, mailFrom.constData());
-    curl_slist* rcpts = nullptr;
-    QList<Mailbox> all = *parseMailboxList(mail.to);
-    all += *parseMailboxList(mail.cc);
-    all += *bcc;
-    for (const Mailbox& m : all) {
-        const QByteArray r = '<' + m.address.toUtf8() + '>';
-        rcpts = curl_slist_append(rcpts, r.constData());
-    }
-    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, rcpts);
-    std::pair<const QByteArray*, qsizetype> source{&message.value(), 0};
-    curl_easy_setopt(e, CURLOPT_READFUNCTION, readFrom);
-    curl_easy_setopt(e, CURLOPT_READDATA, &source);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.value().size()));
-    const CURLcode rc = curl_easy_perform(e);
-    curl_slist_free_all(rcpts);
-    if (rc != CURLE_OK) return Status::failure(curlFailureText(rc, error, QStringLiteral("SMTP")));
-    return Status::success();
+    return SmtpSession(server).send(mail).status;
 }
 
 }  // namespace mail

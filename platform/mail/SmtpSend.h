@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "Status.h"
@@ -41,7 +42,53 @@ platform::Result<QByteArray> buildMessage(const OutgoingMail& mail);
 // without connecting: a series of mails can be refused before its first goes out.
 platform::Status checkMail(const QString& server, const OutgoingMail& mail);
 
-// Sends over SMTP (STARTTLS whenever the server offers it). server may carry ":port".
+// How a mail that did not go out failed. A refusal is the server's answer about this
+// one mail; a connection that broke or could not be made says nothing about the mail.
+enum class SmtpFailure {
+    None,
+    Invalid,      // refused before anything was sent (checkMail)
+    Refused,      // the server answered 4xx or 5xx at MAIL, RCPT or DATA
+    Dropped,      // the connection broke or stalled during the mail
+    Unreachable,  // no connection, or the server would not serve one
+};
+
+struct SmtpResult {
+    platform::Status status;
+    SmtpFailure failure = SmtpFailure::None;
+    // Whether the message's text had gone to the server when the mail failed: then
+    // nobody knows whether it arrives.
+    bool contentSent = false;
+    bool ok() const { return status.ok(); }
+};
+
+// One connection to an SMTP server kept for a series of mails, each a transaction of
+// its own on it (STARTTLS whenever the server offers it). A mail the server refuses
+// ends the connection (libcurl's way); the next mail opens a new one. When a kept
+// connection turns out to be gone before the message went, the mail goes once more on
+// a new connection. QUIT when the session ends.
+class SmtpSession {
+  public:
+    // server may carry ":port".
+    explicit SmtpSession(QString server);
+    ~SmtpSession();
+    SmtpSession(const SmtpSession&) = delete;
+    SmtpSession& operator=(const SmtpSession&) = delete;
+
+    SmtpResult send(const OutgoingMail& mail);
+    // Connections opened so far.
+    int connections() const;
+
+    struct CurlState;
+
+  private:
+    SmtpResult transfer(const QByteArray& authority, const QByteArray& sender,
+                        const QList<Mailbox>& recipients, const QByteArray& message);
+
+    QString server_;
+    std::unique_ptr<CurlState> curl_;
+};
+
+// One mail on a connection of its own.
 platform::Status sendMail(const QString& server, const OutgoingMail& mail);
 
 }  // namespace mail

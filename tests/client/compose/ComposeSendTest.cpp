@@ -4,15 +4,21 @@
 // them.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStringList>
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include "AddressRecord.h"
@@ -20,7 +26,9 @@
 #include "ComposeSend.h"
 #include "MailRecord.h"
 #include "MailStore.h"
+#include "SendJournal.h"
 #include "Settings.h"
+#include "mail/NMail.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 #include "support/mail/SmtpSink.h"
@@ -310,35 +318,186 @@ TEST_F(ComposeSendTest, TheFileSupplyingTheAddressesGivesTheNumberOfMails) {
     }
 }
 
-TEST_F(ComposeSendTest, RefusedRecipientIsNamedOnceAndTheOthersArrive) {
-    const QStringList book = {QStringLiteral("one@example.jp"), QStringLiteral("two@example.jp"),
-                              QStringLiteral("three@example.jp")};
-    for (const QString& a : book) ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
-    sink_.rejectRecipient("two@example.jp");
+// A recipient refused at RCPT is named with the server's words while the others get the
+// mail; a second press, told who has it, sends to the refused one only. Each address
+// ends with exactly one mail, in bulk and in Cc mode alike.
+TEST_F(ComposeSendTest, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
+    const QStringList addresses = {QStringLiteral("one@example.jp"),
+                                   QStringLiteral("two@example.jp"),
+                                   QStringLiteral("three@example.jp")};
+    for (const SendMode mode : {SendMode::Bulk, SendMode::Cc}) {
+        SCOPED_TRACE(mode == SendMode::Bulk ? "bulk" : "Cc");
+        SmtpSink sink;
+        QFile::remove(stores::addressBookPath());
+        ASSERT_TRUE(stores::clearCcFile());
+        QFile::remove(stores::storePath(stores::Store::Sent));
+        for (const QString& a : addresses) {
+            if (mode == SendMode::Bulk)
+                ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+            else
+                ASSERT_TRUE(stores::WriteCcRecord(a));
+        }
+        sink.rejectRecipient("two@example.jp");
+        SendSnapshot s = snapshot(mode);
+        s.server = sink.server();
 
-    const SendSnapshot s = snapshot(SendMode::Bulk);
+        const SendOutcome first = send(s);
+
+        EXPECT_FALSE(first.complete());
+        EXPECT_TRUE(first.canResend());
+        EXPECT_EQ(first.total, 3);
+        EXPECT_EQ(first.sent, 2);
+        EXPECT_EQ(first.delivered, (QStringList{addresses[0], addresses[2]}));
+        ASSERT_EQ(first.failures.size(), 1);
+        EXPECT_EQ(first.failures[0].recipient, addresses[1]);
+        EXPECT_EQ(first.errorMessage(),
+                  u"3 通のうち 2 通を送信しました。次の宛先には送信できませんでした。\n\n"
+                  "two@example.jp\n"
+                  "SMTP サーバーが宛先 two@example.jp を受け付けませんでした。\n"
+                  "サーバーの応答：550 5.1.1 <two@example.jp>: Recipient address rejected\n\n"
+                  "送信済み：one@example.jp、three@example.jp\n\n"
+                  "もう一度「送信」を押すと、送信できなかった宛先にだけ送信します。"_s);
+        EXPECT_TRUE(host_.statuses.last().contains(u"その宛先にだけ送信します"_s))
+            << host_.statuses.last().toStdString();
+        // Every mail handed over has its record, written before it went.
+        EXPECT_EQ(sentStore(), recordBytes(s.subject, addresses[0], s.body) +
+                                   recordBytes(s.subject, addresses[1], s.body) +
+                                   recordBytes(s.subject, addresses[2], s.body));
+
+        sink.acceptAll();
+        s.alreadySent = first.delivered;
+        const SendOutcome second = send(s);
+
+        EXPECT_TRUE(second.complete()) << second.errorMessage().toStdString();
+        EXPECT_EQ(second.total, 1);
+        EXPECT_EQ(second.skipped, 2);
+        EXPECT_EQ(second.delivered, QStringList{addresses[1]});
+        EXPECT_TRUE(host_.statuses.contains(ComposeSend::resendStatus(1, 1)));
+        QMap<QByteArray, int> received;
+        for (const SmtpSink::Message& m : sink.messages())
+            for (const QByteArray& r : m.rcptTos) ++received[r];
+        EXPECT_EQ(received,
+                  (QMap<QByteArray, int>{
+                      {"one@example.jp", 1}, {"two@example.jp", 1}, {"three@example.jp", 1}}));
+        EXPECT_FALSE(QFile::exists(compose::SendJournal::defaultPath()));
+    }
+}
+
+// A server that cannot be reached fails the first mail with its reason, and the others
+// are not tried one by one; all are named for the second press.
+TEST_F(ComposeSendTest, AServerThatIsNotThereEndsTheSendAtOnce) {
+    for (const QString& a : {u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s})
+        ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+    SendSnapshot s = snapshot(SendMode::Bulk);
+    s.server = QStringLiteral("127.0.0.1:1");
     const SendOutcome out = send(s);
+    EXPECT_EQ(out.sent, 0);
+    ASSERT_EQ(out.failures.size(), 3);
+    EXPECT_TRUE(out.failures[0].reason.startsWith(u"SMTP サーバーに接続できません。"_s));
+    EXPECT_EQ(out.failures[1].reason, out.failures[2].reason);
+    EXPECT_NE(out.failures[1].reason, out.failures[0].reason);
+    // Only the mail that was handed over has a record.
+    EXPECT_EQ(sentStore(), recordBytes(s.subject, u"one@example.jp"_s, s.body));
+    EXPECT_TRUE(out.errorMessage().contains(u"two@example.jp、three@example.jp"_s))
+        << out.errorMessage().toStdString();
+}
 
-    EXPECT_FALSE(out.complete());
-    EXPECT_FALSE(out.refused);
-    EXPECT_EQ(out.total, 3);
-    EXPECT_EQ(out.sent, 2);
-    ASSERT_EQ(out.failures.size(), 1);
-    EXPECT_EQ(out.failures.at(0).recipient, book.at(1));
-    EXPECT_FALSE(out.failures.at(0).reason.isEmpty());
-    const QString message = out.errorMessage();
-    EXPECT_EQ(message.count(book.at(1)), 1);
-    EXPECT_FALSE(message.contains(book.at(0)));
-    EXPECT_FALSE(message.contains(book.at(2)));
-    EXPECT_NE(host_.statuses.last(), ComposeSend::doneStatus());
+// A bulk send of 200 mails opens one connection, and every mail arrives once.
+TEST_F(ComposeSendTest, ABulkSendUsesOneConnection) {
+    constexpr int kMails = 200;
+    for (int i = 1; i <= kMails; ++i)
+        ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, u"user%1@example.jp"_s.arg(i)));
+    const SendOutcome out = send(snapshot(SendMode::Bulk));
+    EXPECT_TRUE(out.complete()) << out.errorMessage().toStdString();
+    EXPECT_EQ(out.sent, kMails);
+    EXPECT_EQ(sink_.connections(), 1);
+    ASSERT_TRUE(sink_.waitForMessages(kMails));
+    const QList<SmtpSink::Message> arrived = sink_.messages();
+    ASSERT_EQ(arrived.size(), kMails);
+    for (int i = 0; i < kMails; ++i)
+        EXPECT_EQ(arrived[i].rcptTos,
+                  QList<QByteArray>{"user" + QByteArray::number(i + 1) + "@example.jp"});
+    EXPECT_EQ(out.sentCount, kMails);
+}
 
-    ASSERT_EQ(sink_.messages().size(), 2);
-    EXPECT_EQ(sink_.messages().at(0).rcptTos, QList<QByteArray>{"one@example.jp"});
-    EXPECT_EQ(sink_.messages().at(1).rcptTos, QList<QByteArray>{"three@example.jp"});
-    // Only the mails that went out are recorded as sent.
-    EXPECT_EQ(sentStore(), recordBytes(s.subject, book.at(0), s.body) +
-                               recordBytes(s.subject, book.at(2), s.body));
-    EXPECT_EQ(out.sentCount, 2);
+// A send killed after the server took mail k: the next start says how many of how many
+// went and who may not have the mail; the sent store holds a record for every mail the
+// server has and one for the mail that was on its way, the first one named; nothing
+// goes again by itself.
+TEST_F(ComposeSendTest, ASendKilledMidwayIsToldAtTheNextStart) {
+    constexpr int kMails = 20;
+    constexpr int kTaken = 8;
+    for (int i = 1; i <= kMails; ++i)
+        ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, u"user%1@example.jp"_s.arg(i)));
+    // Everything the mail layer sets up once is set up before the fork.
+    NMailInitializeWinSock();
+    sink_.holdAfter(kTaken);
+    const SendSnapshot s = snapshot(SendMode::Bulk);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        compose::SendHost host;
+        ScriptedRandom random({});
+        (void)ComposeSend(s, host, random).run();
+        ::_exit(0);
+    }
+    // Once the server has mail k + 1's MAIL FROM, the child has noted mail k's answer.
+    auto mailCommands = [&] {
+        int n = 0;
+        for (const QByteArray& c : sink_.commands()) n += c.startsWith("MAIL FROM") ? 1 : 0;
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (mailCommands() < kTaken + 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the send ended before it was killed";
+    ASSERT_EQ(sink_.messages().size(), kTaken);
+
+    EXPECT_EQ(compose::takeCutOffSendReport(),
+              u"前回のメール送信は途中で中断されました。\n20 通のうち 8 通は送信済みです。\n\n"
+              "次の宛先には、メールが届いていない可能性があります。\n"
+              "user9@example.jp\nuser10@example.jp\nuser11@example.jp\nuser12@example.jp\n"
+              "user13@example.jp\nほか 7 件\n\n自動で送信し直すことはありません。"_s);
+    EXPECT_FALSE(QFile::exists(compose::SendJournal::defaultPath()));
+    EXPECT_EQ(compose::takeCutOffSendReport(), QString());
+
+    QByteArray records;
+    for (int i = 1; i <= kTaken + 1; ++i)
+        records += recordBytes(s.subject, u"user%1@example.jp"_s.arg(i), s.body);
+    EXPECT_EQ(sentStore(), records);
+    EXPECT_EQ(sink_.messages().size(), kTaken);
+}
+
+// What a journal left behind tells, whatever state it was cut off in.
+TEST_F(ComposeSendTest, ALeftJournalIsReadAsFarAsItGoes) {
+    const QString path = data(u"送信中.log"_s);
+    EXPECT_EQ(path, compose::SendJournal::defaultPath());
+    auto r = [](const char* a) { return "R " + QByteArray(a).toHex() + '\n'; };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString report;
+    };
+    const Case cases[] = {
+        {"all taken before the end", "N 2\n" + r("a@example.jp") + r("b@example.jp") + "A 1\nA 2\n",
+         u"前回のメール送信は途中で中断されましたが、2 通すべて送信済みです。"_s},
+        {"a refused one and a torn line",
+         "N 3\n" + r("a@example.jp") + r("b@example.jp") + r("c@example.jp") + "A 1\nF 2\nA 3",
+         u"前回のメール送信は途中で中断されました。\n3 通のうち 1 通は送信済みです。\n\n"
+         "次の宛先には、メールが届いていない可能性があります。\nb@example.jp\nc@example.jp\n\n"
+         "自動で送信し直すことはありません。"_s},
+        {"unreadable", "\x01\x02garbage",
+         u"前回のメール送信は途中で中断されました。\nどの宛先まで送信できたかは分かりません。"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::writeBytes(path, c.bytes);
+        EXPECT_EQ(compose::takeCutOffSendReport(), c.report);
+        EXPECT_FALSE(QFile::exists(path));
+    }
 }
 
 TEST_F(ComposeSendTest, KeepNoHistorySettingDecidesTheSentRecord) {

@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -211,13 +214,17 @@ TEST_F(ComposeWindow, TheAddressListShowsTheNamesAsStoredAndItsButtonAlternates)
     book({{u"山田太郎"_s, u"taro@example.jp"_s},
           {u"佐藤"_s, u"sato@example.jp"_s},
           {u"Suzuki"_s, u"suzuki@example.jp"_s}});
+    // A name stored with line breaks (each stored as CR LF) still takes one row, its
+    // breaks shown as blanks.
+    book({{u"営業部\r\n田中\n様"_s, u"tanaka@example.jp"_s}});
     WriteForm* f = open();
     // Each name fills its 90-byte field with blanks, and the list keeps them.
-    EXPECT_EQ(rows(f->List1),
-              (QStringList{u"山田太郎"_s + QString(82, u' '), u"佐藤"_s + QString(86, u' '),
-                           u"Suzuki"_s + QString(84, u' ')}));
-    EXPECT_EQ(f->Text1->text(), u"3"_s);
-    EXPECT_EQ(f->ListRecordMap, (QList<std::int16_t>{1, 2, 3, 0}));
+    EXPECT_EQ(
+        rows(f->List1),
+        (QStringList{u"山田太郎"_s + QString(82, u' '), u"佐藤"_s + QString(86, u' '),
+                     u"Suzuki"_s + QString(84, u' '), u"営業部 田中 様"_s + QString(74, u' ')}));
+    EXPECT_EQ(f->Text1->text(), u"4"_s);
+    EXPECT_EQ(f->ListRecordMap, (QList<std::int16_t>{1, 2, 3, 4, 0}));
 
     // The first click of a program run closes the list although it is open.
     QTest::mouseClick(f->Command5, Qt::LeftButton);
@@ -225,8 +232,8 @@ TEST_F(ComposeWindow, TheAddressListShowsTheNamesAsStoredAndItsButtonAlternates)
     book({{u"新人"_s, u"new@example.jp"_s}});
     QTest::mouseClick(f->Command5, Qt::LeftButton);
     EXPECT_EQ(f->outerWidthTwips(), 9700);
-    EXPECT_EQ(f->List1->count(), 4);
-    EXPECT_EQ(f->Text1->text(), u"4"_s);
+    EXPECT_EQ(f->List1->count(), 5);
+    EXPECT_EQ(f->Text1->text(), u"5"_s);
     EXPECT_EQ(f->ComposeListMode, WriteForm::kListAddresses);
 
     // The count goes on in the next composition: its first click closes again.
@@ -264,6 +271,29 @@ TEST_F(ComposeWindow, APickPutsTheWholeAddressIntoTheToBox) {
     EXPECT_EQ(services->messages[0].text, u"データが選択されていません"_s);
     EXPECT_EQ(services->messages[0].icon, platform::MsgIcon::Exclamation);
     EXPECT_EQ(f->ToText->toPlainText(), QString(60, u'z'));
+}
+
+// A paste that does not fit the To box is refused whole with a word, never cut inside
+// an address; one that fits goes in.
+TEST_F(ComposeWindow, APasteTooLongForTheToBoxIsRefusedAndLeavesItAsItWas) {
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"keep@example.jp"_s);
+    QStringList hundred;
+    for (int i = 1; i <= 100; ++i) hundred << u"user%1@example.jp"_s.arg(i, 3, 10, QChar(u'0'));
+    QApplication::clipboard()->setText(hundred.join(u", "_s));
+    f->ToText->selectAll();
+    f->ToText->paste();
+    EXPECT_EQ(f->ToText->toPlainText(), u"keep@example.jp"_s);
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].text.startsWith(u"宛先に入力できるのは 60 文字までです。"_s))
+        << services->messages[0].text.toStdString();
+
+    // Forty-five characters fit where the selection of fifteen goes.
+    QApplication::clipboard()->setText(QString(40, u'a') + u"@b.jp"_s);
+    f->ToText->selectAll();
+    f->ToText->paste();
+    EXPECT_EQ(f->ToText->toPlainText(), QString(40, u'a') + u"@b.jp"_s);
+    EXPECT_EQ(services->messages.size(), 1u);
 }
 
 TEST_F(ComposeWindow, TheCcLabelsOpenTheCcWindowAndPicksLandOnItsList) {
@@ -553,11 +583,72 @@ TEST_F(ComposeWindow, AFailedSendKeepsTheMail) {
     EXPECT_EQ(f->SubjectText->text(), u"件名"_s);
     EXPECT_EQ(f->rtfEd->toPlainText(), u"本文"_s);
     EXPECT_TRUE(f->isEnabled());
-    EXPECT_EQ(f->Label7->text(), u"送信できなかったメールがあります。"_s);
+    EXPECT_EQ(f->Label7->text(), u"メールを送信できませんでした。"_s);
     ASSERT_FALSE(services->messages.empty());
     EXPECT_EQ(services->messages.back().title, u"送信エラー"_s);
     EXPECT_TRUE(services->messages.back().text.contains(u"nobody@example.jp"_s))
         << services->messages.back().text.toStdString();
+}
+
+// A bulk or Cc send with one recipient refused at RCPT keeps the mail and says who got
+// it; pressing "送信" again sends to the refused one only, and says so. Each address
+// ends with exactly one mail.
+TEST_F(ComposeWindow, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
+    const QStringList addresses = {u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s};
+    forms::mainForm()->Text8->setText(u"me@example.jp"_s);
+    for (const bool cc : {false, true}) {
+        SCOPED_TRACE(cc ? "Cc" : "bulk");
+        testing_support::SmtpSink sink;
+        sink.rejectRecipient("two@example.jp");
+        account::current().SmtpServer = sink.server();
+        QFile::remove(stores::addressBookPath());
+        ASSERT_TRUE(stores::clearCcFile());
+        for (const QString& a : addresses)
+            ASSERT_TRUE(cc ? stores::WriteCcRecord(a) : stores::WriteAddressRecord(u"名"_s, a));
+        WriteForm* f = open();
+        services->messages.clear();
+        if (cc) {
+            compose::CcMode = 1;
+        } else {
+            services->answers = {true};
+            QTest::mouseClick(f->Option2, Qt::LeftButton);
+            services->messages.clear();  // the bulk question
+        }
+        f->SubjectText->setText(u"お知らせ"_s);
+        f->rtfEd->setPlainText(u"皆様へ"_s);
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+
+        ASSERT_TRUE(forms::writeFormExists());
+        EXPECT_EQ(f->SubjectText->text(), u"お知らせ"_s);
+        ASSERT_EQ(services->messages.size(), 1u);
+        const QString told = services->messages[0].text;
+        EXPECT_EQ(services->messages[0].title, u"送信エラー"_s);
+        EXPECT_TRUE(told.contains(u"\ntwo@example.jp\n"_s)) << told.toStdString();
+        EXPECT_TRUE(told.contains(u"送信済み：one@example.jp、three@example.jp"_s));
+        EXPECT_TRUE(f->Label7->text().contains(u"その宛先にだけ送信します"_s));
+
+        sink.acceptAll();
+        QStringList statuses;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (statuses.isEmpty() || statuses.last() != f->Label7->text())
+                statuses << f->Label7->text();
+        });
+        poll.start(1);
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        poll.stop();
+
+        EXPECT_FALSE(forms::writeFormExists()) << "every recipient has the mail now";
+        QMap<QByteArray, int> received;
+        for (const testing_support::SmtpSink::Message& m : sink.messages())
+            for (const QByteArray& r : m.rcptTos) ++received[r];
+        EXPECT_EQ(received,
+                  (QMap<QByteArray, int>{
+                      {"one@example.jp", 1}, {"two@example.jp", 1}, {"three@example.jp", 1}}));
+        EXPECT_TRUE(statuses.contains(
+            u"送信できなかった宛先に送信中です（1 通中 1 通目）。しばらくお待ち下さい。"_s))
+            << statuses.join(u" | "_s).toStdString();
+    }
 }
 
 TEST_F(ComposeWindow, AReceiveAskedForDuringASendWaitsForItsEnd) {

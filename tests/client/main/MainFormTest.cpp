@@ -258,6 +258,36 @@ TEST_F(MainWindow, AStartUpPasswordKeepsTheWindowHiddenUntilItIsGiven) {
     EXPECT_FALSE(prompt->isVisible());
 }
 
+// A send that the last run left cut off is told once, when the user is in: not before
+// the start-up password, which would show its recipients to anyone.
+TEST_F(MainWindow, ASendCutOffLastTimeIsToldOnceTheUserIsIn) {
+    const platform::Result<QString> hashed = secrets::hashStartupPassword(QStringLiteral("pw"));
+    ASSERT_TRUE(hashed.ok());
+    writeBytes(data(QStringLiteral("ini.ini")),
+               "[EXEINI]\r\nNAME10=" + hashed.value().toLatin1() + "\r\n");
+    const QString journal = data(QStringLiteral("送信中.log"));
+    writeBytes(journal, "N 2\nR " + QByteArray("one@example.jp").toHex() + "\nR " +
+                            QByteArray("two@example.jp").toHex() + "\nA 1\n");
+    MainForm* f = forms::mainForm();
+    QTest::qWait(50);
+    EXPECT_TRUE(services->messages.empty());
+    EXPECT_TRUE(QFile::exists(journal));
+
+    KidouForm* prompt = forms::kidouForm();
+    prompt->Text1->setText(QStringLiteral("pw"));
+    prompt->Command1->click();
+    QTRY_COMPARE(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].title, QStringLiteral("送信の中断"));
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("2 通のうち 1 通は送信済み")))
+        << services->messages[0].text.toStdString();
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("\ntwo@example.jp")));
+    EXPECT_FALSE(QFile::exists(journal));
+    f->hide();
+    f->show();
+    QTest::qWait(50);
+    EXPECT_EQ(services->messages.size(), 1u);
+}
+
 TEST_F(MainWindow, CancellingThePromptEndsTheProgram) {
     writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNAME10=plain-from-before\r\n");
     MainForm* f = forms::mainForm();

@@ -122,15 +122,4 @@ TEST(MailTextTest, Iso2022JpEncodingOnlyWhenExact) {
     EXPECT_FALSE(mail::encodeIso2022JpExact(QStringLiteral("10～12時")));
 }
 
-TEST(MailTextTest, EncodedWordsComeBackAsTheText) {
-    const QString subject = QStringLiteral(
-        "会議のお知らせ：来週月曜日の定例会議は十時から第三会議室で行います（資料持参）");
-    const std::optional<QByteArray> words = mail::encodeIso2022JpWords(subject);
-    ASSERT_TRUE(words);
-    for (const QByteArray& line : words->split('\n'))
-        EXPECT_LE(line.size(), 67) << line.constData();
-    EXPECT_EQ(decodeHeaderValue(*words), subject);
-    EXPECT_FALSE(mail::encodeIso2022JpWords(QStringLiteral("丸①")));
-}
-
 }  // namespace

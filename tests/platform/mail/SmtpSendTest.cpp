@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "mail/MailServer.h"
 #include "mail/MimeMessage.h"
 #include "mail/NMail.h"
+#include "mail/SmtpSend.h"
 #include "support/Bytes.h"
 #include "support/QtPrinters.h"
 #include "support/mail/SmtpSink.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -35,6 +42,38 @@ sys.stdout.buffer.write('\x1e'.join(out).encode('utf-8'))
     python.closeWriteChannel();
     if (!python.waitForFinished(30000)) return {};
     return QString::fromUtf8(python.readAllStandardOutput()).split(QChar(0x1e));
+}
+
+// Subject, From and To as Python's mail package decodes them.
+QJsonObject headersByPython(const QByteArray& message) {
+    static const char* script = R"(
+import sys, json, email, email.policy
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+sys.stdout.write(json.dumps({'subject': str(m['subject']), 'from': str(m['from']),
+                             'to': str(m['to'])}))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script)});
+    python.write(message);
+    python.closeWriteChannel();
+    if (!python.waitForFinished(30000)) return {};
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// Every line of the header block that passes 78 bytes, and every encoded word that
+// passes 75 characters.
+QList<QByteArray> overlongHeaderParts(const QByteArray& message) {
+    QList<QByteArray> out;
+    const QByteArray header = message.left(message.indexOf("\r\n\r\n"));
+    static const QRegularExpression word(QStringLiteral(R"(=\?[^?\s]+\?[BbQq]\?[^?\s]*\?=)"));
+    for (const QByteArray& line : header.split('\n')) {
+        const QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
+        if (bare.size() > 78) out << bare;
+        for (const auto& m : word.globalMatch(QString::fromLatin1(bare)))
+            if (m.capturedLength() > 75) out << m.captured().toLatin1();
+    }
+    return out;
 }
 
 class SmtpSendTest : public ::testing::Test {
@@ -197,6 +236,135 @@ TEST_F(SmtpSendTest, FailuresAreReportedAndSendNothing) {
                                 QStringLiteral("b"), {}, {}, 0),
               0);
     EXPECT_FALSE(lastError().isEmpty());
+}
+
+TEST_F(SmtpSendTest, HeadersKeepTheirLimitsAndDecodeToWhatWasTyped) {
+    struct Case {
+        const char* name;
+        QString subject;
+        QString from;
+        QString to;
+        QString fromSeen;  // as a reader shows it
+        QString toSeen;
+    };
+    const QString circled = QString(16, QChar(0x2460));  // ① has no ISO-2022-JP form
+    const QString longUtf8 = QStringLiteral(
+        "髙橋さんへ：来週の定例会議（第①回）の議事録と資料の送付について、"
+        "ご確認のほどよろしくお願いいたします。添付の資料は会議の前にお読みください。");
+    const QString longJis = QStringLiteral(
+        "会議のお知らせ：来週月曜日の定例会議は十時から第三会議室で行います（資料持参）。"
+        "欠席の方は前日までにご連絡ください。");
+    const QString longAscii = QStringLiteral(
+        "Minutes of the weekly meeting, with the figures for the third quarter and the "
+        "plans for next year, as discussed");
+    const Case cases[] = {
+        {"sixteen circled digits", circled, u"taro@example.jp"_s, u"hanako@example.jp"_s,
+         u"taro@example.jp"_s, u"hanako@example.jp"_s},
+        {"long UTF-8", longUtf8, u"髙橋①郎<taro@example.jp>"_s, u"hanako@example.jp"_s,
+         u"髙橋①郎 <taro@example.jp>"_s, u"hanako@example.jp"_s},
+        {"long ISO-2022-JP", longJis, u"taro@example.jp"_s,
+         u"長い名前の受取人さま（営業部第二課） <hanako@example.jp>"_s, u"taro@example.jp"_s,
+         u"長い名前の受取人さま（営業部第二課） <hanako@example.jp>"_s},
+        {"blanks around", u"  blanks around subject  "_s, u"taro@example.jp"_s,
+         u"hanako@example.jp"_s, u"taro@example.jp"_s, u"hanako@example.jp"_s},
+        {"Japanese with blanks", u"　 件名の前後に空白 "_s, u"taro@example.jp"_s,
+         u"hanako@example.jp"_s, u"taro@example.jp"_s, u"hanako@example.jp"_s},
+        {"long ASCII with double blanks", longAscii + u"  and  more"_s,
+         u"\"Yamada, Taro\" <taro@example.jp>"_s, u"Hanako Suzuki <hanako@example.jp>"_s,
+         u"\"Yamada, Taro\" <taro@example.jp>"_s, u"Hanako Suzuki <hanako@example.jp>"_s},
+        {"a word longer than a line",
+         u"see https://example.jp/"_s + QString(90, u'a') + u" today"_s, u"taro@example.jp"_s,
+         u"hanako@example.jp"_s, u"taro@example.jp"_s, u"hanako@example.jp"_s},
+        {"looks like an encoded word", u"=?UTF-8?B?5ZCN?= is not encoded"_s, u"taro@example.jp"_s,
+         u"hanako@example.jp"_s, u"taro@example.jp"_s, u"hanako@example.jp"_s},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(send(c.to, c.from, c.subject, QStringLiteral("本文")), kNMailOk)
+            << qPrintable(lastError());
+        ASSERT_TRUE(sink_.waitForMessages(++sent));
+        const QByteArray data = sink_.messages().at(sent - 1).data;
+        EXPECT_EQ(overlongHeaderParts(data), QList<QByteArray>()) << data.constData();
+        const QJsonObject seen = headersByPython(data);
+        EXPECT_EQ(seen[u"subject"].toString(), c.subject);
+        EXPECT_EQ(seen[u"from"].toString(), c.fromSeen);
+        EXPECT_EQ(seen[u"to"].toString(), c.toSeen);
+        // Our own reader agrees.
+        EXPECT_EQ(mail::headerFields(data).subject, c.subject);
+    }
+}
+
+// A bulk of mails on one connection; a connection that drops before a mail's text went
+// is replaced once and the mail goes on the new one.
+TEST_F(SmtpSendTest, MailsShareOneConnectionAndADropIsMadeGood) {
+    sink_.dropConnectionAtMail(3);
+    mail::SmtpSession session(sink_.server());
+    for (int i = 1; i <= 5; ++i) {
+        mail::OutgoingMail m;
+        m.from = QStringLiteral("taro@example.jp");
+        m.to = QStringLiteral("user%1@example.jp").arg(i);
+        m.subject = QStringLiteral("お知らせ");
+        m.body = QStringLiteral("本文");
+        const mail::SmtpResult r = session.send(m);
+        EXPECT_TRUE(r.ok()) << i << qPrintable(r.status.message());
+    }
+    ASSERT_TRUE(sink_.waitForMessages(5));
+    QList<QByteArray> arrived;
+    for (const SmtpSink::Message& m : sink_.messages()) arrived += m.rcptTos;
+    EXPECT_EQ(arrived,
+              (QList<QByteArray>{"user1@example.jp", "user2@example.jp", "user3@example.jp",
+                                 "user4@example.jp", "user5@example.jp"}));
+    EXPECT_EQ(session.connections(), 2);
+    EXPECT_EQ(sink_.connections(), 2);
+}
+
+// Each way a mail fails has its own words: a refusal names the recipient and gives the
+// server's reply, unlike a connection that breaks or a server that is not there.
+TEST_F(SmtpSendTest, EachFailureSaysWhatHappened) {
+    mail::setTimeouts({5, 1, 10});
+    auto mailTo = [](const QString& to) {
+        mail::OutgoingMail m;
+        m.from = QStringLiteral("taro@example.jp");
+        m.to = to;
+        m.subject = QStringLiteral("s");
+        m.body = QStringLiteral("b");
+        return m;
+    };
+    sink_.rejectRecipient("nobody@example.jp");
+    mail::SmtpSession session(sink_.server());
+    const mail::SmtpResult rcpt = session.send(mailTo(QStringLiteral("nobody@example.jp")));
+    EXPECT_EQ(rcpt.failure, mail::SmtpFailure::Refused);
+    EXPECT_EQ(rcpt.status.message(),
+              QStringLiteral("SMTP サーバーが宛先 nobody@example.jp を受け付けませんでした。\n"
+                             "サーバーの応答：550 5.1.1 <nobody@example.jp>: Recipient address "
+                             "rejected"));
+
+    sink_.acceptAll();
+    sink_.refuseMessages("554 5.7.1 Message refused as spam");
+    const mail::SmtpResult data = session.send(mailTo(QStringLiteral("hanako@example.jp")));
+    EXPECT_EQ(data.failure, mail::SmtpFailure::Refused);
+    EXPECT_TRUE(data.contentSent);
+    EXPECT_EQ(data.status.message(),
+              QStringLiteral("SMTP サーバーが hanako@example.jp 宛てのメールを受け付けません"
+                             "でした。\nサーバーの応答：554 5.7.1 Message refused as spam"));
+    EXPECT_TRUE(sink_.messages().isEmpty());
+
+    // A server that hangs mid-mail, and one that is not there.
+    sink_.acceptAll();
+    sink_.holdAfter(0);
+    const mail::SmtpResult hung = session.send(mailTo(QStringLiteral("hanako@example.jp")));
+    EXPECT_EQ(hung.failure, mail::SmtpFailure::Dropped);
+    EXPECT_FALSE(hung.contentSent);
+    EXPECT_FALSE(hung.status.message().contains(QStringLiteral("受け付けません")));
+    mail::SmtpSession nowhere(QStringLiteral("127.0.0.1:1"));
+    const mail::SmtpResult none = nowhere.send(mailTo(QStringLiteral("hanako@example.jp")));
+    EXPECT_EQ(none.failure, mail::SmtpFailure::Unreachable);
+    EXPECT_TRUE(none.status.message().startsWith(QStringLiteral("SMTP サーバーに接続できません。")))
+        << qPrintable(none.status.message());
+    for (const mail::SmtpResult* r : {&rcpt, &data, &hung, &none})
+        EXPECT_FALSE(r->status.message().contains(u'\r'));
+    mail::setTimeouts({});
 }
 
 }  // namespace

@@ -128,10 +128,19 @@ void SmtpSink::refuseMessages(const QByteArray& reply) {
     replaceFile(path(u"reject-data"_s), reply + '\n');
 }
 
+void SmtpSink::holdAfter(int n) {
+    replaceFile(path(u"hold-after"_s), QByteArray::number(n) + '\n');
+}
+
+void SmtpSink::dropConnectionAtMail(int n) {
+    replaceFile(path(u"drop-mail"_s), QByteArray::number(n) + '\n');
+}
+
 void SmtpSink::acceptAll() {
     rejected_.clear();
-    QFile::remove(path(u"reject-rcpt"_s));
-    QFile::remove(path(u"reject-data"_s));
+    for (const QString& name :
+         {u"reject-rcpt"_s, u"reject-data"_s, u"hold-after"_s, u"drop-mail"_s})
+        QFile::remove(path(name));
 }
 
 QString SmtpSink::log() const { return QString::fromUtf8(readBytes(path(u"smtp_sink.out"_s))); }

@@ -47,7 +47,13 @@ class SmtpSink {
     void rejectRecipient(const QByteArray& address);
     // From now on, every message is answered with this reply after its data, and not kept.
     void refuseMessages(const QByteArray& reply = "554 5.7.1 Message refused");
-    void acceptAll();  // undoes both
+    // From now on, once n messages are kept in all, every later MAIL FROM is never
+    // answered: the server hangs in the middle of a send.
+    void holdAfter(int n);
+    // The n-th MAIL FROM since the server came up (counting from 1) drops its connection
+    // without an answer, once.
+    void dropConnectionAtMail(int n);
+    void acceptAll();  // undoes all of the above
 
     QString log() const;  // the server's own output
 

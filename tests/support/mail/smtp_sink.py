@@ -9,6 +9,10 @@ Listens on 127.0.0.1 at a port of its own choosing and works in one folder:
   messages/N.env    its envelope: the MAIL FROM address, then one RCPT TO address a line
   reject-rcpt       addresses refused with 550 at RCPT TO, one a line (read on every RCPT)
   reject-data       if present, its first line is the reply to every message's DATA
+  hold-after        if present, a number N: once N messages are kept, every later MAIL
+                    is never answered (a server that hangs in the middle of a send)
+  drop-mail         if present, a number N: the N-th MAIL command since the server came
+                    up drops its connection without an answer (once)
 
 Files are written whole (temporary name, then renamed): the .env before the .eml.
 """
@@ -39,6 +43,7 @@ class Sink:
         os.makedirs(self.messages, exist_ok=True)
         self.events = open(os.path.join(folder, 'events'), 'ab', buffering=0)
         self.count = 0
+        self.mails = 0
 
     def event(self, line):
         self.events.write(line + b'\n')
@@ -60,8 +65,22 @@ class Sink:
         session.host_name = hostname
         return '250 {}'.format(server.hostname)
 
+    def number(self, name):
+        lines = self.read_lines(name)
+        try:
+            return int(lines[0]) if lines else None
+        except ValueError:
+            return None
+
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
         self.event(b' '.join([b'MAIL FROM:<' + raw(address) + b'>'] + [raw(o) for o in mail_options]))
+        self.mails += 1
+        if self.number('drop-mail') == self.mails:
+            server.transport.abort()
+            return '421 dropped'  # never reaches the client: the connection is gone
+        hold = self.number('hold-after')
+        if hold is not None and self.count >= hold:
+            await asyncio.Event().wait()
         envelope.mail_from = address
         envelope.mail_options.extend(mail_options)
         return '250 OK'
