@@ -107,6 +107,8 @@ void WriteForm::recallHeld() {
         return;
     }
     if (!held.value()) return;
+    // Another mail: nobody has it from an earlier press.
+    forgetEarlierSends();
     ToText->setPlainText(held.value()->to);
     SubjectText->setText(held.value()->subject);
     rtfEd->setPlainText(held.value()->body);
