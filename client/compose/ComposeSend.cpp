@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <random>
 
 #include "AddressRecord.h"
@@ -308,7 +309,7 @@ SendOutcome ComposeSend::run() {
         if (keepNoHistory == 1 || keepNoHistory == 0) host_.keepNoHistory(keepNoHistory == 1);
 
         // The sent record goes in before the mail is handed over; the store is made
-        // durable once, after the last mail, and the journal before each mail.
+        // durable once, after the last mail, and the journal before each hand-over.
         mail::SmtpResult sent;
         host_.runBlocking([&] {
             if (keepNoHistory == 0) {
@@ -322,8 +323,12 @@ SendOutcome ComposeSend::run() {
                 }
                 noteStoreError(written.status());
             }
-            noteStoreError(journal.sync());
-            sent = session.send(m);
+            // The journal's last answer goes to disk while this mail's commands travel;
+            // the end of the mail, after which the server may take it, waits for it.
+            std::future<platform::Status> synced =
+                std::async(std::launch::async, [&journal] { return journal.sync(); });
+            sent = session.send(m, [&synced] { synced.wait(); });
+            noteStoreError(synced.get());
             noteStoreError(journal.note(k, sent.ok()));
         });
         if (sent.ok()) {

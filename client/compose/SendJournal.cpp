@@ -55,12 +55,15 @@ Status SendJournal::note(int k, bool accepted) {
         if (w < 0) return failure(path_, errno);
         done += w;
     }
+    unsynced_ = true;
     return Status::success();
 }
 
 Status SendJournal::sync() {
     if (fd_ < 0) return failure(path_, EBADF);
+    if (!unsynced_) return Status::success();
     if (::fdatasync(fd_) != 0) return failure(path_, errno);
+    unsynced_ = false;
     return Status::success();
 }
 

@@ -43,6 +43,7 @@ class SendJournal {
     platform::Status begin(const QStringList& recipients);
     // Written at once, made durable by the next sync().
     platform::Status note(int k, bool accepted);
+    // Safe to run on another thread while nothing else is done with the journal.
     platform::Status sync();
     // The send has ended: nothing to tell.
     platform::Status finish();
@@ -54,6 +55,7 @@ class SendJournal {
   private:
     QString path_;
     int fd_ = -1;
+    bool unsynced_ = false;  // a line written since the last sync
 };
 
 // At start-up: the message about a send that was cut off, or an empty text when none

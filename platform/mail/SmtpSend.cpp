@@ -293,8 +293,9 @@ struct SmtpSession::CurlState {
     QByteArray partial;  // the lines of a reply still coming
     const QByteArray* message = nullptr;
     qsizetype offset = 0;
+    const std::function<void()>* beforeEnd = nullptr;
 
-    void startMail(const QByteArray* m) {
+    void startMail(const QByteArray* m, const std::function<void()>* end) {
         verb.clear();
         rcpt.clear();
         contentSent = false;
@@ -303,6 +304,7 @@ struct SmtpSession::CurlState {
         partial.clear();
         message = m;
         offset = 0;
+        beforeEnd = end;
         error[0] = 0;
     }
 };
@@ -355,6 +357,8 @@ int watchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
 size_t readMessage(char* buffer, size_t size, size_t count, void* user) {
     auto* s = static_cast<SmtpSession::CurlState*>(user);
     const qsizetype left = s->message->size() - s->offset;
+    // The end of the message follows this answer: what must come first comes now.
+    if (left == 0 && s->beforeEnd && *s->beforeEnd) (*s->beforeEnd)();
     const qsizetype n = std::min<qsizetype>(left, qsizetype(size * count));
     memcpy(buffer, s->message->constData() + s->offset, size_t(n));
     s->offset += n;
@@ -386,18 +390,19 @@ SmtpSession::~SmtpSession() = default;
 
 int SmtpSession::connections() const { return curl_->connections; }
 
-SmtpResult SmtpSession::send(const OutgoingMail& mail) {
+SmtpResult SmtpSession::send(const OutgoingMail& mail, const std::function<void()>& beforeEnd) {
     Result<PreparedMail> prepared = prepareMail(server_, mail);
     if (!prepared) return {prepared.status(), SmtpFailure::Invalid};
     if (!curl_->easy)
         return {Status::failure(QStringLiteral("SMTP の準備ができません。")),
                 SmtpFailure::Unreachable};
     const PreparedMail& p = prepared.value();
-    return transfer(p.authority, p.sender, p.recipients, p.message);
+    return transfer(p.authority, p.sender, p.recipients, p.message, beforeEnd);
 }
 
 SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& sender,
-                                 const QList<Mailbox>& recipients, const QByteArray& message) {
+                                 const QList<Mailbox>& recipients, const QByteArray& message,
+                                 const std::function<void()>& beforeEnd) {
     CURL* e = curl_->easy.get();
     const QByteArray url = "smtp://" + authority;
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
@@ -417,7 +422,7 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
     // A kept connection may have gone while it waited (the server's idle limit): then
     // the mail goes once more on a new one, as long as its text had not gone.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        curl_->startMail(&message);
+        curl_->startMail(&message, &beforeEnd);
         rc = curl_easy_perform(e);
         connects = 0;
         curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);

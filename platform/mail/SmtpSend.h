@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -74,7 +75,10 @@ class SmtpSession {
     SmtpSession(const SmtpSession&) = delete;
     SmtpSession& operator=(const SmtpSession&) = delete;
 
-    SmtpResult send(const OutgoingMail& mail);
+    // beforeEnd, when given, runs once the message's text has gone and before its end
+    // is sent, after which the server may take the mail: for what has to be on disk
+    // before the mail is handed over, done while the commands travel.
+    SmtpResult send(const OutgoingMail& mail, const std::function<void()>& beforeEnd = {});
     // Connections opened so far.
     int connections() const;
 
@@ -82,7 +86,8 @@ class SmtpSession {
 
   private:
     SmtpResult transfer(const QByteArray& authority, const QByteArray& sender,
-                        const QList<Mailbox>& recipients, const QByteArray& message);
+                        const QList<Mailbox>& recipients, const QByteArray& message,
+                        const std::function<void()>& beforeEnd);
 
     QString server_;
     std::unique_ptr<CurlState> curl_;
