@@ -187,12 +187,13 @@ void MainForm::showEvent(QShowEvent* event) {
     // showing, after the start-up password when one is asked.
     if (!cutOffSendTold_) {
         cutOffSendTold_ = true;
-        QTimer::singleShot(0, this, [] {
-            const QString report = compose::takeCutOffSendReport();
-            if (!report.isEmpty())
+        // Shown once the window is up, not inside its showing.
+        const QString report = compose::takeCutOffSendReport();
+        if (!report.isEmpty())
+            QTimer::singleShot(0, this, [report] {
                 platform::services().msgBox(report, compose::cutOffSendTitle(),
                                             platform::MsgIcon::Exclamation);
-        });
+            });
     }
     if (!cornerPending_) return;
     cornerPending_ = false;

@@ -595,7 +595,7 @@ TEST_F(ComposeWindow, AFailedSendKeepsTheMail) {
 // ends with exactly one mail.
 TEST_F(ComposeWindow, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
     const QStringList addresses = {u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s};
-    forms::mainForm()->Text8->setText(u"me@example.jp"_s);
+    client::state().setOwnAddress(u"me@example.jp"_s);
     for (const bool cc : {false, true}) {
         SCOPED_TRACE(cc ? "Cc" : "bulk");
         testing_support::SmtpSink sink;
@@ -608,7 +608,7 @@ TEST_F(ComposeWindow, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
         WriteForm* f = open();
         services->messages.clear();
         if (cc) {
-            compose::CcMode = 1;
+            client::state().setCcMode(1);
         } else {
             services->answers = {true};
             QTest::mouseClick(f->Option2, Qt::LeftButton);
