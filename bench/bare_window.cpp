@@ -1,16 +1,13 @@
-// The floor of the client's cold start: a bare Qt window of the same size, with the
-// same application set-up, shown as soon as the application object exists.
+// The floor of the client's cold start: a bare Qt window of the client's size showing
+// one line of Japanese text, so that it pays for the fonts as the client does, and
+// nothing else: none of the client's own application set-up.
 
 #include <QApplication>
-#include <QWidget>
-
-#include "app/AppSetup.h"
+#include <QLabel>
 
 int main(int argc, char** argv) {
-    platform::prepareApplication();
     QApplication app(argc, argv);
-    platform::setUpApplication(app);
-    QWidget w;
+    QLabel w(QStringLiteral("メールの着信件数を表示します。"));
     w.setWindowTitle(QStringLiteral("bare window"));
     w.resize(521, 389);
     w.show();

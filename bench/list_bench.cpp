@@ -1,7 +1,10 @@
 // Opening a store in the list window, offscreen: from the command to a painted
 // list, for a full store (32,766 records) and for a store of 100, beside the
-// cost of reading every record of the full store whole. The full store is the
-// one the store benchmarks keep in $TOVARO_BENCH_DIR (made there when missing).
+// cost of reading every record of the full store whole; the first open (the window
+// made, loaded and opened) and a scroll through the whole full store, each beside a
+// bare tree view over the same model and of the same size as the window's list. The
+// full store is the one the store benchmarks keep in $TOVARO_BENCH_DIR (made there
+// when missing).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -71,10 +75,24 @@ void openStore(benchmark::State& state, int n) {
     delete f;
 }
 
+// The size of the window's list as a first open shows it, for the bare views.
+QSize listSize() {
+    static const QSize size = [] {
+        TyakuForm* f = forms::tyakuForm();
+        f->ShowStoreList(stores::Store::Received);
+        const QSize s = f->MailListView->size();
+        delete f;
+        QCoreApplication::processEvents();
+        return s;
+    }();
+    return size;
+}
+
 // The first open: the window is made, loaded and opened on the store, as the first
 // click on a store's command does.
-void BM_FirstOpenWithConstruction_StoreOf100(benchmark::State& state) {
-    ProgramFolder folder(100);
+void firstOpen(benchmark::State& state, int n) {
+    ProgramFolder folder(n);
+    listSize();
     for (auto _ : state) {
         TyakuForm* f = forms::tyakuForm();
         f->ShowStoreList(stores::Store::Received);
@@ -89,14 +107,15 @@ void BM_FirstOpenWithConstruction_StoreOf100(benchmark::State& state) {
 }
 
 // Its floor: a bare tree view over the same lazy model, made and shown the same way.
-void BM_FirstOpenBareTreeView_StoreOf100(benchmark::State& state) {
-    ProgramFolder folder(100);
+void firstOpenBare(benchmark::State& state, int n) {
+    ProgramFolder folder(n);
+    const QSize size = listSize();
     for (auto _ : state) {
         auto* view = new QTreeView;
         auto* model = new StoreList(view);
         view->setModel(model);
-        view->resize(625, 330);
-        model->setStore(stores::storePath(stores::Store::Received), 100);
+        view->resize(size);
+        model->setStore(stores::storePath(stores::Store::Received), n);
         view->show();
         view->viewport()->repaint();
         QCoreApplication::processEvents();
@@ -106,6 +125,48 @@ void BM_FirstOpenBareTreeView_StoreOf100(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+}
+
+void BM_FirstOpenWithConstruction_StoreOf100(benchmark::State& state) { firstOpen(state, 100); }
+void BM_FirstOpenBareTreeView_StoreOf100(benchmark::State& state) { firstOpenBare(state, 100); }
+void BM_FirstOpenWithConstruction_FullStore(benchmark::State& state) {
+    firstOpen(state, records::kMaxRecords);
+}
+void BM_FirstOpenBareTreeView_FullStore(benchmark::State& state) {
+    firstOpenBare(state, records::kMaxRecords);
+}
+
+// Top to bottom a page at a time, each page painted, as a reader paging down does.
+void scrollThrough(QAbstractItemView* view) {
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    view->viewport()->repaint();
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + bar->pageStep());
+        view->viewport()->repaint();
+    }
+}
+
+void BM_ScrollFullStore(benchmark::State& state) {
+    ProgramFolder folder(records::kMaxRecords);
+    TyakuForm* f = forms::tyakuForm();
+    f->ShowStoreList(stores::Store::Received);
+    QCoreApplication::processEvents();
+    for (auto _ : state) scrollThrough(f->MailListView);
+    delete f;
+    QCoreApplication::processEvents();
+}
+
+void BM_ScrollFullStoreBareTreeView(benchmark::State& state) {
+    ProgramFolder folder(records::kMaxRecords);
+    QTreeView view;
+    auto* model = new StoreList(&view);
+    view.setModel(model);
+    view.resize(listSize());
+    model->setStore(stores::storePath(stores::Store::Received), records::kMaxRecords);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) scrollThrough(&view);
 }
 
 void BM_OpenFullStore(benchmark::State& state) { openStore(state, records::kMaxRecords); }
@@ -123,6 +184,13 @@ void BM_ReadEveryRecordWhole_FullStore(benchmark::State& state) {
 
 BENCHMARK(BM_FirstOpenWithConstruction_StoreOf100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstOpenBareTreeView_StoreOf100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstOpenWithConstruction_FullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstOpenBareTreeView_FullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScrollFullStore)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_ScrollFullStoreBareTreeView)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_OpenFullStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenStoreOf100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadEveryRecordWhole_FullStore)
