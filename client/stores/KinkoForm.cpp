@@ -138,6 +138,8 @@ void KinkoForm::MoveToVault(Store vault) {
     copy.fill(text::trimBlanks(list->Text7->text()), text::trimBlanks(list->Text9->text()),
               text::trimBlanks(list->Text8->text()), text::trimBlanks(list->rtfEd->toPlainText()));
     // Into the vault first; the mail leaves its store only once the copy is there.
+    // The list lets go of the file it reads, which the move's compaction replaces.
+    list->storeList()->release();
     stores::VaultMove move(from, record, vault, copy);
     if (const platform::Status s = move.run(); !s)
         platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);

@@ -2,16 +2,20 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QStaticText>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
+#include <memory>
 
 namespace look {
 namespace {
@@ -168,7 +172,90 @@ class ToolbarStyle final : public QProxyStyle {
     }
 };
 
+// Shaping a cell's text (twice: once to elide it, once to draw it) is most of what a
+// list's repaint costs; a laid-out text is drawn again at the cost of its glyphs.
+class CachedTextDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        const QStyle* style = widget ? widget->style() : nullptr;
+        if (!style || !opt.icon.isNull() ||
+            (opt.features & QStyleOptionViewItem::HasCheckIndicator)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString text = opt.text;
+        // The cell without its text: the selection and the focus frame, as the style
+        // draws them.
+        opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasDisplay;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (text.isEmpty()) return;
+
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QStaticText& laid = laidOut(index, text, area.width(), opt.font);
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active)
+                                               ? QPalette::Normal
+                                               : QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(area, Qt::IntersectClip);
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected)
+                                                     ? QPalette::HighlightedText
+                                                     : QPalette::Text));
+        const int top = area.top() + (area.height() - int(laid.size().height())) / 2;
+        painter->drawStaticText(QPoint(area.left(), top), laid);
+        painter->restore();
+    }
+
+  private:
+    struct Cell {
+        QString text;
+        int width = -1;
+        QFont font;
+        QStaticText laid;
+    };
+    // Enough for every cell of a tall list several times over; past it the cache starts
+    // afresh rather than grow.
+    static constexpr qsizetype kMostCells = 4096;
+
+    const QStaticText& laidOut(const QModelIndex& index, const QString& text, int width,
+                               const QFont& font) const {
+        const quint64 key = (quint64(quint32(index.row())) << 32) | quint32(index.column());
+        QHash<quint64, Cell>& cells = *cells_;
+        auto kept = cells.find(key);
+        if (kept != cells.end() && kept->width == width && kept->text == text && kept->font == font)
+            return kept->laid;
+        if (kept == cells.end() && cells.size() >= kMostCells) cells.clear();
+        Cell& cell = cells[key];
+        cell.text = text;
+        cell.width = width;
+        cell.font = font;
+        const QFontMetrics metrics(font);
+        cell.laid = QStaticText(metrics.elidedText(text, Qt::ElideRight, width));
+        cell.laid.setTextFormat(Qt::PlainText);
+        cell.laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        cell.laid.prepare(QTransform(), font);
+        return cell.laid;
+    }
+
+    // Filled by paint(), which Qt declares const.
+    std::unique_ptr<QHash<quint64, Cell>> cells_ = std::make_unique<QHash<quint64, Cell>>();
+};
+
 }  // namespace
+
+void applyCachedCellText(QAbstractItemView* view) {
+    if (!view) return;
+    view->setItemDelegate(new CachedTextDelegate(view));
+}
 
 void applyHeaderLook(QHeaderView* header) {
     if (!header) return;

@@ -36,6 +36,14 @@ void applyStripedRows(QAbstractItemView* view);
 // table's row header keeps the standard look) and the rows.
 void applyListLook(QAbstractItemView* view);
 
+// Cells drawn from a cache of their elided text, laid out once per text and column
+// width, so that a repaint draws glyphs without shaping them again: for long lists that
+// are scrolled through. A cell is drawn as the view's own delegate draws a plain text
+// cell (selection, focus frame, the text elided on the right, vertically centred); the
+// cache is checked against the cell's text on every paint and holds a bounded number of
+// cells.
+void applyCachedCellText(QAbstractItemView* view);
+
 // The coloured buttons of the main window's left toolbar. A button's colours follow its
 // number, counted from 1 over all the bar's actions in order (separators included), as
 // the buttons of a toolbar are numbered when it is designed; the number is taken when

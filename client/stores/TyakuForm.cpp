@@ -354,6 +354,7 @@ void TyakuForm::load() {
     header->resizeSection(StoreList::FromColumn, listWidth / 3);
     header->resizeSection(StoreList::DateColumn, listWidth / 4);
     look::applyListLook(MailListView);
+    look::applyCachedCellText(MailListView);
 
     // The resize places the body's top; its left stays.
     rtfEd->move(forms::twipsToPx(20), forms::twipsToPx(3900));
@@ -421,6 +422,9 @@ void TyakuForm::Form_Resize() {
     const double W = outerWidthTwips();
     const double H = outerHeightTwips();
     MailListView->resize(px(W - 130), px(H * 0.25));
+    // Rows are at least a line of text high: this many at most are on screen.
+    storeList_->setRowsShown(
+        MailListView->height() / std::max(1, MailListView->fontMetrics().height()) + 1);
     const int L = forms::pxToTwips(MailListView->height());
     for (QLineEdit* t : {Text7, Text8, Text9}) t->move(t->x(), px(L + 1140));
     rtfEd->setGeometry(rtfEd->x(), px(L + 1480), px(W - 130), rtfEd->height());

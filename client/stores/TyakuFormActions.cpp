@@ -72,6 +72,8 @@ void TyakuForm::DeleteSelectedMail() {
     Text5->clear();
     // The store changes only when its copy without the mail replaces it: a delete that
     // fails or is cut short leaves the mail listed, and takes no other delete with it.
+    // The list lets go of the file it reads, which the compaction replaces.
+    storeList_->release();
     if (platform::Status s =
             stores::CompactStore(stores::storePath(store), stores::storeTempPath(store), {record});
         !s) {
@@ -99,6 +101,7 @@ void TyakuForm::DeleteAllMail() {
                                   QStringLiteral("確認")))
         return;
     // With every record gone the store is an empty file: write that at once.
+    storeList_->release();
     if (platform::Status s = files::writeAtomically(stores::storePath(store), QByteArrayView());
         !s) {
         report(s);
