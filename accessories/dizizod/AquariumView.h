@@ -3,10 +3,16 @@
 // bottom strip, food, bubble points, lights, grumble lines), then the fish and its
 // mouth bubble, stretched to their places. The strip at the top and the decoration are
 // child controls above it.
+//
+// The aquarium runs for hours beside other work: a change repaints only the places
+// where something was or now is (sceneChanged()), from a backdrop of the tiles and the
+// strip drawn once and a fish scaled once per size.
 
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "FishTank.h"
 
@@ -20,6 +26,10 @@ class AquariumView : public QWidget {
   public:
     AquariumView(const FishTank& tank, const QString& dataFolder, QWidget* parent = nullptr);
 
+    // The tank moved on: repaints what differs from what was last painted, and nothing
+    // when nothing does.
+    void sceneChanged();
+
   signals:
     // A press on the water itself (not on a control).
     void pressedOnWater();
@@ -29,7 +39,23 @@ class AquariumView : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    // What a paint put on the screen, in pixels.
+    struct Painted {
+        bool framed = false;
+        bool food = false;
+        std::vector<QPoint> points;
+        bool redLights = false;
+        bool yellowLights = false;
+        QStringList texts;
+        FishPicture fish = FishPicture::None;
+        QRect fishAt;
+        bool bubble = false;
+        QRect bubbleAt;
+    };
+    Painted current() const;
+    QRect textArea(const QStringList& texts) const;
     const QPixmap& fishPixmap(FishPicture picture) const;
+    const QPixmap& scaledFish(FishPicture picture, QSize size);
 
     const FishTank& tank_;
     QPixmap tile_;
@@ -39,6 +65,13 @@ class AquariumView : public QWidget {
     QPixmap eating_;
     QPixmap bubble_;
     QPixmap none_;
+    QPixmap backdrop_;  // the tiles and the strip of every frame
+    struct Scaled {
+        FishPicture picture = FishPicture::None;
+        QPixmap pixmap;
+    };
+    std::array<Scaled, 6> scaled_;  // by picture, at the fish's size
+    Painted painted_;
 };
 
 }  // namespace dizizod

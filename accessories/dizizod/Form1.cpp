@@ -191,7 +191,7 @@ void Form1::runDue() {
     // played through at once: the aquarium goes on where it stood.
     if (now - tank_.now() > kLongestCatchUpMs) tank_.skipTo(now - kLongestCatchUpMs);
     tank_.advanceTo(now);
-    view->update();
+    view->sceneChanged();
     drive_.start(int(std::clamp<qint64>(tank_.nextDue() - now, 1, 1000)));
 }
 

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -276,6 +277,39 @@ TEST_F(DizizodForm1Test, PaintsTheWaterAndTheFlashingLights) {
     }
     advance(100);
     EXPECT_FALSE(form->tank().scene().redLights);
+}
+
+// The window repaints only the places where something moved: whatever it has put on
+// the screen after any number of such repaints is what a whole paint shows.
+TEST_F(DizizodForm1Test, RepaintingWhatMovedLeavesTheScreenAsAWholePaintWould) {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const QPoint viewAt = form->view->mapTo(form, QPoint(0, 0));
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        return form->screen()
+            ->grabWindow(form->winId(), viewAt.x(), viewAt.y(), form->view->width(),
+                         form->view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto wholePaint = [&] {
+        return form->view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Swimming, a grumble line coming and going, the lights, the mouth bubble, then
+    // feeding and eating: every kind of change.
+    for (int step = 0; step < 180; ++step) {
+        if (step == 120) form->mnuesa2->trigger();
+        advance(250);
+        if (step % 10 != 0 && step < 175) {
+            QCoreApplication::processEvents();
+            continue;
+        }
+        SCOPED_TRACE(step);
+        const QImage shown = onScreen();
+        ASSERT_EQ(shown.size(), form->view->size());
+        EXPECT_TRUE(shown == wholePaint());
+    }
 }
 
 TEST_F(DizizodForm1Test, PressOnTheWaterDragsButNotOnTheStrip) {
