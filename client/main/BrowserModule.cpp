@@ -1,5 +1,7 @@
 // The browser module: the embedded Chromium view behind BrowserEngine.
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -9,9 +11,29 @@
 
 #include "BrowserEngine.h"
 
+// Exported by QtGui without a public declaration: the context every other one shares
+// with, which the application object makes at its creation when asked to share.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace {
 
+// The browser engine stops the program when it finds no shared context. The client
+// asks for sharing at start only when a page shows at start, since it slows every
+// start; otherwise the module makes the shared context the way the application object
+// would have, before the engine's first view. No other context exists before then: the
+// client's windows draw without OpenGL.
+void shareContexts() {
+    if (qt_gl_global_share_context()) return;
+    auto* context = new QOpenGLContext;  // lives as long as the program, as Qt's own does
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) qWarning("No OpenGL context: pages are drawn without one.");
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 QWidget* create(QWidget* parent) {
+    shareContexts();
     auto* view = new QWebEngineView(parent);
     view->setContextMenuPolicy(Qt::NoContextMenu);
     return view;
@@ -51,6 +73,7 @@ class OneFilePage : public QWebEnginePage {
 };
 
 QWidget* createLocked(QWidget* parent) {
+    shareContexts();
     // A profile of its own, off the record: nothing the file does outlives the view.
     auto* profile = new QWebEngineProfile();
     profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

@@ -27,10 +27,10 @@ bool haveDesktopSession(const char* argv0) {
     return false;
 }
 
-void prepareApplication() {
+void prepareApplication(bool pageAtStart) {
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (pageAtStart) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void setUpApplication(QApplication& app) {

@@ -16,8 +16,10 @@ inline constexpr int kNoDesktopExitCode = 1;
 
 // Before the application object exists: the embedded browser's needs. Chromium's
 // sandbox refuses to run as root, so a process running as root turns it off for itself;
-// an ordinary user keeps it.
-void prepareApplication();
+// an ordinary user keeps it. Sharing OpenGL contexts, which the browser wants from the
+// start, makes every start markedly slower: it is asked for only when a page will show
+// at start; a browser loaded later draws without it.
+void prepareApplication(bool pageAtStart = false);
 
 // After: Qt's own texts (the buttons of every question, the file, print, font and
 // colour dialogs) in Japanese, the Japanese gothic font for every window, so that the

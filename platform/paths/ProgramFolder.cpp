@@ -31,6 +31,9 @@ QString matchComponent(const QString& folder, const QString& component) {
 QString programDir() {
     const QString env = qEnvironmentVariable("TOVARO_PROGRAM_DIR");
     if (!env.isEmpty()) return QDir::cleanPath(env);
+    // Settings read before the application object exists (what start-up will show)
+    // find the folder as the application object would.
+    if (!QCoreApplication::instance()) return QFileInfo(u"/proc/self/exe"_s).canonicalPath();
     return QCoreApplication::applicationDirPath();
 }
 
