@@ -306,9 +306,16 @@ TEST_F(DizizodForm1Test, RepaintingWhatMovedLeavesTheScreenAsAWholePaintWould) {
             continue;
         }
         SCOPED_TRACE(step);
-        const QImage shown = onScreen();
+        // The game's clock is virtual, so the scene holds still while the repaints it
+        // asked for reach the screen; a busy machine can take a few turns of the loop.
+        const QImage expected = wholePaint();
+        QImage shown = onScreen();
+        for (int wait = 0; wait < 20 && shown != expected; ++wait) {
+            QTest::qWait(10);
+            shown = onScreen();
+        }
         ASSERT_EQ(shown.size(), form->view->size());
-        EXPECT_TRUE(shown == wholePaint());
+        EXPECT_TRUE(shown == expected);
     }
 }
 
