@@ -1,10 +1,12 @@
 #include "Settings.h"
 
 #include <QStringList>
+#include <climits>
 
 #include "paths/ProgramFolder.h"
 #include "profile/ProfileFile.h"
 #include "text/Cp932.h"
+#include "text/Strings.h"
 
 namespace settings {
 namespace {
@@ -36,7 +38,24 @@ QString filePath(File file) {
 }
 
 int readInt(const Key& key) {
-    return fileOf(key).readInt(QString::fromUtf16(key.section), QString::fromUtf16(key.name), 0);
+    const auto stored =
+        fileOf(key).readValue(QString::fromUtf16(key.section), QString::fromUtf16(key.name));
+    return stored ? wholeNumber(*stored).value_or(0) : 0;
+}
+
+std::optional<int> wholeNumber(const QString& stored) {
+    // Only what the program itself writes counts: digits, perhaps with blanks around.
+    // Reading the leading digits would take "1e308" or "1.5" for 1 and switch a setting
+    // on that nobody chose.
+    const QString digits = text::trimBlanks(stored);
+    if (digits.isEmpty()) return 0;
+    qint64 n = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        n = n * 10 + (c.unicode() - u'0');
+        if (n > INT_MAX) return std::nullopt;
+    }
+    return int(n);
 }
 
 QString readText(const Key& key) {

@@ -3,6 +3,7 @@
 // one place that spells them. A key's row here mirrors the settings-file table.
 
 #include <QString>
+#include <optional>
 
 #include "Status.h"
 
@@ -45,8 +46,13 @@ constexpr Key markerKey(File f, const char16_t* section, const char16_t* name) {
 
 QString filePath(File file);
 
-// Integer read (default 0), text read, write. A failed write (a missing folder) is
-// reported to the caller, which decides whether the user hears of it.
+// The number a stored integer value stands for: an empty value is 0; anything but
+// digits (with ASCII blanks around them) or a number beyond the range of int is nothing,
+// so that the key reads as its default.
+std::optional<int> wholeNumber(const QString& stored);
+
+// Integer read (default 0, also for a value that is no whole number), text read, write. A failed
+// write (a missing folder) is reported to the caller, which decides whether the user hears of it.
 int readInt(const Key& key);
 QString readText(const Key& key);
 platform::Status write(const Key& key, const QString& value);

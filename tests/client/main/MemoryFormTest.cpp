@@ -119,7 +119,8 @@ TEST_F(MemoryWindow, OnlyAStoredOneTicksABox) {
         bool ticked;
     };
     const Case cases[] = {
-        {"1", true}, {"01", true}, {"0", false}, {"2", false}, {"", false}, {std::nullopt, false},
+        {"1", true}, {"01", true},     {"0", false},   {"2", false},
+        {"", false}, {"1e308", false}, {"1.0", false}, {std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored->toStdString() : std::string("missing"));

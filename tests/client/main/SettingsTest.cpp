@@ -18,7 +18,7 @@ class Settings : public testing_support::ProgramFolderTest {};
 TEST_F(Settings, KeysReadWithTheirDefaults) {
     writeBytes(
         data(QStringLiteral("ini.ini")),
-        "[EXEINI]\r\nNUMBER16=5分\r\nNUMBER32=\r\nNAME8=\r\nNAME10=\r\nNAME12=vip@example.jp\r\n");
+        "[EXEINI]\r\nNUMBER16=5\r\nNUMBER32=\r\nNAME8=\r\nNAME10=\r\nNAME12=vip@example.jp\r\n");
     EXPECT_EQ(settings::readInt(keys::NUMBER16), 5);
     EXPECT_EQ(settings::readInt(keys::NUMBER32), 0);
     EXPECT_EQ(settings::readInt(keys::NUMBER7), 0);
@@ -28,6 +28,33 @@ TEST_F(Settings, KeysReadWithTheirDefaults) {
     EXPECT_EQ(settings::readText(keys::NAME11), QString()) << "missing gives the empty default";
     EXPECT_EQ(settings::readText(keys::NAME12), QStringLiteral("vip@example.jp"));
     EXPECT_EQ(settings::readText(keys::FlashPage), QStringLiteral("GetPPSErr")) << "missing file";
+}
+
+TEST_F(Settings, AValueThatIsNoWholeNumberReadsAsTheDefault) {
+    // The cleaner before receiving must not start from a number nobody wrote.
+    const struct {
+        const char* stored;
+        int read;
+    } cases[] = {
+        {"1", 1},
+        {" 1 ", 1},
+        {"2147483647", 2147483647},
+        {"1e308", 0},
+        {"1.5", 0},
+        {"0x1", 0},
+        {"-1", 0},
+        {"+1", 0},
+        {"5分", 0},
+        {"2147483648", 0},
+        {"99999999999999999999", 0},
+        {"\x82\x50", 0},  // a full-width digit one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeBytes(data(QStringLiteral("ini.ini")),
+                   QByteArray("[EXEINI]\r\nNUMBER33=") + c.stored + "\r\n");
+        EXPECT_EQ(settings::readInt(keys::NUMBER33), c.read);
+    }
 }
 
 TEST_F(Settings, EachFileLiesWhereTheLayoutSays) {
