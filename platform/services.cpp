@@ -5,13 +5,15 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <cstdlib>
+
+#include "forms/FontPicker.h"
 
 namespace platform {
 namespace {
@@ -82,18 +84,19 @@ class RealServices final : public Services {
 
 bool Services::printDialog(QWidget* parent, QPrinter& printer, bool selectionOffered) {
     QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, selectionOffered);
+    // The selection choice is always shown and greyed without a selection; hiding it,
+    // as the option alone does, leaves the user looking for it.
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    if (auto* choice = dialog.findChild<QRadioButton*>(QStringLiteral("printSelection")))
+        choice->setEnabled(selectionOffered);
     if (selectionOffered) dialog.setPrintRange(QAbstractPrintDialog::Selection);
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool Services::fontDialog(QWidget* parent, QFont& font, int minPoints, int maxPoints) {
-    QFontDialog dialog(font, parent);
-    // QFontDialog has no size limits of its own; the caller clamps what comes back.
-    Q_UNUSED(minPoints);
-    Q_UNUSED(maxPoints);
+    forms::FontPicker dialog(font, QColor(Qt::black), minPoints, maxPoints, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
-    font = dialog.selectedFont();
+    font = dialog.chosenFont();
     return true;
 }
 

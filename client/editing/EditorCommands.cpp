@@ -37,8 +37,15 @@ void putOnClipboard(const QString& text) {
 
 }  // namespace
 
+bool agreeToCp932Loss(const QString& text) {
+    const qsizetype lost = EditorTextFile::charactersWithoutCp932(text);
+    return lost == 0 || platform::services().ask(EditorTextFile::lossQuestion(lost), u"確認"_s);
+}
+
 EditorCommands::EditorCommands(QWidget* window, QTextEdit* body, EditorWindow kind)
     : window_(window), body_(body), kind_(kind) {
+    // The body has no caption beside it; a screen reader names it so.
+    if (body_->accessibleName().isEmpty()) body_->setAccessibleName(u"本文"_s);
     if (kind_ == EditorWindow::List)
         QObject::connect(body_, &QTextEdit::textChanged, body_, [] { EditorModified = -1; });
 }
@@ -146,8 +153,12 @@ void EditorCommands::SaveFileAs() {
     const QString path = platform::services().saveFileName(
         window_, EditorTextFile::dialogTitle(), QString(), EditorTextFile::dialogFilter());
     if (path.isEmpty()) return;
-    if (!EditorTextFile::write(path, EditorTextFile::savedBytes(body_->toPlainText())).ok()) return;
+    const QString body = body_->toPlainText();
+    // No is a cancel: nothing written, the caption as it was.
+    if (!agreeToCp932Loss(body)) return;
+    // The caption names the chosen file also when the write then fails.
     window_->setWindowTitle(path);
+    (void)EditorTextFile::write(path, EditorTextFile::savedBytes(body));
 }
 
 void EditorCommands::SaveWithHeader(SaveCommand command) {

@@ -18,6 +18,10 @@ namespace editing {
 
 enum class FontStyle { Bold, Italic, Underline };
 
+// True when the text can be saved: every character has a CP932 form, or the user agreed
+// to have those without one stored as "?" (asked once, with their number).
+bool agreeToCp932Loss(const QString& text);
+
 class EditorCommands {
   public:
     // The window owns the body; both must outlive the binding. For the list window a

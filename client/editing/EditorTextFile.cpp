@@ -1,8 +1,7 @@
 #include "EditorTextFile.h"
 
-#include <QFile>
-
 #include "files/AtomicFile.h"
+#include "files/PlainFile.h"
 #include "text/Cp932.h"
 
 using namespace Qt::StringLiterals;
@@ -56,6 +55,17 @@ QByteArray EditorTextFile::savedBytes(const QString& body) {
     return text::encodeCp932(withCrLf(body) + u"\r\n"_s);
 }
 
+qsizetype EditorTextFile::charactersWithoutCp932(const QString& text) {
+    // Each such character becomes exactly one "?", and nothing else encodes as one.
+    return text::encodeCp932(text).count('?') - text.count(u'?');
+}
+
+QString EditorTextFile::lossQuestion(qsizetype count) {
+    return u"Shift_JIS（CP932）で保存できない文字が %1 文字あります。\n"
+           u"保存すると、これらの文字は「?」に置き換わります。\n"
+           u"このまま保存しますか？"_s.arg(count);
+}
+
 QByteArray EditorTextFile::plainBytes(const QString& body) {
     return text::encodeCp932(withCrLf(body));
 }
@@ -87,11 +97,9 @@ platform::Status EditorTextFile::write(const QString& path, const QByteArray& by
 }
 
 platform::Result<QString> EditorTextFile::read(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return platform::Status::failure(f.errorString());
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return platform::Status::failure(f.errorString());
-    return openedText(bytes);
+    const auto bytes = files::readPlainFile(path, kMaxFileBytes);
+    if (!bytes) return platform::Status::failure(u"not a readable text file"_s);
+    return openedText(*bytes);
 }
 
 std::array<QString, 3> EditorTextFile::headerLabels(EditorWindow window, SaveCommand command) {

@@ -29,6 +29,9 @@ bool advanceToggle(qint16& counter);
 
 class EditorTextFile {
   public:
+    // The largest file the editor opens: a body far larger no longer edits smoothly.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
     // The untitled file name that New makes the current file.
     static QString untitledName();
     // The filter of the editor's open and save dialogs.
@@ -47,6 +50,10 @@ class EditorTextFile {
     // The bytes of a saved file: the body, then one CR LF. A character without a CP932
     // form becomes "?"; nothing else is lost.
     static QByteArray savedBytes(const QString& body);
+    // How many characters of the text have no CP932 form (each is saved as "?").
+    static qsizetype charactersWithoutCp932(const QString& text);
+    // The question asked before a save would store `count` characters as "?".
+    static QString lossQuestion(qsizetype count);
     // The bytes New's save writes: the body as it stands, no break added.
     static QByteArray plainBytes(const QString& body);
     // The text an opened file gives: every line followed by CR LF, where a line ends at
@@ -55,7 +62,8 @@ class EditorTextFile {
 
     // Writes bytes atomically: on failure the old file stays as it was.
     static platform::Status write(const QString& path, const QByteArray& bytes);
-    // Reads a whole file and applies the open rule.
+    // Reads a whole file and applies the open rule. A pipe, a device, a folder or a
+    // file above kMaxFileBytes is refused at once, never waited for.
     static platform::Result<QString> read(const QString& path);
 
     // The three header labels of a window and command.

@@ -1,10 +1,10 @@
 #include "EmoticonFiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "files/AtomicFile.h"
+#include "files/PlainFile.h"
 #include "paths/ProgramFolder.h"
 #include "text/Cp932.h"
 
@@ -35,17 +35,14 @@ void EmoticonFiles::load() {
             state_[i] = State::Missing;
             continue;
         }
-        QFile f(p);
-        if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
+        // A pipe or a device under the name would hold the palette's opening; such a
+        // tab stays unreadable and is never written over.
+        const auto bytes = files::readPlainFile(p, kMaxFileBytes);
+        if (!bytes) {
             state_[i] = State::Unreadable;
             continue;
         }
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            state_[i] = State::Unreadable;
-            continue;
-        }
-        texts_[i] = text::decodeCp932(bytes);
+        texts_[i] = text::decodeCp932(*bytes);
         texts_[i].replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         state_[i] = State::Read;
     }

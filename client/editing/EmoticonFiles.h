@@ -17,6 +17,8 @@ namespace editing {
 class EmoticonFiles {
   public:
     static constexpr int kTabs = 12;
+    // A collection larger than this is not read (and so never written over).
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
     // "Kao1.txt" for tab 0, "Text1.txt" to "Text11.txt" for tabs 1 to 11.
     static QString fileName(int tab);

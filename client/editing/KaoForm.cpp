@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include "BackForm.h"
+#include "EditorCommands.h"
 #include "EditorServices.h"
 #include "WriteForm.h"
 #include "forms/Placement.h"
@@ -151,7 +152,14 @@ void KaoForm::unload() {
         const QString now = boxes_[i]->toPlainText();
         texts[i] = now == shown_[i] ? files_->text(tab) : now;
     }
-    // The palette shows no messages; a file that failed keeps its old text whole.
+    // Only the tabs that are written can lose characters: those whose text changed.
+    QString written;
+    for (int tab = 0; tab < kTabs; ++tab)
+        if (files_->readable(tab) && texts[size_t(tab)] != files_->text(tab))
+            written += texts[size_t(tab)];
+    // No keeps every file as it was.
+    if (!editing::agreeToCp932Loss(written)) return;
+    // A file that failed keeps its old text whole; the palette reports no failure.
     (void)files_->save(texts);
 }
 

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "EditorServices.h"
+#include "forms/AccessibleNames.h"
 #include "forms/Twips.h"
 
 namespace editing {
@@ -42,6 +43,7 @@ KensakuForm::KensakuForm(QTextEdit* body)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), body_(body) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("検索"));
+    forms::nameControlsWhenShown(this);
     setFixedSize(forms::twipsToPx(3645), forms::twipsToPx(1665));
     Label1 = place(new QLabel(QStringLiteral("検索する文字列"), this), 120, 240, 1335, 255);
     Text1 = place(new QLineEdit(this), 1560, 200, 1935, 270);

@@ -127,6 +127,11 @@ void MainForm::buildClientArea() {
     forms::paintBackground(Picture1, grey);
     List1 = new QListWidget(Picture1);
     forms::placeTwips(List1, 4080, 0, 3375, 960);
+    // Three rows fill the list: a scroll bar would hide the third (the rows fit their
+    // width by themselves, see Timer2_Timer).
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setUniformItemSizes(true);
     {
         QPalette p = List1->palette();
         p.setColor(QPalette::Text, QColor(0, 0, 255));

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <functional>
 
 #include "Status.h"
@@ -151,6 +152,9 @@ class MainForm : public forms::Form {
     void Toolbar1_ButtonClick(const QString& key);
     void switchStandbyView();
     void chooseBackgroundPicture();
+    // The picture in a plain file, or a null picture; a pipe or a device under the name
+    // is not waited for.
+    static QPixmap readPicture(const QString& path);
     void makeDesktopShortcut();
     void openHomePage();
     void hideToTray();

@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +38,7 @@
 #include "WriteForm.h"
 #include "dialup/HangUp.h"
 #include "files/AtomicFile.h"
+#include "files/PlainFile.h"
 #include "paths/ProgramFolder.h"
 #include "services.h"
 
@@ -197,6 +197,15 @@ void MainForm::switchStandbyView() {
                                     s.message());
 }
 
+QPixmap MainForm::readPicture(const QString& path) {
+    // Far above any picture the area shows; a larger file is no background picture.
+    constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
+    QPixmap picture;
+    if (const auto bytes = files::readPlainFile(path, kMaxPictureBytes))
+        picture.loadFromData(*bytes);
+    return picture;
+}
+
 void MainForm::chooseBackgroundPicture() {
     // A cancelled dialog changes nothing; a file that is no picture is refused.
     const QString file = platform::services().openFileName(this, QString(), QString(), QString());
@@ -208,10 +217,8 @@ void MainForm::chooseBackgroundPicture() {
                                     file);
         return;
     }
-    // Reading a pipe or a device waits until something writes to it: only a plain file
-    // is read as a picture.
-    QPixmap picture;
-    if (!QFileInfo(file).isFile() || !picture.load(file)) {
+    const QPixmap picture = readPicture(file);
+    if (picture.isNull()) {
         platform::services().msgBox(QStringLiteral("このファイルは画像として読み込めません。\n") +
                                     file);
         return;

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -163,11 +162,9 @@ void MainForm::load() {
     tickBy(Check5, settings::readInt(keys::NUMBER30));
     tickBy(Check6, settings::readInt(keys::NUMBER31));
     const QString background = settings::readText(keys::NAME22);
-    QPixmap picture;
     // The window keeps its design size in every case: its client area is fixed.
-    // A pipe or a device where the picture was would keep the start waiting.
-    if (background.isEmpty() || !QFileInfo(background).isFile() || !picture.load(background))
-        picture.load(QStringLiteral(":/pictures/standby.png"));
+    QPixmap picture = readPicture(background);
+    if (picture.isNull()) picture.load(QStringLiteral(":/pictures/standby.png"));
     Image1->setPixmap(picture);
 
     Timer2_Timer();

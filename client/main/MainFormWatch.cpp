@@ -2,6 +2,7 @@
 // the accessory programs it starts, and hiding into the notification area.
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +37,9 @@ QIcon trayIcon(const QIcon& own) {
     return QIcon(p);
 }
 
+// The room a list row leaves on each side of its text.
+constexpr int kMemoryRowMargin = 3;
+
 }  // namespace
 
 void MainForm::Timer2_Timer() {
@@ -46,7 +50,16 @@ void MainForm::Timer2_Timer() {
     // Unreadable figures leave the list empty rather than show nonsense.
     List1->clear();
     const std::optional<memory::MemoryFigures> figures = memory::currentFigures();
-    if (figures) List1->addItems(memory::memoryRows(*figures));
+    if (figures) {
+        // A row too wide for the narrow list would be cut and bring a scroll bar over
+        // the third row: it shows its figures in megabytes instead.
+        const QStringList full = memory::memoryRows(*figures);
+        const QStringList brief = memory::shortMemoryRows(*figures);
+        const QFontMetrics metrics(List1->font());
+        const int room = List1->contentsRect().width() - 2 * kMemoryRowMargin;
+        for (qsizetype i = 0; i < full.size(); ++i)
+            List1->addItem(metrics.horizontalAdvance(full[i]) <= room ? full[i] : brief[i]);
+    }
     if (figures && client::state().cleanWhenMemoryLow() && memory::cleanerDue(*figures))
         startMemoryCleaner();
 

@@ -105,6 +105,16 @@ QStringList memoryRows(const MemoryFigures& f) {
     };
 }
 
+QStringList shortMemoryRows(const MemoryFigures& f) {
+    if (!isReading(f)) return {};
+    return {
+        QStringLiteral("メモリ使用率：") + usedPercentText(f) + QStringLiteral("%"),
+        QStringLiteral("メモリ容量：約") + QString::number(f.total / kMiB) + QStringLiteral("MB"),
+        QStringLiteral("メモリ空き容量：約") + QString::number(f.available / kMiB) +
+            QStringLiteral("MB"),
+    };
+}
+
 bool cleanerDue(const MemoryFigures& f) { return isReading(f) && f.available / kMiB < 1; }
 
 }  // namespace memory

@@ -35,6 +35,10 @@ QString usedPercentText(const MemoryFigures& f);
 // "メモリ使用率：…", "メモリ容量：…", "メモリ空き容量：…".
 QStringList memoryRows(const MemoryFigures& f);
 
+// The same rows with the figures in megabytes only and without the note, for a list too
+// narrow to show the rows above whole.
+QStringList shortMemoryRows(const MemoryFigures& f);
+
 // Less than one whole megabyte is free: the memory cleaner is due. Figures that are no
 // reading (no total, more free than there is) never make it due.
 bool cleanerDue(const MemoryFigures& f);

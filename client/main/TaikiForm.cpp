@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "MainForm.h"
 #include "forms/Placement.h"
@@ -12,8 +14,15 @@
 
 namespace {
 
-constexpr int kClientWidthTwips = 2385;
-constexpr int kClientHeightTwips = 345;
+// The design's client area is 2385 x 345 twips, 30 twips short of the button at its
+// right and bottom: the area is made to hold the button whole.
+constexpr int kButtonLeftTwips = 1440;
+constexpr int kButtonWidthTwips = 975;
+constexpr int kButtonHeightTwips = 375;
+constexpr int kClientWidthTwips = kButtonLeftTwips + kButtonWidthTwips;
+constexpr int kClientHeightTwips = kButtonHeightTwips;
+// What a title bar takes beside its caption: the window's icon, the close box, borders.
+constexpr int kTitleBarExtraPx = 96;
 
 forms::FormSlot<TaikiForm>& slot() {
     static forms::FormSlot<TaikiForm> s;
@@ -38,11 +47,18 @@ TaikiForm::TaikiForm() {
     setWindowTitle(QStringLiteral("待機中・・・"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    forms::fixClientSizeTwips(this, kClientWidthTwips, kClientHeightTwips);
+    // Wide enough for a window manager to show the whole caption in its title bar.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int captionPx = QFontMetrics(titleFont).horizontalAdvance(windowTitle());
+    const int widthPx = std::max(forms::twipsToPx(kClientWidthTwips), captionPx + kTitleBarExtraPx);
+    setFixedSize(widthPx, forms::twipsToPx(kClientHeightTwips));
+    // The button keeps to the right edge and the clock fills the rest, as designed.
+    const int buttonLeftTwips = forms::pxToTwips(widthPx) - kButtonWidthTwips;
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    forms::placeTwips(Text1, 0, 0, 1455, 270);
+    forms::placeTwips(Text1, 0, 0, buttonLeftTwips + 15, 270);
     Text1->setReadOnly(true);
     Text1->setFrame(false);
     Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -53,7 +69,8 @@ TaikiForm::TaikiForm() {
     clock.setColor(QPalette::Base, QColor(0, 0, 0));
     Text1->setPalette(clock);
 
-    Command1 = forms::placedButton(this, QStringLiteral("復帰"), 1440, 0, 975, 375);
+    Command1 = forms::placedButton(this, QStringLiteral("復帰"), buttonLeftTwips, 0,
+                                   kButtonWidthTwips, kButtonHeightTwips);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setFont(standbyFont());
     // Moves over the button come without a pressed mouse button too.

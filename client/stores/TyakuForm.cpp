@@ -263,6 +263,7 @@ void TyakuForm::buildActionStrip() {
 
 void TyakuForm::buildReadingArea() {
     MailListView = new QTreeView(client_);
+    MailListView->setAccessibleName(u"メール一覧"_s);
     MailListView->setObjectName(u"MailListView"_s);
     MailListView->setModel(storeList_);
     MailListView->setRootIsDecorated(false);
@@ -286,6 +287,10 @@ void TyakuForm::buildReadingArea() {
     forms::placeTwips(Text8, 4680, 2760, 3015, 375);
     forms::placeTwips(Text9, 7680, 2760, 1680, 375);
     for (QLineEdit* t : {Text7, Text8, Text9}) t->setFont(boxFont);
+    // The three boxes stand under the list without captions of their own.
+    Text7->setAccessibleName(u"件名"_s);
+    Text8->setAccessibleName(u"差出人"_s);
+    Text9->setAccessibleName(u"日付"_s);
 
     rtfEd = new QTextEdit(client_);
     rtfEd->setObjectName(u"rtfEd"_s);
@@ -303,6 +308,7 @@ void TyakuForm::buildReadingArea() {
     forms::setColour(Command1, QPalette::Button, QColor(192, 192, 192));
     Text6 = new QLineEdit(client_);
     Text6->setObjectName(u"Text6"_s);
+    Text6->setAccessibleName(u"コピーする文字列"_s);
     forms::placeTwips(Text6, 4560, 6980, 3735, 270);
 
     Text4 = new QPlainTextEdit(client_);

@@ -5,11 +5,16 @@
 #include <QScreen>
 #include <climits>
 
+#include "forms/AccessibleNames.h"
+#include "forms/OnScreen.h"
 #include "forms/Twips.h"
 
 namespace forms {
 
-Form::Form(QWidget* parent) : QWidget(parent) {}
+Form::Form(QWidget* parent) : QWidget(parent) {
+    keepOnScreen(this);
+    nameControlsWhenShown(this);
+}
 
 Form::~Form() = default;
 

@@ -2,11 +2,11 @@
 
 #include <curl/curl.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <memory>
 
+#include "files/PlainFile.h"
 #include "mail/CurlSupport.h"
 #include "mail/GMimeSupport.h"  // first: GLib's headers use names that Qt defines as macros
 #include "mail/HeaderEncoding.h"
@@ -21,6 +21,9 @@ using platform::Result;
 using platform::Status;
 
 namespace {
+
+// Far above what any mail server takes; a larger file is refused before it is read whole.
+constexpr qint64 kMaxAttachmentBytes = 512LL * 1024 * 1024;
 
 // One "@" between a local part and a domain; nothing a server would read as
 // a second command or address.
@@ -190,12 +193,12 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
         g_object_unref(body);
         QMimeDatabase types;
         for (const QString& path : mail.attachments) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return Status::failure(QStringLiteral("添付ファイルを開けません: %1").arg(path));
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
+            // The file may have been swapped for a pipe or a device since it was
+            // attached: only a plain file is read, and never one too large to mail.
+            const std::optional<QByteArray> read = files::readPlainFile(path, kMaxAttachmentBytes);
+            if (!read)
                 return Status::failure(QStringLiteral("添付ファイルを読めません: %1").arg(path));
+            const QByteArray& bytes = *read;
             const QString type = types.mimeTypeForFile(path).name();
             const QByteArray media = type.section(u'/', 0, 0).toLatin1();
             const QByteArray sub = type.section(u'/', 1).toLatin1();

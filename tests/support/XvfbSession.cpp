@@ -6,15 +6,14 @@
 
 namespace testing_support {
 
-XvfbSession::XvfbSession() {
+XvfbSession::XvfbSession(const QString& screen) {
     if (!dir_.isValid()) throw std::runtime_error("no temporary folder for Xvfb");
     const QString out = dir_.filePath(QStringLiteral("xvfb.out"));
     // -displayfd: the server takes a free display and writes its number to our file.
     server_ = std::make_unique<ChildProcess>(
         QStringList{QStringLiteral("/usr/bin/Xvfb"), QStringLiteral("-displayfd"),
-                    QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")},
+                    QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")},
         out);
     for (int i = 0; i < 400; ++i) {
         // The number comes on a line of its own; the server's complaints about displays

@@ -12,9 +12,9 @@ namespace testing_support {
 
 class XvfbSession {
   public:
-    // Starts the server and sets DISPLAY to it; throws std::runtime_error when it
-    // cannot start.
-    XvfbSession();
+    // Starts the server with one screen of the given size and sets DISPLAY to it;
+    // throws std::runtime_error when it cannot start.
+    explicit XvfbSession(const QString& screen = QStringLiteral("1024x768x24"));
     ~XvfbSession();
     QString display() const { return display_; }
 

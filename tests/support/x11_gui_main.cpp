@@ -16,7 +16,11 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+#ifdef TOVARO_TEST_SCREEN
+    testing_support::XvfbSession x(QStringLiteral(TOVARO_TEST_SCREEN));
+#else
     testing_support::XvfbSession x;
+#endif
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("WAYLAND_DISPLAY");

@@ -15,6 +15,7 @@
 
 #include "EditorCommands.h"
 #include "EditorMenus.h"
+#include "support/PipeWatch.h"
 #include "support/ScriptedServices.h"
 
 using namespace Qt::StringLiterals;
@@ -199,14 +200,68 @@ TEST(EditorCommandsTest, CancelledSaveKeepsTheHeaderAndTheCaption) {
     EXPECT_EQ(w.window->windowTitle(), u"before"_s);
 }
 
-TEST(EditorCommandsTest, FailedSaveLeavesTheCaption) {
+TEST(EditorCommandsTest, FailedSaveStillNamesTheChosenFileInTheCaption) {
     testing_support::ScopedScriptedServices services;
     QTemporaryDir dir;
-    services->fileNames.push_back(dir.filePath(u"missing/a.txt"_s));
+    const QString path = dir.filePath(u"missing/a.txt"_s);
+    services->fileNames.push_back(path);
     Window w(EditorWindow::Reply);
     w.window->setWindowTitle(u"before"_s);
     w.commands.SaveFileAs();
-    EXPECT_EQ(w.window->windowTitle(), u"before"_s);
+    EXPECT_EQ(w.window->windowTitle(), path);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(services->messages.empty()) << "a failed save shows no message";
+}
+
+TEST(EditorCommandsTest, ASaveThatWouldLoseCharactersAsksOnceFirst) {
+    // 😀 and 한 have no CP932 form; 表 has one.
+    const QString body = u"表😀a한😀"_s;
+    struct Case {
+        const char* name;
+        bool withHeader;
+        bool yes;
+    };
+    for (const Case c :
+         {Case{"save as, yes", false, true}, Case{"save as, no", false, false},
+          Case{"with header, yes", true, true}, Case{"with header, no", true, false}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedScriptedServices services;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"out.txt"_s);
+        services->fileNames.push_back(path);
+        services->answers.push_back(c.yes);
+        Window w(EditorWindow::Compose);
+        w.window->setWindowTitle(u"before"_s);
+        w.body->setPlainText(body);
+        if (c.withHeader)
+            w.commands.SaveWithHeader(SaveCommand::Menu);
+        else
+            w.commands.SaveFileAs();
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_TRUE(services->messages[0].question);
+        EXPECT_TRUE(services->messages[0].text.contains(u"3 文字"_s))
+            << services->messages[0].text.toStdString();
+        const QByteArray header = c.withHeader ? "Subject:  \r\nFrom:  \r\nDate:  \r\nBody:  " : "";
+        if (c.yes) {
+            EXPECT_EQ(fileBytes(path), header + "\x95\x5c?a??\r\n");
+            EXPECT_EQ(w.window->windowTitle(), path);
+        } else {
+            EXPECT_FALSE(QFile::exists(path)) << "No saves nothing";
+            EXPECT_EQ(w.window->windowTitle(), u"before"_s);
+        }
+    }
+}
+
+TEST(EditorCommandsTest, ABodyWithEveryCharacterInCp932IsSavedWithoutAQuestion) {
+    testing_support::ScopedScriptedServices services;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.txt"_s);
+    services->fileNames.push_back(path);
+    Window w(EditorWindow::List);
+    w.body->setPlainText(u"表①ｶﾅ"_s);
+    w.commands.SaveFileAs();
+    EXPECT_TRUE(services->messages.empty());
+    EXPECT_EQ(fileBytes(path), QByteArray("\x95\x5c\x87\x40\xB6\xC5\r\n"));
 }
 
 TEST(EditorCommandsTest, OpenFillsTheBodyAndTheCaption) {
@@ -224,6 +279,32 @@ TEST(EditorCommandsTest, OpenFillsTheBodyAndTheCaption) {
     w.commands.OpenFile();
     EXPECT_EQ(w.body->toPlainText(), u"①\nｶﾅ\n"_s);
     EXPECT_EQ(w.window->windowTitle(), path);
+}
+
+TEST(EditorCommandsTest, APipeAFolderOrAnOversizedFileEndsTheOpenAtOnce) {
+    QTemporaryDir dir;
+    testing_support::PipeWatch pipe(dir.filePath(u"fifo.txt"_s));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.txt"_s));
+    {
+        QFile big(dir.filePath(u"big.txt"_s));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(editing::EditorTextFile::kMaxFileBytes + 1));
+    }
+    for (EditorWindow kind : {EditorWindow::Compose, EditorWindow::List, EditorWindow::Reply}) {
+        for (const QString name : {u"fifo.txt"_s, u"folder.txt"_s, u"big.txt"_s}) {
+            SCOPED_TRACE(name.toStdString() + " in window " + std::to_string(int(kind)));
+            testing_support::ScopedScriptedServices services;
+            services->fileNames.push_back(dir.filePath(name));
+            Window w(kind);
+            w.body->setPlainText(u"old"_s);
+            w.commands.OpenFile();
+            EXPECT_EQ(w.body->toPlainText(), u"old"_s);
+            EXPECT_EQ(w.window->windowTitle(), dir.filePath(name))
+                << "the caption names the chosen file before the read fails";
+            EXPECT_TRUE(services->messages.empty());
+        }
+    }
+    EXPECT_FALSE(pipe.openedByAReader());
 }
 
 TEST(EditorCommandsTest, NewEmptiesTheBodyOncePerRun) {

@@ -45,6 +45,19 @@ TEST(EditorTextFileTest, SavedBytesAreCp932WithOneFinalCrLf) {
     EXPECT_EQ(EditorTextFile::plainBytes(QString()), QByteArray());
 }
 
+TEST(EditorTextFileTest, CountsTheCharactersASaveWouldTurnIntoQuestionMarks) {
+    const std::pair<QString, qsizetype> cases[] = {
+        {u"abc"_s, 0},
+        {u"表①ｶﾅ?"_s, 0},   // a "?" of the text's own is no loss
+        {u"a😀b€c한"_s, 3},  // an emoji of two UTF-16 units counts once
+        {u"??😀\n👍?"_s, 2},
+    };
+    for (const auto& [text, lost] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(EditorTextFile::charactersWithoutCp932(text), lost);
+    }
+}
+
 TEST(EditorTextFileTest, PathHelpersCutAtTheLastBackslash) {
     EXPECT_EQ(EditorTextFile::folderOfPath(u"C:\\a\\b.txt"_s), u"C:\\a\\"_s);
     EXPECT_EQ(EditorTextFile::fileNameOfPath(u"C:\\a\\b.txt"_s), u"b.txt"_s);

@@ -156,4 +156,24 @@ TEST_F(EmoticonFilesTest, AFileThatCouldNotBeReadIsNeverWritten) {
     EXPECT_EQ(readBytes(file(4)), "edited");
 }
 
+TEST_F(EmoticonFilesTest, APipeOrAFolderUnderAFileNameIsUnreadableAndLeftInPlace) {
+    emoticon_testing::writeFixture(folder());
+    ASSERT_TRUE(QFile::remove(file(5)));
+    ASSERT_TRUE(QFile::remove(file(6)));
+    // Were the pipe opened, the load would wait here for a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file(5)).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(file(6)));
+    EmoticonFiles f(folder());
+    f.load();
+    EXPECT_FALSE(f.readable(5));
+    EXPECT_FALSE(f.readable(6));
+    EXPECT_TRUE(f.readable(7));
+    auto texts = textsOf(f);
+    texts[5] = u"typed"_s;
+    texts[6] = u"typed"_s;
+    EXPECT_TRUE(f.save(texts).ok());
+    EXPECT_FALSE(QFileInfo(file(5)).isFile());
+    EXPECT_TRUE(QFileInfo(file(6)).isDir());
+}
+
 }  // namespace

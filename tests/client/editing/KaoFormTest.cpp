@@ -80,6 +80,35 @@ TEST_F(KaoFormTest, TypingInOneBoxSavesOnlyThatFileAtClose) {
     EXPECT_EQ(readBytes(file(6)), "(^_^) tab 6\r\n(^^)\r\n");
 }
 
+TEST_F(KaoFormTest, AnEmoticonWithoutACp932FormIsSavedAsAQuestionMarkOnlyAfterAYes) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        emoticon_testing::writeFixture(folder());
+        const QByteArray before = readBytes(file(11));
+        KaoForm* k = open();
+        k->setCurrentTab(11);
+        QPlainTextEdit* box = k->box(11);
+        box->moveCursor(QTextCursor::End);
+        box->insertPlainText(u"😀👍"_s);
+        services->messages.clear();
+        services->answers.push_back(yes);
+        k->close();
+        EXPECT_FALSE(forms::kaoFormExists());
+        ASSERT_EQ(services->messages.size(), 1u) << "asked once for the whole palette";
+        EXPECT_TRUE(services->messages[0].question);
+        EXPECT_TRUE(services->messages[0].text.contains(u"2 文字"_s));
+        EXPECT_EQ(readBytes(file(11)), yes ? before + "??" : before);
+    }
+}
+
+TEST_F(KaoFormTest, ClosingWithoutEditsAsksNothing) {
+    emoticon_testing::writeFixture(folder());
+    KaoForm* k = open();
+    services->messages.clear();
+    k->close();
+    EXPECT_TRUE(services->messages.empty());
+}
+
 TEST_F(KaoFormTest, AMissingFolderGivesEmptyBoxesAndIsCreatedAtClose) {
     ASSERT_TRUE(QDir(folder()).removeRecursively());
     KaoForm* k = open();

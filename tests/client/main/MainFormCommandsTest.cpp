@@ -1,5 +1,6 @@
 // The main window's accessory starts, memory watch, fish reset and desktop shortcut.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QThread>
@@ -49,10 +51,32 @@ TEST_F(MainWindowCommands, TheMemoryWatchShowsTheFiguresItIsGiven) {
     injectFigures(memory::MemoryFigures{10000, 3653});
     f->Timer2_Timer();
     ASSERT_EQ(f->List1->count(), 3);
-    EXPECT_EQ(f->List1->item(0)->text(),
-              QStringLiteral("メモリ使用率：63.47%  本ソフト以外も含む"));
+    // The note after the share stays where the narrow list has room for it.
+    EXPECT_THAT(f->List1->item(0)->text(),
+                testing::AnyOf(QStringLiteral("メモリ使用率：63.47%  本ソフト以外も含む"),
+                               QStringLiteral("メモリ使用率：63.47%")));
     EXPECT_EQ(f->List1->item(2)->text(), QStringLiteral("メモリ空き容量：3653バイト(約0MB)"));
     EXPECT_EQ(client::state().dateText(), QStringLiteral("2026/01/02  03:04:05"));
+    // Figures of today's machines do not fit the narrow list in bytes: megabytes then.
+    injectFigures(memory::MemoryFigures{25274486784ull, 12637243392ull});
+    f->Timer2_Timer();
+    ASSERT_EQ(f->List1->count(), 3);
+    EXPECT_EQ(f->List1->item(1)->text(), QStringLiteral("メモリ容量：約24103MB"));
+    EXPECT_EQ(f->List1->item(2)->text(), QStringLiteral("メモリ空き容量：約12051MB"));
+    f->show();
+    f->List1->show();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(f->List1->font());
+    for (int row = 0; row < 3; ++row) {
+        const QRect shown = f->List1->visualItemRect(f->List1->item(row));
+        EXPECT_LE(metrics.horizontalAdvance(f->List1->item(row)->text()),
+                  f->List1->viewport()->width())
+            << row;
+        EXPECT_TRUE(f->List1->viewport()->rect().contains(shown))
+            << "row " << row << " whole, under no scroll bar";
+    }
+    f->List1->hide();
+    f->hide();
     // Figures that cannot be read leave the list empty; the date goes on.
     services->clockNow = services->clockNow.addSecs(1);
     injectFigures(std::nullopt);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -55,13 +57,23 @@ TEST_F(StandbyWindow, TaikiShowsASmallClockOnTopAndHidesTheMainWindow) {
     EXPECT_EQ(f->windowTitle(), QStringLiteral("待機中・・・"));
     EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(f->pos(), QPoint(0, 0)) << "the screen's top-left corner";
-    EXPECT_EQ(QSize(pxToTwips(f->width()), pxToTwips(f->height())), QSize(2385, 345));
-    EXPECT_EQ(f->Text1->geometry(), QRect(0, 0, twipsToPx(1455), twipsToPx(270)));
+    // At least the design's size, grown to hold the button whole and to leave a title
+    // bar room for the whole caption.
+    EXPECT_GE(pxToTwips(f->width()), 2415);
+    EXPECT_EQ(pxToTwips(f->height()), 375);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(f->width(), QFontMetrics(bold).horizontalAdvance(f->windowTitle()) + 64);
+    EXPECT_TRUE(f->rect().contains(f->Command1->geometry())) << "the button whole";
+    EXPECT_EQ(f->Command1->geometry().right(), f->rect().right()) << "at the right edge";
+    EXPECT_EQ(f->Text1->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(f->Text1->height(), twipsToPx(270));
+    EXPECT_GE(f->Text1->geometry().right(), f->Command1->x() - 1) << "the clock up to the button";
     EXPECT_EQ(f->Text1->palette().color(QPalette::Text), QColor(0, 255, 0));
     EXPECT_EQ(f->Text1->palette().color(QPalette::Base), QColor(0, 0, 0));
     EXPECT_EQ(f->Text1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(f->Command1->text(), QStringLiteral("復帰"));
-    EXPECT_EQ(f->Command1->geometry(), QRect(twipsToPx(1440), 0, twipsToPx(975), twipsToPx(375)));
+    EXPECT_EQ(f->Command1->size(), QSize(twipsToPx(975), twipsToPx(375)));
     EXPECT_TRUE(f->Text1->text().isEmpty()) << "empty until the first tick";
     EXPECT_EQ(testing_support::clippedCaptions(f), QStringList());
     EXPECT_EQ(f->Timer1->interval(), 1000);

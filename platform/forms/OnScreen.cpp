@@ -1,0 +1,88 @@
+#include "forms/OnScreen.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+namespace forms {
+
+namespace {
+
+// How long after showing a window the window manager's moves count as its placing.
+constexpr qint64 kPlacingMs = 2000;
+
+class OnScreenKeeper : public QObject {
+  public:
+    explicit OnScreenKeeper(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        switch (event->type()) {
+            case QEvent::Show:
+                shown_.start();
+                checkSoon();
+                break;
+            case QEvent::Resize:
+                if (window_->isVisible()) checkSoon();
+                break;
+            case QEvent::Move:
+                if (window_->isVisible() && shown_.isValid() && shown_.elapsed() < kPlacingMs)
+                    checkSoon();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    // After the event has been handled, when the frame's size and place are known.
+    void checkSoon() {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            if (window_ && window_->isVisible()) moveInsideScreen(window_);
+        });
+    }
+
+    QPointer<QWidget> window_;
+    QElapsedTimer shown_;
+    bool pending_ = false;
+};
+
+}  // namespace
+
+void keepOnScreen(QWidget* window) {
+    if (window) new OnScreenKeeper(window);
+}
+
+void moveInsideScreen(QWidget* window) {
+    if (!window || window->isMaximized() || window->isFullScreen() || window->isMinimized()) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    if (area.contains(frame)) return;
+    const QSize extra = frame.size() - window->size();
+    if (frame.width() > area.width() || frame.height() > area.height()) {
+        const QSize inner(std::max(window->minimumWidth(),
+                                   std::min(window->width(), area.width() - extra.width())),
+                          std::max(window->minimumHeight(),
+                                   std::min(window->height(), area.height() - extra.height())));
+        window->resize(inner);
+        frame.setSize(inner + extra);
+    }
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != frame.topLeft()) window->move(x, y);
+}
+
+}  // namespace forms

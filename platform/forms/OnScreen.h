@@ -1,0 +1,20 @@
+#pragma once
+// Windows kept whole on their screen: a window manager places a new window where it
+// finds room, and a window that then takes its stored size, or is given a width after
+// it shows, can end with its frame past the screen's edge and its buttons out of reach.
+
+class QWidget;
+
+namespace forms {
+
+// From now on, whenever the window shows or changes its size, and while the window
+// manager places it after it shows, a frame that leaves the screen's available area is
+// moved back inside it (and made smaller first when it is larger than the area). A
+// window the user moves afterwards is left where the user put it.
+void keepOnScreen(QWidget* window);
+
+// Moves (and if need be shrinks) the window so that its frame lies inside the available
+// area of its screen; nothing when it already does.
+void moveInsideScreen(QWidget* window);
+
+}  // namespace forms
