@@ -4,6 +4,7 @@
 //
 //   window_shots OUT_DIR [PREFIX]
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -128,6 +129,13 @@ int main(int argc, char** argv) {
                     frame.height());
         QGuiApplication::primaryScreen()->grabWindow(0).save(out +
                                                              QStringLiteral("/desktop-start.png"));
+        // The memory rows, the standby clock and the compose window with their frames.
+        main->menuAction(QStringLiteral("mshow"))->trigger();
+        forms::taikiForm()->Timer1_Timer();
+        main->menuAction(QStringLiteral("mshinki"))->trigger();
+        settle(2500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            out + QStringLiteral("/desktop-windows.png"));
         return 0;
     }
 
