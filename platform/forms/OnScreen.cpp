@@ -69,17 +69,10 @@ void moveInsideScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    QRect frame = window->frameGeometry();
+    const QRect frame = window->frameGeometry();
     if (area.contains(frame)) return;
-    const QSize extra = frame.size() - window->size();
-    if (frame.width() > area.width() || frame.height() > area.height()) {
-        const QSize inner(std::max(window->minimumWidth(),
-                                   std::min(window->width(), area.width() - extra.width())),
-                          std::max(window->minimumHeight(),
-                                   std::min(window->height(), area.height() - extra.height())));
-        window->resize(inner);
-        frame.setSize(inner + extra);
-    }
+    // Only moved, never made smaller: the size the window was given is the one it
+    // stores, and a frame larger than the area keeps its title bar and left edge in it.
     const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     if (QPoint(x, y) != frame.topLeft()) window->move(x, y);

@@ -9,12 +9,12 @@ namespace forms {
 
 // From now on, whenever the window shows or changes its size, and while the window
 // manager places it after it shows, a frame that leaves the screen's available area is
-// moved back inside it (and made smaller first when it is larger than the area). A
-// window the user moves afterwards is left where the user put it.
+// moved back inside it (a frame larger than the area keeps its top-left corner in
+// it). A window the user moves afterwards is left where the user put it.
 void keepOnScreen(QWidget* window);
 
-// Moves (and if need be shrinks) the window so that its frame lies inside the available
-// area of its screen; nothing when it already does.
+// Moves the window so that its frame lies inside the available area of its screen, or
+// at least its top-left corner when the frame is larger; nothing when it already does.
 void moveInsideScreen(QWidget* window);
 
 }  // namespace forms

@@ -197,7 +197,7 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
             // attached: only a plain file is read, and never one too large to mail.
             const std::optional<QByteArray> read = files::readPlainFile(path, kMaxAttachmentBytes);
             if (!read)
-                return Status::failure(QStringLiteral("添付ファイルを読めません: %1").arg(path));
+                return Status::failure(QStringLiteral("添付ファイルを開けません: %1").arg(path));
             const QByteArray& bytes = *read;
             const QString type = types.mimeTypeForFile(path).name();
             const QByteArray media = type.section(u'/', 0, 0).toLatin1();
