@@ -42,7 +42,7 @@ void useProgramFolder(int mails) {
         for (int i = 0; i < mails; ++i)
             (void)stores::WriteAddressRecord(QStringLiteral("宛先%1").arg(i),
                                              QStringLiteral("user%1@example.jp").arg(i));
-        (void)settings::write(settings::keys::NUMBER14, QStringLiteral("0"));
+        (void)settings::write(settings::keys::keepNoSentHistory, QStringLiteral("0"));
     }
     qputenv("TOVARO_PROGRAM_DIR", QFile::encodeName(dir->path()));
 }

@@ -327,21 +327,21 @@ void BackForm::load() {
                       twipsOf(Picture5->width()), kListLarge);
     attachments->resetForLoad();
     // A stored size the slider cannot take (a missing key reads 0) keeps the slider's 8.
-    const int size = settings::readInt(settings::keys::NUMBER6);
+    const int size = settings::readInt(settings::keys::replyFontSize);
     const int shown = size >= kFontMin && size <= kFontMax ? size : kFontMin;
     Text10->setText(QString::number(shown));
     HScroll1->setValue(shown);
-    setStoredOuterSizeTwips(settings::readInt(settings::keys::NUMBER19),
-                            settings::readInt(settings::keys::NUMBER20), kDesignWidth,
+    setStoredOuterSizeTwips(settings::readInt(settings::keys::replyWindowWidth),
+                            settings::readInt(settings::keys::replyWindowHeight), kDesignWidth,
                             kDesignHeight);
     forms::placeTwips(Text3, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
                       kHelpHeight);
 }
 
 void BackForm::unload() {
-    (void)settings::write(settings::keys::NUMBER6, Text10->text());
-    (void)settings::write(settings::keys::NUMBER19, QString::number(outerWidthTwips()));
-    (void)settings::write(settings::keys::NUMBER20, QString::number(outerHeightTwips()));
+    (void)settings::write(settings::keys::replyFontSize, Text10->text());
+    (void)settings::write(settings::keys::replyWindowWidth, QString::number(outerWidthTwips()));
+    (void)settings::write(settings::keys::replyWindowHeight, QString::number(outerHeightTwips()));
 }
 
 void BackForm::resizeEvent(QResizeEvent* event) {

@@ -180,7 +180,7 @@ void CcForm::buildMenus() {
 QAction* CcForm::action(const QString& name) const { return menuBar_->findChild<QAction*>(name); }
 
 void CcForm::load() {
-    switch (settings::readInt(settings::keys::NUMBER35)) {
+    switch (settings::readInt(settings::keys::ccHoverHelp)) {
         case 1:
             Check1->setChecked(true);
             break;
@@ -204,7 +204,7 @@ void CcForm::unload() {
     // Cc mode ends here: the compose window's To box and address list take input again.
     if (forms::writeFormExists()) forms::writeForm()->CcWindowClosed();
     ClearCcList();
-    (void)settings::write(settings::keys::NUMBER35, Check1->isChecked() ? u"1"_s : u"0"_s);
+    (void)settings::write(settings::keys::ccHoverHelp, Check1->isChecked() ? u"1"_s : u"0"_s);
     client::state().setCcMode(0);
 }
 

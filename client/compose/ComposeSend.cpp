@@ -305,7 +305,8 @@ SendOutcome ComposeSend::run() {
         if (in_.fortune) m.body += fortuneBlock(random_.below(12) + 1);
 
         int keepNoHistory = 0;
-        host_.runBlocking([&] { keepNoHistory = settings::readInt(settings::keys::NUMBER14); });
+        host_.runBlocking(
+            [&] { keepNoHistory = settings::readInt(settings::keys::keepNoSentHistory); });
         if (keepNoHistory == 1 || keepNoHistory == 0) host_.keepNoHistory(keepNoHistory == 1);
 
         // The sent record goes in before the mail is handed over; the store is made

@@ -523,15 +523,15 @@ void WriteForm::load() {
     Combo1->fillPhrases();
     // The stored width is read but never shows: the open width replaces it below, so
     // only the stored height decides whether the design size stands in.
-    (void)settings::readInt(settings::keys::NUMBER23);
-    setStoredOuterSizeTwips(kOpenWidth, settings::readInt(settings::keys::NUMBER24), kOpenWidth,
-                            kDesignHeight);
+    (void)settings::readInt(settings::keys::composeWindowWidth);
+    setStoredOuterSizeTwips(kOpenWidth, settings::readInt(settings::keys::composeWindowHeight),
+                            kOpenWidth, kDesignHeight);
     Option2->setEnabled(true);
     forms::placeTwips(Text14, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
                       kHelpHeight);
     // A size the slider cannot show (a missing key reads 0) leaves the design size, so
     // that the next unload stores a size the window can take.
-    const int size = settings::readInt(settings::keys::NUMBER5);
+    const int size = settings::readInt(settings::keys::composeFontSize);
     Text10->setText(QString::number(size >= kFontMin && size <= kFontMax ? size : kFontDesign));
     HScroll1->setValue(Text10->text().toInt());
     untickBulk();
@@ -550,11 +550,11 @@ void WriteForm::unload() {
     forgetEarlierSends();
     client::state().setCcMode(0);
     Option2->setEnabled(true);
-    (void)settings::write(settings::keys::NUMBER5, Text10->text());
+    (void)settings::write(settings::keys::composeFontSize, Text10->text());
     setListBackground(Qt::white);
     ComposeListMode = kListLoaded;
-    (void)settings::write(settings::keys::NUMBER23, QString::number(outerWidthTwips()));
-    (void)settings::write(settings::keys::NUMBER24, QString::number(outerHeightTwips()));
+    (void)settings::write(settings::keys::composeWindowWidth, QString::number(outerWidthTwips()));
+    (void)settings::write(settings::keys::composeWindowHeight, QString::number(outerHeightTwips()));
 }
 
 void WriteForm::resizeEvent(QResizeEvent* event) {

@@ -89,7 +89,7 @@ void resetPetGrowth() {
                                                  "処理は次回起動より反映されます。"),
                                   QStringLiteral("確認")))
         return;
-    platform::Status s = settings::write(settings::keys::NUMBER28, QStringLiteral("0"));
+    platform::Status s = settings::write(settings::keys::growthCount, QStringLiteral("0"));
     if (s) s = refreshPetCopy();
     if (!s)
         platform::services().msgBox(

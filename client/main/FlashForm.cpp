@@ -15,6 +15,6 @@ bool flashFormExists() { return slot().exists(); }
 }  // namespace forms
 
 FlashForm::FlashForm()
-    : PageChoiceForm(QStringLiteral("イベントの選択"), 4230, 840, settings::keys::FlashPage) {
+    : PageChoiceForm(QStringLiteral("イベントの選択"), 4230, 840, settings::keys::newMailPage) {
     setObjectName(QStringLiteral("FlashForm"));
 }

@@ -89,8 +89,9 @@ QUrl HelpForm::pageAddress(const QString& page) {
 
 void HelpForm::load() {
     // The keys are missing until the window first closes: the design size stands in.
-    setStoredOuterSizeTwips(settings::readInt(keys::NUMBER11), settings::readInt(keys::NUMBER12),
-                            kDesignOuterWidthTwips, kDesignOuterHeightTwips);
+    setStoredOuterSizeTwips(settings::readInt(keys::helpWindowWidth),
+                            settings::readInt(keys::helpWindowHeight), kDesignOuterWidthTwips,
+                            kDesignOuterHeightTwips);
     // A hidden window gets its resize only when shown.
     Form_Resize();
     forms::centreOnScreen(this);
@@ -98,8 +99,8 @@ void HelpForm::load() {
 }
 
 void HelpForm::unload() {
-    (void)settings::write(keys::NUMBER11, QString::number(outerWidthTwips()));
-    (void)settings::write(keys::NUMBER12, QString::number(outerHeightTwips()));
+    (void)settings::write(keys::helpWindowWidth, QString::number(outerWidthTwips()));
+    (void)settings::write(keys::helpWindowHeight, QString::number(outerHeightTwips()));
 }
 
 void HelpForm::showTopic(const QString& page) {

@@ -117,7 +117,7 @@ void MainForm::tbToolBar_ButtonClick(const QString& key) {
         Label9_Click();
     } else if (key == u"Jyushin") {
         // The still picture shows while receiving when the standby view is the page.
-        if (settings::readInt(settings::keys::StandbyView) == 1) {
+        if (settings::readInt(settings::keys::standbyView) == 1) {
             Picture5->hide();
             WebBrowser1->hide();
             Image1->show();
@@ -190,7 +190,7 @@ void MainForm::switchStandbyView() {
         WebBrowser1->hide();
     }
     client::state().setStandbyView(toPage ? 1 : 0);
-    if (platform::Status s = settings::write(settings::keys::StandbyView,
+    if (platform::Status s = settings::write(settings::keys::standbyView,
                                              QString::number(client::state().standbyView()));
         !s)
         platform::services().msgBox(QStringLiteral("この設定を保存できませんでした。\n") +
@@ -225,7 +225,7 @@ void MainForm::chooseBackgroundPicture() {
     }
     Image1->setPixmap(picture);
     client::state().setBackground(file);
-    if (platform::Status s = settings::write(settings::keys::NAME22, file); !s)
+    if (platform::Status s = settings::write(settings::keys::backgroundPicture, file); !s)
         platform::services().msgBox(QStringLiteral("背景画の設定を保存できませんでした。\n") +
                                     s.message());
 }

@@ -100,8 +100,8 @@ class WindowHost : public receive::ReceiveHost {
 // The login, read anew from its file; a login given with "OK" but not saved
 // stands in when the file holds none or its password cannot be recovered.
 void readLogin(QString& user, QString& password) {
-    user = settings::readText(keys::PopUserIdKey);
-    const QString storedPassword = settings::readText(keys::PopPasswordKey);
+    user = settings::readText(keys::popUserId);
+    const QString storedPassword = settings::readText(keys::popPassword);
     password = secrets::recoverPopPassword(storedPassword).value_or(QString());
     const bool nothingStored = user.isEmpty() && storedPassword.isEmpty();
     const bool unreadable = !storedPassword.isEmpty() && password.isEmpty();
@@ -188,7 +188,7 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
     const int n = out.n;
     // The growth count goes on from the value written last.
     const int grown = client::state().growthCount() + (n > 0 ? out.handled : 0);
-    if (platform::Status s = settings::write(keys::NUMBER28, QString::number(grown)); s)
+    if (platform::Status s = settings::write(keys::growthCount, QString::number(grown)); s)
         client::state().setGrowthCount(grown);
     else
         platform::services().msgBox(QStringLiteral("受信件数を保存できませんでした。\n") +
@@ -237,7 +237,7 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
                        .arg(out.unreadable),
                    1000);
     // The standby view comes back; the memory list goes.
-    if (settings::readInt(keys::StandbyView) == 1) {
+    if (settings::readInt(keys::standbyView) == 1) {
         Picture5->show();
         WebBrowser1->show();
         Image1->hide();

@@ -81,7 +81,7 @@ void MainForm::load() {
     // The count bars wait for a receive session; the picture area shows the standby view.
     Picture2->hide();
     Picture4->hide();
-    const int standby = settings::readInt(keys::StandbyView);
+    const int standby = settings::readInt(keys::standbyView);
     client::state().setStandbyView(standby);
     if (standby == 1) {
         Picture5->show();
@@ -95,7 +95,7 @@ void MainForm::load() {
     }
 
     // The growth count, and the pet fish's copy of the settings.
-    client::state().setGrowthCount(settings::readInt(keys::NUMBER28));
+    client::state().setGrowthCount(settings::readInt(keys::growthCount));
     // The fish keeps its old copy when a new one cannot be written; it grows late then.
     (void)accessories::refreshPetCopy();
 
@@ -121,11 +121,11 @@ void MainForm::load() {
     timeLabel1->setText(QStringLiteral("0"));
     Command3->hide();
     // The kept switch is written back as the number it starts with.
-    const int keptSwitch = settings::readInt(keys::NUMBER13);
+    const int keptSwitch = settings::readInt(keys::keptSwitch);
     client::state().setKeptSwitch(keptSwitch);
-    (void)settings::write(keys::NUMBER13, QString::number(keptSwitch));
-    client::state().setKeptText(settings::readText(keys::NAME8));
-    tickBy(Check1, settings::readInt(keys::NUMBER7));
+    (void)settings::write(keys::keptSwitch, QString::number(keptSwitch));
+    client::state().setKeptText(settings::readText(keys::keptText));
+    tickBy(Check1, settings::readInt(keys::showHoverHelp));
 
     // The counts of the received, sent and VIP stores; missing stores are created empty.
     RefreshStoreCounts();
@@ -154,14 +154,14 @@ void MainForm::load() {
     forms::setForm()->ShowAccount();
 
     // The start-up password keeps the window hidden until it is given.
-    client::state().setStartupPasswordHash(settings::readText(keys::NAME10));
+    client::state().setStartupPasswordHash(settings::readText(keys::startupPassword));
     const bool locked = !client::state().startupPasswordHash().isEmpty();
     if (locked) forms::kidouForm()->show();
 
     // What follows new mail, and the still picture.
-    tickBy(Check5, settings::readInt(keys::NUMBER30));
-    tickBy(Check6, settings::readInt(keys::NUMBER31));
-    const QString background = settings::readText(keys::NAME22);
+    tickBy(Check5, settings::readInt(keys::openVipRoomOnVipMail));
+    tickBy(Check6, settings::readInt(keys::showArrivalPageOnNewMail));
+    const QString background = settings::readText(keys::backgroundPicture);
     // The window keeps its design size in every case: its client area is fixed.
     QPixmap picture = readPicture(background);
     if (picture.isNull()) picture.load(QStringLiteral(":/pictures/standby.png"));
@@ -212,12 +212,12 @@ bool MainForm::queryUnload() {
 }
 
 void MainForm::unload() {
-    (void)settings::write(keys::NAME8, client::state().keptText());
-    (void)settings::write(keys::NUMBER7,
+    (void)settings::write(keys::keptText, client::state().keptText());
+    (void)settings::write(keys::showHoverHelp,
                           Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    (void)settings::write(keys::NUMBER30,
+    (void)settings::write(keys::openVipRoomOnVipMail,
                           Check5->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    (void)settings::write(keys::NUMBER31,
+    (void)settings::write(keys::showArrivalPageOnNewMail,
                           Check6->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     // A session still running on the worker thread keeps its connection: it ends
     // with the process, without QUIT, so nothing is deleted on the server, and

@@ -95,19 +95,20 @@ MemoryForm::MemoryForm() {
 }
 
 void MemoryForm::readSwitches() {
-    client::state().setCleanBeforeReceiving(settings::readInt(keys::NUMBER33) == 1);
-    client::state().setCleanWhenMemoryLow(settings::readInt(keys::NUMBER34) == 1);
+    client::state().setCleanBeforeReceiving(settings::readInt(keys::cleanMemoryBeforeReceiving) ==
+                                            1);
+    client::state().setCleanWhenMemoryLow(settings::readInt(keys::cleanMemoryWhenLow) == 1);
 }
 
 bool MemoryForm::cleansAtStart() const { return Check1->isChecked(); }
 
 void MemoryForm::load() {
     forms::centreOnScreen(this);
-    Check1->setChecked(settings::readInt(keys::NUMBER32) == 1);
+    Check1->setChecked(settings::readInt(keys::cleanMemoryAtStart) == 1);
     readSwitches();
-    Check4->setChecked(settings::readInt(keys::DlgVisble) == 1);
+    Check4->setChecked(settings::readInt(keys::showCleanerProgress) == 1);
     // The bar keeps to its range: a stored value beyond 100 shows (and is saved) as 100.
-    HScroll1->setValue(settings::readInt(keys::ClearMemory));
+    HScroll1->setValue(settings::readInt(keys::memoryShareToClean));
     // Set here too: at 0 the bar does not move, so its handler does not run.
     Text1->setText(QString::number(HScroll1->value()));
 }
@@ -124,11 +125,12 @@ void MemoryForm::unload() {
         failedFiles << key.file;
         failed << settings::filePath(key.file) + u'\n' + s.message();
     };
-    save(keys::NUMBER32, onOrEmpty(Check1));
-    save(keys::NUMBER33, onOrEmpty(Check2));
-    save(keys::NUMBER34, onOrEmpty(Check3));
-    save(keys::DlgVisble, Check4->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    save(keys::ClearMemory, QString::number(HScroll1->value()));
+    save(keys::cleanMemoryAtStart, onOrEmpty(Check1));
+    save(keys::cleanMemoryBeforeReceiving, onOrEmpty(Check2));
+    save(keys::cleanMemoryWhenLow, onOrEmpty(Check3));
+    save(keys::showCleanerProgress,
+         Check4->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    save(keys::memoryShareToClean, QString::number(HScroll1->value()));
     // Once closed, the switches in force are those stored, as a window opened anew reads them.
     readSwitches();
     // The window closes all the same; the user learns that the options were not kept.

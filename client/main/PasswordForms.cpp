@@ -97,8 +97,8 @@ void KojinForm::Command1_Click() {
     // Only a hash is kept; the confirmation is the same password, kept the same way.
     const platform::Result<QString> stored = secrets::hashStartupPassword(Text1->text());
     platform::Status saved = stored.status();
-    if (saved) saved = settings::write(keys::NAME10, stored.value());
-    if (saved) saved = settings::write(keys::NAME11, stored.value());
+    if (saved) saved = settings::write(keys::startupPassword, stored.value());
+    if (saved) saved = settings::write(keys::startupPasswordConfirmation, stored.value());
     if (!saved) {
         platform::services().msgBox(QStringLiteral("パスワードを保存できませんでした。\n") +
                                     saved.message());

@@ -180,10 +180,10 @@ void SetForm::load() {
     SSTab1->setCurrentIndex(2);
     forms::centreOnScreen(this);
 
-    IdText->setText(settings::readText(keys::PopUserIdKey));
+    IdText->setText(settings::readText(keys::popUserId));
     // A password that can no longer be recovered counts as none: the user is asked again.
     PassText->setText(
-        secrets::recoverPopPassword(settings::readText(keys::PopPasswordKey)).value_or(QString()));
+        secrets::recoverPopPassword(settings::readText(keys::popPassword)).value_or(QString()));
     readStoredOptions();
     ShowAccount();
     if (Text6->text().toInt() > 0) Check2->setEnabled(false);
@@ -192,12 +192,12 @@ void SetForm::load() {
 
 void SetForm::readStoredOptions() {
     client::ClientState& state = client::state();
-    state.setDisplayName(settings::readText(keys::NAME9));
-    state.setVipAddress(settings::readText(keys::NAME12));
-    state.setKeepNoHistory(settings::readInt(keys::NUMBER14) == 1);
-    state.setHangUpAfterReceiving(settings::readInt(keys::NUMBER15) == 1);
-    state.setCheckIntervalText(QString::number(settings::readInt(keys::NUMBER16)));
-    state.setShowOnNewMail(settings::readInt(keys::NUMBER18) == 1);
+    state.setDisplayName(settings::readText(keys::senderDisplayName));
+    state.setVipAddress(settings::readText(keys::vipSenderAddress));
+    state.setKeepNoHistory(settings::readInt(keys::keepNoSentHistory) == 1);
+    state.setHangUpAfterReceiving(settings::readInt(keys::hangUpAfterReceiving) == 1);
+    state.setCheckIntervalText(QString::number(settings::readInt(keys::checkIntervalMinutes)));
+    state.setShowOnNewMail(settings::readInt(keys::showOnNewMail) == 1);
 }
 
 void SetForm::unload() {
@@ -209,12 +209,12 @@ void SetForm::unload() {
         const char16_t* field;  // the name of a typed text, null for a switch or the number
     };
     const Value values[] = {
-        {keys::NAME9, Text2->text(), u"差出人の表示名"},
-        {keys::NUMBER14, switchText(Check1), nullptr},
-        {keys::NUMBER15, switchText(Check2), nullptr},
-        {keys::NUMBER16, Text6->text(), nullptr},
-        {keys::NUMBER18, switchText(Check4), nullptr},
-        {keys::NAME12, Text3->text(), u"VIPアドレス"},
+        {keys::senderDisplayName, Text2->text(), u"差出人の表示名"},
+        {keys::keepNoSentHistory, switchText(Check1), nullptr},
+        {keys::hangUpAfterReceiving, switchText(Check2), nullptr},
+        {keys::checkIntervalMinutes, Text6->text(), nullptr},
+        {keys::showOnNewMail, switchText(Check4), nullptr},
+        {keys::vipSenderAddress, Text3->text(), u"VIPアドレス"},
     };
     // Once closed, the options in force are those stored, as a window opened anew reads
     // them: a value that was not stored is not used either.
@@ -269,11 +269,11 @@ void SetForm::Command6_Click() {
             stored = secrets::protectPopPassword(PassText->text());
             saved = stored.status();
         }
-        if (saved) saved = settings::write(keys::PopUserIdKey, IdText->text());
-        if (saved) saved = settings::write(keys::PopPasswordKey, stored.value());
-        if (saved) saved = settings::write(keys::PopLoginSavedKey, QStringLiteral("1"));
+        if (saved) saved = settings::write(keys::popUserId, IdText->text());
+        if (saved) saved = settings::write(keys::popPassword, stored.value());
+        if (saved) saved = settings::write(keys::popLoginSaved, QStringLiteral("1"));
     } else {
-        saved = settings::write(keys::PopLoginSavedKey, QStringLiteral("0"));
+        saved = settings::write(keys::popLoginSaved, QStringLiteral("0"));
     }
     if (!saved)
         platform::services().msgBox(QStringLiteral("IDとパスワードを保存できませんでした。\n") +

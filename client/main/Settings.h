@@ -64,63 +64,64 @@ platform::Status write(const Key& key, const QString& value);
 platform::Status storable(const QString& field, const QString& value);
 
 namespace keys {
+// Each key by what it holds, beside its file, section and the name it has in that file; the
+// names in the files never change, so that files written by any version read alike.
 inline constexpr const char16_t* kExeIni = u"EXEINI";
+inline constexpr const char16_t* kSetting = u"Setting";
+// clang-format off
 // ini.ini
-inline constexpr Key NUMBER5 = intKey(File::Ini, kExeIni, u"NUMBER5");    // compose font size
-inline constexpr Key NUMBER6 = intKey(File::Ini, kExeIni, u"NUMBER6");    // reply font size
-inline constexpr Key NUMBER7 = intKey(File::Ini, kExeIni, u"NUMBER7");    // hover help on
-inline constexpr Key NUMBER9 = intKey(File::Ini, kExeIni, u"NUMBER9");    // list window width
-inline constexpr Key NUMBER10 = intKey(File::Ini, kExeIni, u"NUMBER10");  // list window height
-inline constexpr Key NUMBER11 = intKey(File::Ini, kExeIni, u"NUMBER11");  // help window width
-inline constexpr Key NUMBER12 = intKey(File::Ini, kExeIni, u"NUMBER12");  // help window height
-inline constexpr Key NUMBER13 = intKey(File::Ini, kExeIni, u"NUMBER13");  // hidden Check2
-inline constexpr Key NUMBER14 = intKey(File::Ini, kExeIni, u"NUMBER14");  // keep no sent history
-inline constexpr Key NUMBER15 = intKey(File::Ini, kExeIni, u"NUMBER15");  // hang up after receiving
-inline constexpr Key NUMBER16 = intKey(File::Ini, kExeIni, u"NUMBER16");  // check interval, minutes
-inline constexpr Key NUMBER18 = intKey(File::Ini, kExeIni, u"NUMBER18");  // show on new mail
-inline constexpr Key NUMBER19 = intKey(File::Ini, kExeIni, u"NUMBER19");  // reply window width
-inline constexpr Key NUMBER20 = intKey(File::Ini, kExeIni, u"NUMBER20");  // reply window height
-inline constexpr Key NUMBER21 = intKey(File::Ini, kExeIni, u"NUMBER21");  // attachment window width
-inline constexpr Key NUMBER22 =
-    intKey(File::Ini, kExeIni, u"NUMBER22");  // attachment window height
-inline constexpr Key NUMBER23 = intKey(File::Ini, kExeIni, u"NUMBER23");  // compose window width
-inline constexpr Key NUMBER24 = intKey(File::Ini, kExeIni, u"NUMBER24");  // compose window height
-inline constexpr Key NUMBER28 = intKey(File::Ini, kExeIni, u"NUMBER28");  // dizizod growth count
-inline constexpr Key NUMBER29 = intKey(File::Ini, kExeIni, u"NUMBER29");  // list closes after reply
-inline constexpr Key NUMBER30 =
-    intKey(File::Ini, kExeIni, u"NUMBER30");  // open VIP room on VIP mail
-inline constexpr Key NUMBER31 =
-    intKey(File::Ini, kExeIni, u"NUMBER31");  // arrival page on new mail
-inline constexpr Key NUMBER32 = intKey(File::Ini, kExeIni, u"NUMBER32");  // clean memory at start
-inline constexpr Key NUMBER33 = intKey(File::Ini, kExeIni, u"NUMBER33");  // clean before receiving
-inline constexpr Key NUMBER34 =
-    intKey(File::Ini, kExeIni, u"NUMBER34");  // clean when memory is low
-inline constexpr Key NUMBER35 = intKey(File::Ini, kExeIni, u"NUMBER35");  // Cc help switch
-inline constexpr Key NAME8 = markerKey(File::Ini, kExeIni, u"NAME8");     // hidden Text1
-inline constexpr Key NAME9 = textKey(File::Ini, kExeIni, u"NAME9");       // sender display name
-inline constexpr Key NAME10 = textKey(File::Ini, kExeIni, u"NAME10");     // start-up password
-inline constexpr Key NAME11 = textKey(File::Ini, kExeIni, u"NAME11");     // its confirmation
-inline constexpr Key NAME12 = textKey(File::Ini, kExeIni, u"NAME12");     // VIP sender address
-inline constexpr Key NAME22 = textKey(File::Ini, kExeIni, u"NAME22");     // background picture
+inline constexpr Key composeFontSize             = intKey(File::Ini, kExeIni, u"NUMBER5");
+inline constexpr Key replyFontSize               = intKey(File::Ini, kExeIni, u"NUMBER6");
+inline constexpr Key showHoverHelp               = intKey(File::Ini, kExeIni, u"NUMBER7");   // "説明表示"
+inline constexpr Key listWindowWidth             = intKey(File::Ini, kExeIni, u"NUMBER9");   // twips
+inline constexpr Key listWindowHeight            = intKey(File::Ini, kExeIni, u"NUMBER10");
+inline constexpr Key helpWindowWidth             = intKey(File::Ini, kExeIni, u"NUMBER11");
+inline constexpr Key helpWindowHeight            = intKey(File::Ini, kExeIni, u"NUMBER12");
+inline constexpr Key keptSwitch                  = intKey(File::Ini, kExeIni, u"NUMBER13");  // nothing depends on it
+inline constexpr Key keepNoSentHistory           = intKey(File::Ini, kExeIni, u"NUMBER14");  // "送信履歴を残さない"
+inline constexpr Key hangUpAfterReceiving        = intKey(File::Ini, kExeIni, u"NUMBER15");
+inline constexpr Key checkIntervalMinutes        = intKey(File::Ini, kExeIni, u"NUMBER16");  // 0: no automatic check
+inline constexpr Key showOnNewMail               = intKey(File::Ini, kExeIni, u"NUMBER18");  // from the task tray
+inline constexpr Key replyWindowWidth            = intKey(File::Ini, kExeIni, u"NUMBER19");
+inline constexpr Key replyWindowHeight           = intKey(File::Ini, kExeIni, u"NUMBER20");
+inline constexpr Key attachmentWindowWidth       = intKey(File::Ini, kExeIni, u"NUMBER21");
+inline constexpr Key attachmentWindowHeight      = intKey(File::Ini, kExeIni, u"NUMBER22");
+inline constexpr Key composeWindowWidth          = intKey(File::Ini, kExeIni, u"NUMBER23");
+inline constexpr Key composeWindowHeight         = intKey(File::Ini, kExeIni, u"NUMBER24");
+inline constexpr Key growthCount                 = intKey(File::Ini, kExeIni, u"NUMBER28");  // the dizizod's, mails received
+inline constexpr Key closeListAfterReply         = intKey(File::Ini, kExeIni, u"NUMBER29");
+inline constexpr Key openVipRoomOnVipMail        = intKey(File::Ini, kExeIni, u"NUMBER30");
+inline constexpr Key showArrivalPageOnNewMail    = intKey(File::Ini, kExeIni, u"NUMBER31");
+inline constexpr Key cleanMemoryAtStart          = intKey(File::Ini, kExeIni, u"NUMBER32");
+inline constexpr Key cleanMemoryBeforeReceiving  = intKey(File::Ini, kExeIni, u"NUMBER33");
+inline constexpr Key cleanMemoryWhenLow          = intKey(File::Ini, kExeIni, u"NUMBER34");
+inline constexpr Key ccHoverHelp                 = intKey(File::Ini, kExeIni, u"NUMBER35");  // the Cc window's
+inline constexpr Key keptText                    = markerKey(File::Ini, kExeIni, u"NAME8");  // nothing depends on it
+inline constexpr Key senderDisplayName           = textKey(File::Ini, kExeIni, u"NAME9");
+inline constexpr Key startupPassword             = textKey(File::Ini, kExeIni, u"NAME10");   // kept as a hash
+inline constexpr Key startupPasswordConfirmation = textKey(File::Ini, kExeIni, u"NAME11");
+inline constexpr Key vipSenderAddress            = textKey(File::Ini, kExeIni, u"NAME12");
+inline constexpr Key backgroundPicture           = textKey(File::Ini, kExeIni, u"NAME22");   // full path
 // iniIdPass.ini
-inline constexpr Key PopUserIdKey = textKey(File::IdPass, kExeIni, u"NAME");
-inline constexpr Key PopPasswordKey = textKey(File::IdPass, kExeIni, u"NAME2");
-inline constexpr Key PopLoginSavedKey = textKey(File::IdPass, kExeIni, u"NAME3");
+inline constexpr Key popUserId                   = textKey(File::IdPass, kExeIni, u"NAME");
+inline constexpr Key popPassword                 = textKey(File::IdPass, kExeIni, u"NAME2");  // kept encrypted
+inline constexpr Key popLoginSaved               = textKey(File::IdPass, kExeIni, u"NAME3");
 // FStay.ini, Flash.ini, Stay.ini, Vip.ini
-inline constexpr Key StandbyView = intKey(File::FStay, kExeIni, u"NUMBER");
-inline constexpr Key FlashPage = markerKey(File::Flash, kExeIni, u"NAME");
-inline constexpr Key StayPage = markerKey(File::Stay, kExeIni, u"NAME");
-inline constexpr Key VipPage = markerKey(File::Vip, kExeIni, u"NAME");
-inline constexpr Key VipPageOn = markerKey(File::Vip, kExeIni, u"NAME2");
-// newini.ini
-inline constexpr Key FontBold = markerKey(File::NewIni, kExeIni, u"NAME");
-inline constexpr Key FontItalic = markerKey(File::NewIni, kExeIni, u"NAME2");
-inline constexpr Key FontSize = markerKey(File::NewIni, kExeIni, u"NAME3");
-inline constexpr Key FontStrikeout = markerKey(File::NewIni, kExeIni, u"NAME4");
-inline constexpr Key FontUnderline = markerKey(File::NewIni, kExeIni, u"NAME5");
+inline constexpr Key standbyView                 = intKey(File::FStay, kExeIni, u"NUMBER");   // 1: the standby page
+inline constexpr Key newMailPage                 = markerKey(File::Flash, kExeIni, u"NAME");
+inline constexpr Key standbyPage                 = markerKey(File::Stay, kExeIni, u"NAME");
+inline constexpr Key vipPage                     = markerKey(File::Vip, kExeIni, u"NAME");
+inline constexpr Key showVipPage                 = markerKey(File::Vip, kExeIni, u"NAME2");
+// newini.ini: the list window's body font
+inline constexpr Key listFontBold                = markerKey(File::NewIni, kExeIni, u"NAME");
+inline constexpr Key listFontItalic              = markerKey(File::NewIni, kExeIni, u"NAME2");
+inline constexpr Key listFontSize                = markerKey(File::NewIni, kExeIni, u"NAME3");
+inline constexpr Key listFontStrikeout           = markerKey(File::NewIni, kExeIni, u"NAME4");
+inline constexpr Key listFontUnderline           = markerKey(File::NewIni, kExeIni, u"NAME5");
 // Sivraker.ini
-inline constexpr Key DlgVisble = intKey(File::Sivraker, u"Setting", u"DlgVisble");
-inline constexpr Key ClearMemory = intKey(File::Sivraker, u"Setting", u"ClearMemory");
+inline constexpr Key showCleanerProgress         = intKey(File::Sivraker, kSetting, u"DlgVisble");
+inline constexpr Key memoryShareToClean          = intKey(File::Sivraker, kSetting, u"ClearMemory");  // percent
+// clang-format on
 }  // namespace keys
 
 }  // namespace settings

@@ -15,6 +15,7 @@ bool stayFormExists() { return slot().exists(); }
 }  // namespace forms
 
 StayForm::StayForm()
-    : PageChoiceForm(QStringLiteral("待ち受け用フラッシュ"), 4245, 840, settings::keys::StayPage) {
+    : PageChoiceForm(QStringLiteral("待ち受け用フラッシュ"), 4245, 840,
+                     settings::keys::standbyPage) {
     setObjectName(QStringLiteral("StayForm"));
 }

@@ -31,7 +31,7 @@ bool vipFlashFormExists() { return slot().exists(); }
 }  // namespace forms
 
 VipFlashForm::VipFlashForm()
-    : PageChoiceForm(QStringLiteral("VIP用フラッシュ画像の選択"), 4155, 1995, keys::VipPage) {
+    : PageChoiceForm(QStringLiteral("VIP用フラッシュ画像の選択"), 4155, 1995, keys::vipPage) {
     setObjectName(QStringLiteral("VipFlashForm"));
 
     // Only the box shows: the label beside it says what it does.
@@ -61,12 +61,12 @@ VipFlashForm::VipFlashForm()
 
 void VipFlashForm::load() {
     PageChoiceForm::load();
-    Check1->setChecked(readsAsOne(settings::readText(keys::VipPageOn)));
+    Check1->setChecked(readsAsOne(settings::readText(keys::showVipPage)));
 }
 
 platform::Status VipFlashForm::saveChoice() {
     const platform::Status page = PageChoiceForm::saveChoice();
     if (!page.ok()) return page;
-    return settings::write(keys::VipPageOn,
+    return settings::write(keys::showVipPage,
                            Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     // The settings window and the receive session hold the POP password.
     secrets::keepOutOfCoreFiles();
     // The standby page is the one page that can show at start.
-    platform::prepareApplication(settings::readInt(settings::keys::StandbyView) == 1);
+    platform::prepareApplication(settings::readInt(settings::keys::standbyView) == 1);
     QApplication app(argc, argv);
     platform::setUpApplication(app);
     // Loading the main window is the start-up; it shows the window itself, or

@@ -155,16 +155,16 @@ void TenpFoldForm::load() {
     // that side of the design.
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize room = s ? s->availableGeometry().size() : QSize(INT_MAX, INT_MAX);
-    const int width = settings::readInt(keys::NUMBER21);
-    const int height = settings::readInt(keys::NUMBER22);
+    const int width = settings::readInt(keys::attachmentWindowWidth);
+    const int height = settings::readInt(keys::attachmentWindowHeight);
     setOuterSizeTwips(usable(width, room.width()) ? width : kDesignOuterWidthTwips,
                       usable(height, room.height()) ? height : kDesignOuterHeightTwips);
     forms::centreOnScreen(this);
 }
 
 void TenpFoldForm::unload() {
-    (void)settings::write(keys::NUMBER21, QString::number(outerWidthTwips()));
-    (void)settings::write(keys::NUMBER22, QString::number(outerHeightTwips()));
+    (void)settings::write(keys::attachmentWindowWidth, QString::number(outerWidthTwips()));
+    (void)settings::write(keys::attachmentWindowHeight, QString::number(outerHeightTwips()));
 }
 
 void TenpFoldForm::fillList() {

@@ -338,8 +338,9 @@ void TyakuForm::buildReadingArea() {
 }
 
 void TyakuForm::load() {
-    setStoredOuterSizeTwips(settings::readInt(keys::NUMBER9), settings::readInt(keys::NUMBER10),
-                            kDesignOuterWidthTwips, kDesignOuterHeightTwips);
+    setStoredOuterSizeTwips(settings::readInt(keys::listWindowWidth),
+                            settings::readInt(keys::listWindowHeight), kDesignOuterWidthTwips,
+                            kDesignOuterHeightTwips);
     // A hidden window gets its resize only when shown; the columns below need the
     // list's width now.
     Form_Resize();
@@ -348,7 +349,7 @@ void TyakuForm::load() {
     forms::placeTwips(Text4, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
                       kHelpHeight);
 
-    const int closeAfterReply = settings::readInt(keys::NUMBER29);
+    const int closeAfterReply = settings::readInt(keys::closeListAfterReply);
     if (closeAfterReply == 1)
         Check1->setChecked(true);
     else if (closeAfterReply == 0)
@@ -386,21 +387,22 @@ void TyakuForm::applyBodyFont() {
     // key) or that no font can take keeps the designed font, without a word: the file
     // exists only once a font was chosen.
     QFont f = rtfEd->font();
-    if (const auto bold = fontSwitch(settings::readText(keys::FontBold))) f.setBold(*bold);
-    if (const auto italic = fontSwitch(settings::readText(keys::FontItalic))) f.setItalic(*italic);
-    if (const auto points = fontPoints(settings::readText(keys::FontSize)))
+    if (const auto bold = fontSwitch(settings::readText(keys::listFontBold))) f.setBold(*bold);
+    if (const auto italic = fontSwitch(settings::readText(keys::listFontItalic)))
+        f.setItalic(*italic);
+    if (const auto points = fontPoints(settings::readText(keys::listFontSize)))
         f.setPointSizeF(*points);
-    if (const auto strike = fontSwitch(settings::readText(keys::FontStrikeout)))
+    if (const auto strike = fontSwitch(settings::readText(keys::listFontStrikeout)))
         f.setStrikeOut(*strike);
-    if (const auto underline = fontSwitch(settings::readText(keys::FontUnderline)))
+    if (const auto underline = fontSwitch(settings::readText(keys::listFontUnderline)))
         f.setUnderline(*underline);
     rtfEd->setFont(f);
 }
 
 void TyakuForm::unload() {
-    (void)settings::write(keys::NUMBER9, QString::number(outerWidthTwips()));
-    (void)settings::write(keys::NUMBER10, QString::number(outerHeightTwips()));
-    (void)settings::write(keys::NUMBER29, Check1->isChecked() ? u"1"_s : u"0"_s);
+    (void)settings::write(keys::listWindowWidth, QString::number(outerWidthTwips()));
+    (void)settings::write(keys::listWindowHeight, QString::number(outerHeightTwips()));
+    (void)settings::write(keys::closeListAfterReply, Check1->isChecked() ? u"1"_s : u"0"_s);
 }
 
 void TyakuForm::resizeEvent(QResizeEvent* event) {

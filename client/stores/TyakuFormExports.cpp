@@ -55,11 +55,11 @@ void TyakuForm::ChooseBodyFont() {
     const QFont f = rtfEd->font();
     const double points = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 0.75;
     const std::pair<const settings::Key&, QString> values[] = {
-        {settings::keys::FontBold, onOff(f.bold())},
-        {settings::keys::FontItalic, onOff(f.italic())},
-        {settings::keys::FontSize, QString::number(points)},
-        {settings::keys::FontStrikeout, onOff(f.strikeOut())},
-        {settings::keys::FontUnderline, onOff(f.underline())},
+        {settings::keys::listFontBold, onOff(f.bold())},
+        {settings::keys::listFontItalic, onOff(f.italic())},
+        {settings::keys::listFontSize, QString::number(points)},
+        {settings::keys::listFontStrikeout, onOff(f.strikeOut())},
+        {settings::keys::listFontUnderline, onOff(f.underline())},
     };
     for (const auto& [key, value] : values) {
         if (platform::Status s = settings::write(key, value); !s) {

@@ -123,7 +123,7 @@ class ComposeSendTest : public testing_support::ProgramFolderTest {
     }
 
     void keepNoHistory(const QString& value) {
-        ASSERT_TRUE(settings::write(settings::keys::NUMBER14, value));
+        ASSERT_TRUE(settings::write(settings::keys::keepNoSentHistory, value));
     }
 
     SendSnapshot snapshot(SendMode mode = SendMode::Single) const {

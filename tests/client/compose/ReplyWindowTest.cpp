@@ -86,9 +86,9 @@ TEST_F(ReplyWindow, TheReplyButtonFillsSubjectSenderAndTheStoredBody) {
 }
 
 TEST_F(ReplyWindow, LoadAndCloseKeepFontSizeAndWindowSize) {
-    ASSERT_TRUE(settings::write(settings::keys::NUMBER6, u"12"_s));
-    ASSERT_TRUE(settings::write(settings::keys::NUMBER19, u"9000"_s));
-    ASSERT_TRUE(settings::write(settings::keys::NUMBER20, u"6000"_s));
+    ASSERT_TRUE(settings::write(settings::keys::replyFontSize, u"12"_s));
+    ASSERT_TRUE(settings::write(settings::keys::replyWindowWidth, u"9000"_s));
+    ASSERT_TRUE(settings::write(settings::keys::replyWindowHeight, u"6000"_s));
     BackForm* b = forms::backForm();
     EXPECT_EQ(b->Text10->text(), u"12"_s);
     EXPECT_EQ(b->rtfEd->font().pointSize(), 12);

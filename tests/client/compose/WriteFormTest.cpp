@@ -101,9 +101,9 @@ class ComposeWindow : public testing_support::ClientTest {
 };
 
 TEST_F(ComposeWindow, LoadTakesTheStoredHeightAndFontSizeAndOpensAtFullWidth) {
-    store(settings::keys::NUMBER5, 12);
-    store(settings::keys::NUMBER23, 5000);
-    store(settings::keys::NUMBER24, 9000);
+    store(settings::keys::composeFontSize, 12);
+    store(settings::keys::composeWindowWidth, 5000);
+    store(settings::keys::composeWindowHeight, 9000);
     WriteForm* f = forms::writeForm();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(f->windowTitle(), u"新規作成・送信 （フォームのストレッチ、最大化が可能です）"_s);
@@ -140,8 +140,8 @@ TEST_F(ComposeWindow, TheStoredWidthNeverShowsAndAMissingHeightTakesTheDesignHei
     const Case cases[] = {{0, 9000, 9000}, {30000, 7000, 7000}, {9700, 0, 8400}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        store(settings::keys::NUMBER23, c.width);
-        store(settings::keys::NUMBER24, c.height);
+        store(settings::keys::composeWindowWidth, c.width);
+        store(settings::keys::composeWindowHeight, c.height);
         WriteForm* f = forms::writeForm();
         EXPECT_EQ(f->outerWidthTwips(), 9700);
         EXPECT_EQ(f->outerHeightTwips(), c.shownHeight);
@@ -153,7 +153,7 @@ TEST_F(ComposeWindow, AFontSizeTheSliderCannotShowLeavesTheDesignSize) {
     const std::pair<int, int> cases[] = {{0, 9}, {7, 9}, {8, 8}, {24, 24}, {25, 9}};
     for (const auto& [stored, shown] : cases) {
         SCOPED_TRACE(stored);
-        store(settings::keys::NUMBER5, stored);
+        store(settings::keys::composeFontSize, stored);
         WriteForm* f = forms::writeForm();
         EXPECT_EQ(f->HScroll1->value(), shown);
         EXPECT_EQ(f->Text10->text(), QString::number(shown));
@@ -162,7 +162,7 @@ TEST_F(ComposeWindow, AFontSizeTheSliderCannotShowLeavesTheDesignSize) {
 }
 
 TEST_F(ComposeWindow, UnloadWritesSizeAndFontAsPlainNumbers) {
-    store(settings::keys::NUMBER23, 1234);
+    store(settings::keys::composeWindowWidth, 1234);
     WriteForm* f = open();
     f->setOuterSizeTwips(9700, 8000);
     f->HScroll1->setValue(14);
@@ -177,7 +177,7 @@ TEST_F(ComposeWindow, UnloadWritesSizeAndFontAsPlainNumbers) {
     EXPECT_TRUE(written.contains(u"NUMBER5=14"_s)) << written.toStdString();
     EXPECT_TRUE(written.contains(u"NUMBER23=9700"_s)) << written.toStdString();
     EXPECT_TRUE(written.contains(u"NUMBER24=8000"_s)) << written.toStdString();
-    EXPECT_EQ(settings::readInt(settings::keys::NUMBER24), 8000);
+    EXPECT_EQ(settings::readInt(settings::keys::composeWindowHeight), 8000);
 
     WriteForm* again = forms::writeForm();
     EXPECT_EQ(again->outerWidthTwips(), 9700);

@@ -648,7 +648,7 @@ TEST_F(MainWindow, APipeIsNoBackgroundPictureAndIsNeverWaitedFor) {
     delete f;
 
     // One stored before it became a pipe: the start shows the built-in picture.
-    ASSERT_TRUE(settings::write(settings::keys::NAME22, pipe));
+    ASSERT_TRUE(settings::write(settings::keys::backgroundPicture, pipe));
     EXPECT_EQ(forms::mainForm()->Image1->pixmap().size(), QSize(401, 300));
 }
 

@@ -19,15 +19,16 @@ TEST_F(Settings, KeysReadWithTheirDefaults) {
     writeBytes(
         data(QStringLiteral("ini.ini")),
         "[EXEINI]\r\nNUMBER16=5\r\nNUMBER32=\r\nNAME8=\r\nNAME10=\r\nNAME12=vip@example.jp\r\n");
-    EXPECT_EQ(settings::readInt(keys::NUMBER16), 5);
-    EXPECT_EQ(settings::readInt(keys::NUMBER32), 0);
-    EXPECT_EQ(settings::readInt(keys::NUMBER7), 0);
-    EXPECT_EQ(settings::readText(keys::NAME8), QStringLiteral("GetPPSErr"))
+    EXPECT_EQ(settings::readInt(keys::checkIntervalMinutes), 5);
+    EXPECT_EQ(settings::readInt(keys::cleanMemoryAtStart), 0);
+    EXPECT_EQ(settings::readInt(keys::showHoverHelp), 0);
+    EXPECT_EQ(settings::readText(keys::keptText), QStringLiteral("GetPPSErr"))
         << "empty reads as the marker";
-    EXPECT_EQ(settings::readText(keys::NAME10), QString()) << "empty means no password";
-    EXPECT_EQ(settings::readText(keys::NAME11), QString()) << "missing gives the empty default";
-    EXPECT_EQ(settings::readText(keys::NAME12), QStringLiteral("vip@example.jp"));
-    EXPECT_EQ(settings::readText(keys::FlashPage), QStringLiteral("GetPPSErr")) << "missing file";
+    EXPECT_EQ(settings::readText(keys::startupPassword), QString()) << "empty means no password";
+    EXPECT_EQ(settings::readText(keys::startupPasswordConfirmation), QString())
+        << "missing gives the empty default";
+    EXPECT_EQ(settings::readText(keys::vipSenderAddress), QStringLiteral("vip@example.jp"));
+    EXPECT_EQ(settings::readText(keys::newMailPage), QStringLiteral("GetPPSErr")) << "missing file";
 }
 
 TEST_F(Settings, AValueThatIsNoWholeNumberReadsAsTheDefault) {
@@ -53,25 +54,25 @@ TEST_F(Settings, AValueThatIsNoWholeNumberReadsAsTheDefault) {
         SCOPED_TRACE(c.stored);
         writeBytes(data(QStringLiteral("ini.ini")),
                    QByteArray("[EXEINI]\r\nNUMBER33=") + c.stored + "\r\n");
-        EXPECT_EQ(settings::readInt(keys::NUMBER33), c.read);
+        EXPECT_EQ(settings::readInt(keys::cleanMemoryBeforeReceiving), c.read);
     }
 }
 
 TEST_F(Settings, EachFileLiesWhereTheLayoutSays) {
-    ASSERT_TRUE(settings::write(keys::ClearMemory, QStringLiteral("40")));
+    ASSERT_TRUE(settings::write(keys::memoryShareToClean, QStringLiteral("40")));
     EXPECT_EQ(readBytes(data(QStringLiteral("DATA/Fdata/Sivraker.ini"))),
               QByteArray("[Setting]\r\nClearMemory=40\r\n"));
-    EXPECT_EQ(settings::readInt(keys::ClearMemory), 40);
-    ASSERT_TRUE(settings::write(keys::VipPage, QStringLiteral("3")));
+    EXPECT_EQ(settings::readInt(keys::memoryShareToClean), 40);
+    ASSERT_TRUE(settings::write(keys::vipPage, QStringLiteral("3")));
     EXPECT_TRUE(QFile::exists(data(QStringLiteral("DATA/VIP/Vip.ini"))));
-    ASSERT_TRUE(settings::write(keys::PopUserIdKey, QStringLiteral("alice")));
+    ASSERT_TRUE(settings::write(keys::popUserId, QStringLiteral("alice")));
     EXPECT_TRUE(QFile::exists(data(QStringLiteral("iniIdPass.ini"))));
 }
 
 TEST_F(Settings, AWriteIntoAMissingFolderFails) {
     ASSERT_TRUE(QDir(data(QStringLiteral("DATA/VIP"))).removeRecursively());
-    EXPECT_FALSE(settings::write(keys::VipPage, QStringLiteral("3")).ok());
-    EXPECT_EQ(settings::readText(keys::VipPage), QStringLiteral("GetPPSErr"));
+    EXPECT_FALSE(settings::write(keys::vipPage, QStringLiteral("3")).ok());
+    EXPECT_EQ(settings::readText(keys::vipPage), QStringLiteral("GetPPSErr"));
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ TEST_F(AttachmentWindow, TheSizeIsKeptAndAStoredSwitchIsNoHeight) {
     close(f);
 
     // "1" is what the Cc window's hover-help switch once left under NUMBER22.
-    ASSERT_TRUE(settings::write(settings::keys::NUMBER22, u"1"_s));
+    ASSERT_TRUE(settings::write(settings::keys::attachmentWindowHeight, u"1"_s));
     f = open();
     EXPECT_EQ(f->outerWidthTwips(), 9000);
     EXPECT_EQ(f->outerHeightTwips(), 7950);
