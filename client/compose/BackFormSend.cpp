@@ -137,7 +137,6 @@ void BackForm::Command13_Click() {
         report(written.status());
         return;
     }
-    stores::CurrentRecordNo = std::int16_t(written.value());
     fillHeldList();
     ToText->clear();
     SubjectText->clear();

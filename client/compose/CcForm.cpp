@@ -15,7 +15,6 @@
 #include "CcRecord.h"
 #include "ClientState.h"
 #include "HelpForm.h"
-#include "MailStore.h"
 #include "Settings.h"
 #include "WriteForm.h"
 #include "forms/Placement.h"
@@ -224,7 +223,6 @@ bool CcForm::addToList(const QString& address) {
     }
     List3->addItem(address);
     client::state().setCcMode(1);
-    stores::CurrentRecordNo = std::int16_t(n.value());
     Text3->setText(QString::number(List3->count()));
     return true;
 }

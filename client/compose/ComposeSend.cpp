@@ -318,10 +318,7 @@ SendOutcome ComposeSend::run() {
                 record.fill(in_.subject, in_.dateText, recipient, in_.body);
                 const platform::Result<int> written =
                     stores::AppendRecordUnsynced(sentStore, record);
-                if (written) {
-                    out.lastRecord = written.value();
-                    recordsWritten = true;
-                }
+                if (written) recordsWritten = true;
                 noteStoreError(written.status());
             }
             // The journal's last answer goes to disk while this mail's commands travel;

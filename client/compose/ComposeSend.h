@@ -100,8 +100,7 @@ struct SendOutcome {
     // A sent record or the journal that could not be written; the mails went all the
     // same.
     QString storeError;
-    int sentCount = 0;   // records of the sent store after the send (MainForm.Text4)
-    int lastRecord = 0;  // the last sent record written (CurrentRecordNo); 0 for none
+    int sentCount = 0;  // records of the sent store after the send (MainForm.Text4)
 
     // Every mail went out (also when there was none): the window empties and closes
     // and the notice board shows completionNotice().

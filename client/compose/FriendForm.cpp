@@ -16,7 +16,6 @@
 #include "AddressList.h"
 #include "AddressRecord.h"
 #include "ListLook.h"
-#include "MailStore.h"
 #include "MainForm.h"
 #include "forms/Placement.h"
 #include "services.h"
@@ -222,7 +221,6 @@ void FriendForm::RegisterAddress() {
         report(n.status());
         return;
     }
-    stores::CurrentRecordNo = std::int16_t(n.value());
     Label7->setText(u"　登録が完了しました。"_s);
     LoadAddressList();
 }
@@ -252,7 +250,6 @@ void FriendForm::DeleteAddress() {
         return;
     }
     showEntry(n);
-    stores::CurrentRecordNo = std::int16_t(n);
     Label7->setText(u" "_s);
     if (platform::services().ask(u"選択された（行、青色）データを削除します。よろしいですか"_s,
                                  u"確認"_s)) {

@@ -5,7 +5,6 @@
 #include <QTextEdit>
 
 #include "HeldBox.h"
-#include "MailStore.h"
 #include "MainForm.h"
 #include "services.h"
 
@@ -21,7 +20,6 @@ bool deletePickedHeld(const HeldBox& box, QListWidget* list, QLineEdit* pickFlag
         return false;
     }
     const int sel = row + 1;
-    stores::CurrentRecordNo = std::int16_t(sel);
     const bool agreed = platform::services().ask(
         u"選択された（行、青色）データを削除します。よろしいですか"_s, u"確認"_s);
     // Declining deletes nothing and keeps what the user wrote.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "CcRecord.h"
-#include "MailStore.h"
 #include "SubjectRecord.h"
 #include "records/RecordFile.h"
 #include "text/Cp932.h"
@@ -72,7 +71,6 @@ platform::Result<int> SubjectRegistry::WriteSubjectRecord(const QString& subject
 std::optional<Notice> SubjectRegistry::RegisterSubject(const QString& subjectBox) {
     if (subjectBox.isEmpty()) return Notice{kEmptySubjectMessage, NoticeIcon::Information};
     const platform::Result<int> n = WriteSubjectRecord(subjectBox);
-    if (n) stores::CurrentRecordNo = std::int16_t(n.value());
     const platform::Status loaded = LoadSubjectList();
     if (!n) return failureNotice(n.status());
     if (!loaded) return failureNotice(loaded);
@@ -95,7 +93,6 @@ SubjectRegistry::Pick SubjectRegistry::PickSubject(QPointF pressTwips) {
 std::optional<Notice> SubjectRegistry::DeleteSubject(const Confirm& confirm) {
     const int n = recordOfRow(selected_);
     if (!pickFlag_ || n == 0) return Notice{kNoSelectionMessage, NoticeIcon::None};
-    stores::CurrentRecordNo = std::int16_t(n);
     const bool yes = confirm(kDeleteQuestion);
     pickFlag_ = false;
     if (!yes) return std::nullopt;

@@ -71,7 +71,6 @@ void WriteForm::Command13_Click() {
         report(written.status());
         return;
     }
-    stores::CurrentRecordNo = std::int16_t(written.value());
     Command14_Click();
     Command11_Click();
     setListBackground(kHeldList);

@@ -14,7 +14,6 @@
 #include "CcForm.h"
 #include "ClientState.h"
 #include "ComposeSend.h"
-#include "MailStore.h"
 #include "MainForm.h"
 #include "Msg2Form.h"
 #include "WriteForm.h"
@@ -96,7 +95,6 @@ void WriteForm::runSend() {
     setEnabled(true);
     sending_ = false;
 
-    if (out.lastRecord > 0) stores::CurrentRecordNo = std::int16_t(out.lastRecord);
     if (!out.refused) main->Text4->setText(QString::number(out.sentCount));
     if (!out.storeError.isEmpty())
         platform::services().msgBox(out.storeError, compose::ComposeSend::errorTitle(),

@@ -152,7 +152,6 @@ void MainForm::ReceiveMail() {
     WindowHost host(*this);
     receive::ReceiveOutcome out;
     platform::runOffGuiThread([&] { out = receive::ReceiveSession(in, host).run(); });
-    if (out.lastRecord > 0) stores::CurrentRecordNo = std::int16_t(out.lastRecord);
     afterReceiving(out, host.staged);
 }
 

@@ -294,7 +294,6 @@ bool ReceiveSession::store(const mail::ReceivedMail& m, const QByteArray& uid) {
     }
     passed(ReceiveHost::Step::Appended, filing_);
     (isVip ? filedVip_ : filedReceived_) = true;
-    out_.lastRecord = n.value();
     if (!uid.isEmpty()) (void)journal_->filed(mailbox_, uid);
     passed(ReceiveHost::Step::Filed, filing_);
 

@@ -84,7 +84,6 @@ struct ReceiveOutcome {
     int ordinary = 0;     // filed into the received store
     int handled = 0;      // deleted on the server: dropped, filed, or filed before
     int filedBefore = 0;  // filed by an earlier session that broke off
-    int lastRecord = 0;   // the record number of the last mail filed (CurrentRecordNo)
     int unreadable = 0;   // filed as raw text: nothing in them read as a mail
 };
 

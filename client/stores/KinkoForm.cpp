@@ -118,7 +118,6 @@ void KinkoForm::MoveToVault(Store vault) {
     }
     const Store from = source->store;
     const int record = list->shownRecord;
-    stores::CurrentRecordNo = std::int16_t(record);
 
     // From the question to the refilled list, nothing else changes the stores.
     StoreOperation holdReceiving;

@@ -26,17 +26,6 @@ records::RecordFile file(const QString& path) { return records::RecordFile(path,
 
 }  // namespace
 
-MailRecord ReceivedMailBuf;
-MailRecord SentMailBuf;
-MailRecord GoldVaultBuf;
-MailRecord SilverVaultBuf;
-MailRecord BronzeVaultBuf;
-MailRecord VipMailBuf;
-MailRecord HeldMailBuf;
-MailRecord HeldReplyBuf;
-
-std::int16_t CurrentRecordNo = 0;
-
 const StoreInfo& storeInfo(Store store) { return kStores[size_t(store)]; }
 
 const StoreInfo* storeForSelector(int selector) {
@@ -51,28 +40,6 @@ QString storePath(Store store) {
 
 QString storeTempPath(Store store) {
     return paths::dataPath(QString::fromUtf16(storeInfo(store).tempName));
-}
-
-MailRecord& recordBuffer(Store store) {
-    switch (store) {
-        case Store::Received:
-            return ReceivedMailBuf;
-        case Store::Sent:
-            return SentMailBuf;
-        case Store::GoldVault:
-            return GoldVaultBuf;
-        case Store::SilverVault:
-            return SilverVaultBuf;
-        case Store::BronzeVault:
-            return BronzeVaultBuf;
-        case Store::Vip:
-            return VipMailBuf;
-        case Store::HeldMail:
-            return HeldMailBuf;
-        case Store::HeldReply:
-            return HeldReplyBuf;
-    }
-    return ReceivedMailBuf;
 }
 
 Result<int> CountRecords(const QString& path) { return file(path).count(); }

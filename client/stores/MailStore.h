@@ -28,21 +28,6 @@ const StoreInfo* storeForSelector(int selector);
 QString storePath(Store store);
 QString storeTempPath(Store store);
 
-// The program-wide record variable of each store, through which its reads and writes
-// pass.
-MailRecord& recordBuffer(Store store);
-extern MailRecord ReceivedMailBuf;
-extern MailRecord SentMailBuf;
-extern MailRecord GoldVaultBuf;
-extern MailRecord SilverVaultBuf;
-extern MailRecord BronzeVaultBuf;
-extern MailRecord VipMailBuf;
-extern MailRecord HeldMailBuf;
-extern MailRecord HeldReplyBuf;
-
-// Program-wide values shared by the store operations and the list window.
-extern std::int16_t CurrentRecordNo;  // the record being written or removed
-
 // The number of whole records, reading the store only; creates an empty store when
 // none exists and the folder allows it.
 platform::Result<int> CountRecords(const QString& path);

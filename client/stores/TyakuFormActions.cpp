@@ -60,7 +60,6 @@ void TyakuForm::DeleteSelectedMail() {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;
     }
-    stores::CurrentRecordNo = std::int16_t(record);
     StoreOperation holdReceiving;
     const bool yes = platform::services().ask(deleteQuestion(store), QStringLiteral("確認"));
     rtfEd->setFocus();

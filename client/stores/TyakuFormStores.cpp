@@ -101,7 +101,7 @@ void TyakuForm::FillStoreList(Store store) {
 
     // The boxes show the newest mail, the last record: it alone is read whole.
     if (rows > 0) {
-        stores::MailRecord& last = stores::recordBuffer(store);
+        stores::MailRecord last;
         const platform::Result<bool> read = stores::ReadRecord(path, rows, last);
         if (!read)
             tellFailure(u"最新のメールを読めませんでした。"_s, read.status());
@@ -132,7 +132,7 @@ void TyakuForm::ShowSelectedMail() {
     if (n == 0) return;
 
     const QString path = stores::storePath(info->store);
-    stores::MailRecord& record = stores::recordBuffer(info->store);
+    stores::MailRecord record;
     const platform::Result<bool> read = stores::ReadRecord(path, n, record);
     if (!read) {
         tellFailure(u"このメールを読めませんでした。"_s, read.status());

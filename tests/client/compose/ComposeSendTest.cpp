@@ -187,7 +187,6 @@ TEST_F(ComposeSendTest, SingleJapaneseMailArrivesAndIsRecordedExactly) {
 
     EXPECT_EQ(sentStore(), recordBytes(s.subject, s.to, s.body));
     EXPECT_EQ(out.sentCount, 1);
-    EXPECT_EQ(out.lastRecord, 1);
     EXPECT_EQ(host_.statuses,
               (QStringList{ComposeSend::sendingStatus(), ComposeSend::mailStatus(1, 1),
                            ComposeSend::doneStatus()}));
@@ -272,7 +271,6 @@ TEST_F(ComposeSendTest, BulkSendsOneMailPerAddressEachWithItsOwnFortune) {
                                recordBytes(s.subject, book.at(1), s.body) +
                                recordBytes(s.subject, book.at(2), s.body));
     EXPECT_EQ(out.sentCount, 3);
-    EXPECT_EQ(out.lastRecord, 3);
     EXPECT_EQ(host_.progress_, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
 
     // A pick puts the same whole address into the To box.
@@ -518,7 +516,6 @@ TEST_F(ComposeSendTest, KeepNoHistorySettingDecidesTheSentRecord) {
         EXPECT_TRUE(out.complete());
         EXPECT_EQ(sentStore().size(), qsizetype(c.records) * stores::kMailRecordLength);
         EXPECT_EQ(out.sentCount, c.records);
-        EXPECT_EQ(out.lastRecord, c.records);
         EXPECT_EQ(host_.keepNoHistoryCalls, c.boxCalls);
     }
     EXPECT_EQ(sink_.messages().size(), 3);

@@ -133,7 +133,6 @@ TEST_F(AddressBookWindow, RegisteringAppendsTheBoxesAsTheyStand) {
     click(f->Command3);
     EXPECT_EQ(readBytes(bookPath()), record(cp932(u"山田太郎"_s), "taro@example.jp"));
     EXPECT_EQ(f->Label7->text(), u"　登録が完了しました。"_s);
-    EXPECT_EQ(stores::CurrentRecordNo, 1);
 
     // No test for empty boxes or duplicates: both are stored, in order.
     click(f->Command3);
@@ -145,7 +144,6 @@ TEST_F(AddressBookWindow, RegisteringAppendsTheBoxesAsTheyStand) {
     EXPECT_EQ(rows(f),
               (QStringList{u"taro@example.jp|山田太郎"_s, u"taro@example.jp|山田太郎"_s, u"|"_s}));
     EXPECT_EQ(f->Text3->text(), u"3"_s);
-    EXPECT_EQ(stores::CurrentRecordNo, 3);
     EXPECT_TRUE(services->messages.empty());
 }
 
@@ -225,7 +223,6 @@ TEST_F(AddressBookWindow, DeletingRemovesTheSelectedRowsRecordOnYesOnly) {
     EXPECT_EQ(rows(f), (QStringList{u"1@example.jp|one"_s, u"3@example.jp|three"_s}));
     EXPECT_EQ(f->Text3->text(), u"2"_s);
     EXPECT_EQ(f->Label7->text(), u"削除が完了しました"_s);
-    EXPECT_EQ(stores::CurrentRecordNo, 2);
     EXPECT_TRUE(f->Text4->text().isEmpty());
     EXPECT_FALSE(QFile::exists(data(u"KVLDATA20.TMP"_s)));
 }

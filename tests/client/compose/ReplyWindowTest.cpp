@@ -253,9 +253,10 @@ TEST_F(ReplyWindow, TheReplyHoldBoxHoldsListsRecallsAndDeletes) {
     pressRow(b->List1, 1);
     services->answers = {true};
     QTest::mouseClick(b->Command15, Qt::LeftButton);
-    EXPECT_EQ(readBytes(box.path()).size(), 2 * stores::kMailRecordLength);
+    // The picked row's record, the second, is the one removed.
+    const qsizetype size = stores::kMailRecordLength;
+    EXPECT_EQ(readBytes(box.path()), three.first(size) + three.sliced(2 * size));
     EXPECT_EQ(rowsOf(b->List1), (QStringList{u"件名1"_s, u"件名3"_s}));
-    EXPECT_EQ(stores::CurrentRecordNo, 2);
 
     b->Command17_Click();
     EXPECT_EQ(b->Picture5->height(), twipsToPx(1750));

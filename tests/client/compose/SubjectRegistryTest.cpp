@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 
 #include "CcRecord.h"
-#include "MailStore.h"
 #include "SubjectRecord.h"
 #include "SubjectRegistry.h"
 #include "support/Bytes.h"
@@ -154,7 +153,6 @@ TEST_F(Registry, AMissingFolderAndFileReadAsAnEmptyRegistry) {
     ASSERT_EQ(r.rows().size(), 1);
     EXPECT_EQ(r.rows()[0].size(), 200 - 5) << "rows show the field with its padding";
     EXPECT_EQ(r.recordOfRow(0), 1);
-    EXPECT_EQ(stores::CurrentRecordNo, 1);
 }
 
 TEST_F(Registry, RegisterAppendsInOrderAndRefusals) {
@@ -210,14 +208,16 @@ TEST_F(Registry, DeleteAsksAndRemovesOnlyOnYes) {
         ASSERT_TRUE(r.LoadSubjectList());
         ASSERT_TRUE(pick(r, 1));
         QStringList asked;
+        int askedAbout = 0;  // the record the question is about
         const std::optional<compose::Notice> notice = r.DeleteSubject([&](const QString& q) {
             asked << q;
+            askedAbout = r.recordOfRow(r.selectedRow());
             return yes;
         });
         EXPECT_FALSE(notice);
         EXPECT_EQ(asked,
                   QStringList{u"選択された（行、青色）データを削除します。よろしいですか"_s});
-        EXPECT_EQ(stores::CurrentRecordNo, 2);
+        EXPECT_EQ(askedAbout, 2);
         EXPECT_FALSE(r.pickFlag());
         if (yes) {
             EXPECT_EQ(readBytes(path()),

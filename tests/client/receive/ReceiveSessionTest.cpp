@@ -215,7 +215,6 @@ TEST_F(ReceiveSessions, NuisanceVipAndOrdinaryMailAreSortedAndFiledInServerOrder
     EXPECT_EQ(out.ordinary, 2);
     EXPECT_EQ(out.handled, 4);
     EXPECT_EQ(out.filedBefore, 0);
-    EXPECT_EQ(out.lastRecord, 2);  // the last mail filed is the second of the received store
     EXPECT_EQ(host.nuisanceCounts, QList<int>{1});
     EXPECT_EQ(host.vipCounts, QList<int>{1});
     EXPECT_TRUE(host.messages.isEmpty());
