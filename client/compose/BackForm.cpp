@@ -16,12 +16,13 @@
 
 #include "AttachmentPanel.h"
 #include "ClientState.h"
+#include "ComposeWindows.h"
 #include "EditorCommands.h"
 #include "EditorMenus.h"
 #include "EditorServices.h"
 #include "HelpForm.h"
-#include "MainForm.h"
 #include "Settings.h"
+#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -258,8 +259,8 @@ void BackForm::buildMenus() {
             &BackForm::Command3_Click);
     QMenu* msub = menuBar_->addMenu(u"Sub(&S)"_s);
     connect(entry(msub, u"mnukao"_s, u"顔・絵文字"_s), &QAction::triggered, this,
-            [] { editing::showEmoticonPalette(); });
-    connect(Command1, &QPushButton::clicked, this, [] { editing::showEmoticonPalette(); });
+            [] { compose::showEmoticonPalette(); });
+    connect(Command1, &QPushButton::clicked, this, [] { compose::showEmoticonPalette(); });
     msub->addSeparator();
     connect(entry(msub, u"mnuato"_s, u"後で送信"_s), &QAction::triggered, this,
             &BackForm::Command13_Click);
@@ -396,6 +397,14 @@ void BackForm::HScroll1_Change() {
 }
 
 void BackForm::Command3_Click() { unloadForm(); }
+
+void BackForm::fillReply(const QString& subject, const QString& to, const QString& body) {
+    SubjectText->setText(subject);
+    ToText->setText(to);
+    rtfEd->setPlainText(body);
+}
+
+void BackForm::insertIntoBody(const QString& text) { editor_->InsertAtCaret(text); }
 
 void BackForm::Command7_Click() { Picture6->setVisible(Picture6->isHidden()); }
 

@@ -50,6 +50,11 @@ class BackForm : public forms::Form {
     void List1_Click();      // recall into the body
     void HScroll1_Change();  // font size
 
+    // The list window's reply: subject, recipient and the mail's body.
+    void fillReply(const QString& subject, const QString& to, const QString& body);
+    // Text put in at the body's caret (the emoticon palette's).
+    void insertIntoBody(const QString& text);
+
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* action(const QString& name) const;
     QWidget* clientArea() const { return client_; }

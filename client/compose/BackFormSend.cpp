@@ -18,9 +18,9 @@
 #include "HeldBox.h"
 #include "HeldPicks.h"
 #include "MailStore.h"
-#include "MainForm.h"
 #include "Msg2Form.h"
 #include "TyakuForm.h"
+#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -53,7 +53,7 @@ void BackForm::Command2_Click() {
     // session waits for its end.
     if (sending_ || compose::ComposeSend::sending()) return;
     const QPointer<BackForm> self(this);
-    if (forms::mainFormExists() && forms::mainForm()->waitForSession([self] {
+    if (client::waitForSession([self] {
             if (self && !self->sending_ && !compose::ComposeSend::sending()) self->runSend();
         }))
         return;
@@ -94,7 +94,7 @@ void BackForm::runSend() {
                                     platform::MsgIcon::Critical);
         return;
     }
-    if (forms::tyakuForm()->Check1->isChecked()) forms::tyakuForm()->unloadForm();
+    forms::tyakuForm()->ReplySent();
     unloadForm();
     showNotice(compose::ComposeSend::completionNotice(), 3000);
 }

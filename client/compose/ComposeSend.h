@@ -17,7 +17,7 @@
 // A send and a receive session must not overlap: both write the stores and share the
 // one worker thread's mail layer. While a send runs, sending() is true and the main
 // window must not start a receive; the compose window in turn starts a send only when
-// no receive session runs (MainForm::receiving, MainForm::waitForSession).
+// no receive session runs (client::waitForSession).
 
 #include <QString>
 #include <QStringList>

@@ -16,7 +16,7 @@
 #include "AddressList.h"
 #include "AddressRecord.h"
 #include "ListLook.h"
-#include "MainForm.h"
+#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Cp932.h"
@@ -322,3 +322,5 @@ void FriendForm::mouseMoveEvent(QMouseEvent* event) {
     hoverOver(under ? under : this);
     forms::Form::mouseMoveEvent(event);
 }
+
+void FriendForm::offerAddress(const QString& address) { Text4->setText(address); }

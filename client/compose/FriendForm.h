@@ -1,7 +1,7 @@
 #pragma once
 // The address book window: the user's correspondents, one name and one address each,
 // kept in the address book file (AddressRecord.h), which only this window writes. The
-// list window puts a mail's sender into the address box before showing it, so that the
+// list window offers a mail's sender for the address box before showing it, so that the
 // user only adds a name and registers.
 
 #include "forms/Form.h"
@@ -31,6 +31,9 @@ class FriendForm : public forms::Form {
     void DeleteAddress();
     // Puts the card text in front of the address: card<address>.
     void InsertCardName();
+    // An address offered from elsewhere (a mail's sender) into the address box, for the
+    // user to name and register.
+    void offerAddress(const QString& address);
 
     QTreeView* MailListView;  // "Address" and "Name", row n showing record n + 1
     QLabel* Label1;           // 名前（名称）

@@ -5,7 +5,7 @@
 #include <QTextEdit>
 
 #include "HeldBox.h"
-#include "MainForm.h"
+#include "WindowLinks.h"
 #include "services.h"
 
 using namespace Qt::StringLiterals;

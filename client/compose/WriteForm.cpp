@@ -23,15 +23,16 @@
 #include "AttachmentPanel.h"
 #include "CcForm.h"
 #include "ClientState.h"
+#include "ComposeWindows.h"
 #include "EditorCommands.h"
 #include "EditorMenus.h"
 #include "EditorServices.h"
 #include "GreetingBox.h"
 #include "HelpForm.h"
-#include "MainForm.h"
 #include "Settings.h"
 #include "SubjectList.h"
 #include "SubjectRegistry.h"
+#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -445,12 +446,12 @@ void WriteForm::buildMenus() {
             &WriteForm::Command15_Click);
     msub->addSeparator();
     connect(entry(msub, u"mkao"_s, u"顔・絵文字"_s), &QAction::triggered, this,
-            [] { editing::showEmoticonPalette(); });
+            [] { compose::showEmoticonPalette(); });
     QMenu* mhelp = menuBar_->addMenu(u"HELP(&H)"_s);
     connect(entry(mhelp, u"mhelpsetu"_s, u"取り扱い説明"_s), &QAction::triggered, this,
             [] { forms::showHelpWindow(); });
     connect(Command12, &QPushButton::clicked, this, [] { forms::showHelpWindow(); });
-    connect(Command8, &QPushButton::clicked, this, [] { editing::showEmoticonPalette(); });
+    connect(Command8, &QPushButton::clicked, this, [] { compose::showEmoticonPalette(); });
 }
 
 QAction* WriteForm::action(const QString& name) const {
@@ -608,6 +609,10 @@ void WriteForm::HScroll1_Change() {
     rtfEd->setFontPointSize(v);
     Text10->setText(QString::number(v));
 }
+
+void WriteForm::insertIntoBody(const QString& text) { editor_->InsertAtCaret(text); }
+
+void WriteForm::setFortune(bool on) { Check1->setChecked(on); }
 
 void WriteForm::Command3_Click() {
     if (forms::ccFormExists()) forms::ccForm()->unloadForm();

@@ -85,6 +85,10 @@ class WriteForm : public forms::Form {
 
     // The Cc window's unload: the To box is normal again and List1 takes picks.
     void CcWindowClosed();
+    // Text put in at the body's caret (the emoticon palette's).
+    void insertIntoBody(const QString& text);
+    // The fortune switch (Check1), which each start of the client sets off.
+    void setFortune(bool on);
 
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* action(const QString& name) const;

@@ -12,7 +12,7 @@
 #include "HeldBox.h"
 #include "HeldPicks.h"
 #include "MailStore.h"
-#include "MainForm.h"
+#include "WindowLinks.h"
 #include "WriteForm.h"
 #include "forms/Placement.h"
 #include "services.h"

@@ -14,8 +14,8 @@
 #include "CcForm.h"
 #include "ClientState.h"
 #include "ComposeSend.h"
-#include "MainForm.h"
 #include "Msg2Form.h"
+#include "WindowLinks.h"
 #include "WriteForm.h"
 #include "services.h"
 #include "wait/OffThread.h"
@@ -51,7 +51,7 @@ void WriteForm::Command1_Click() {
     if (sending_ || compose::ComposeSend::sending()) return;
     // During a receive session the send waits for the session's end.
     const QPointer<WriteForm> self(this);
-    if (forms::mainForm()->waitForSession([self] {
+    if (client::waitForSession([self] {
             if (self && !self->sending_ && !compose::ComposeSend::sending()) self->runSend();
         }))
         return;
@@ -65,7 +65,6 @@ void WriteForm::forgetEarlierSends() {
 
 void WriteForm::runSend() {
     sending_ = true;
-    MainForm* main = forms::mainForm();
     compose::SendSnapshot in;
     in.server = account::current().SmtpServer;
     in.ownAddress = client::state().ownAddress();
@@ -95,7 +94,7 @@ void WriteForm::runSend() {
     setEnabled(true);
     sending_ = false;
 
-    if (!out.refused) main->Text4->setText(QString::number(out.sentCount));
+    if (!out.refused) client::showSentCount(out.sentCount);
     if (!out.storeError.isEmpty())
         platform::services().msgBox(out.storeError, compose::ComposeSend::errorTitle(),
                                     platform::MsgIcon::Exclamation);

@@ -84,6 +84,12 @@ void EditorCommands::EditPaste() {
     body_->setFocus();
 }
 
+void EditorCommands::InsertAtCaret(const QString& text) {
+    QTextCursor c = body_->textCursor();
+    c.insertText(text);
+    body_->setTextCursor(c);
+}
+
 void EditorCommands::SelectAll() {
     QTextCursor c = body_->textCursor();
     c.setPosition(0);

@@ -39,6 +39,8 @@ class EditorCommands {
     void EditCopy();
     void EditPaste();
     void SelectAll();
+    // Text put in at the caret, in place of the selection (an emoticon, say).
+    void InsertAtCaret(const QString& text);
     void JumpToTop();
     void JumpToEnd();
     void ToggleFontStyle(FontStyle style);

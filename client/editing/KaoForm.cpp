@@ -8,12 +8,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextCursor>
-#include <QTextEdit>
 
-#include "BackForm.h"
 #include "EditorCommands.h"
 #include "EditorServices.h"
-#include "WriteForm.h"
 #include "forms/Placement.h"
 #include "text/Strings.h"
 
@@ -185,13 +182,6 @@ QString KaoForm::copyStep(int tab) {
     return text::trimBlanks(clipboard->text());
 }
 
-void KaoForm::insertInto(QTextEdit* body, const QString& text) {
-    QTextCursor cursor = body->textCursor();
-    cursor.insertText(text);
-    body->setTextCursor(cursor);
-    unloadForm();
-}
-
 void KaoForm::replaceSelection(QPlainTextEdit* box, const QString& text) {
     // An unreadable file's box is not saved: what went in would be lost silently.
     if (box->isReadOnly()) return;
@@ -202,12 +192,14 @@ void KaoForm::replaceSelection(QPlainTextEdit* box, const QString& text) {
 
 void KaoForm::insertIntoCompose(int tab) {
     const QString text = copyStep(tab);
-    insertInto(forms::writeForm()->rtfEd, text);
+    emit insertIntoComposeAsked(text);
+    unloadForm();
 }
 
 void KaoForm::insertIntoReply(int tab) {
     const QString text = copyStep(tab);
-    insertInto(forms::backForm()->rtfEd, text);
+    emit insertIntoReplyAsked(text);
+    unloadForm();
 }
 
 void KaoForm::addToFavourites(int tab) {

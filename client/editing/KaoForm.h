@@ -1,7 +1,8 @@
 #pragma once
 // The emoticon palette: twelve user-editable collections of emoticons and picture
 // characters, one per tab, each kept in a file of its own (EmoticonFiles). The user
-// selects part of a collection and inserts it into the compose or reply body, adds
+// selects part of a collection and inserts it into the compose or reply body (the
+// palette asks; whoever opened it connects the bodies), adds
 // clipboard text to a collection, or copies the selection into the favourites tab.
 // Every collection is read when the palette opens and written back when it closes.
 
@@ -16,7 +17,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QTextEdit;
 
 class KaoForm : public forms::Form {
     Q_OBJECT
@@ -55,9 +55,13 @@ class KaoForm : public forms::Form {
 
     const editing::EmoticonFiles& files() const { return *files_; }
 
+  signals:
+    // The chosen text, for the compose or the reply body; the palette closes after.
+    void insertIntoComposeAsked(const QString& text);
+    void insertIntoReplyAsked(const QString& text);
+
   private:
     QString copyStep(int tab);
-    void insertInto(QTextEdit* body, const QString& text);
     static void replaceSelection(QPlainTextEdit* box, const QString& text);
 
     std::unique_ptr<editing::EmoticonFiles> files_;

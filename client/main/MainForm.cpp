@@ -20,7 +20,9 @@
 #include <QVBoxLayout>
 
 #include "BrowserView.h"
+#include "ComposeWindows.h"
 #include "ListLook.h"
+#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "paths/ProgramFolder.h"
@@ -74,10 +76,22 @@ QIcon toolbarIcon(const QString& key) {
 namespace forms {
 MainForm* mainForm() { return slot().get(); }
 bool mainFormExists() { return slot().exists(); }
-bool hoverHelpOn() { return mainFormExists() && mainForm()->Check1->isChecked(); }
 }  // namespace forms
 
 MainForm::MainForm() {
+    // The windows below reach this one, and the compose windows, through their links
+    // from now on.
+    client::MainWindowLink link;
+    link.recountStores = [this] { RefreshStoreCounts(); };
+    link.setSentCount = [this](int count) { Text4->setText(QString::number(count)); };
+    link.hoverHelpSwitch = [this] { return Check1->isChecked(); };
+    link.holdOffReceiving = [this] { beginStoreOperation(); };
+    link.resumeReceiving = [this] { endStoreOperation(); };
+    link.deferUntilSessionEnds = [this](std::function<void()> change) {
+        return putOffUntilSessionEnds(std::move(change));
+    };
+    client::setMainWindow(this, std::move(link));
+    compose::linkComposeWindows();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tovaro　Ver 1.30"));
     setWindowIcon(QIcon(paths::programDir() + QStringLiteral("/icons/app.png")));
@@ -421,3 +435,5 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     }
     return forms::Form::eventFilter(watched, event);
 }
+
+MainForm::~MainForm() { client::dropMainWindow(this); }

@@ -36,6 +36,7 @@ class MainForm : public forms::Form {
     Q_OBJECT
   public:
     MainForm();
+    ~MainForm() override;
 
     void load() override;
     bool queryUnload() override;
@@ -121,7 +122,7 @@ class MainForm : public forms::Form {
     bool receiving() const { return receiving_; }
     // A change of a store asked for while a session runs waits until it ends:
     // true when it was put off and will run then.
-    bool waitForSession(std::function<void()> change);
+    bool putOffUntilSessionEnds(std::function<void()> change);
     // The received, sent and VIP counts from the stores.
     void RefreshStoreCounts();
     void ShowArrivalPage(int vipCount);
@@ -178,21 +179,4 @@ class MainForm : public forms::Form {
 namespace forms {
 MainForm* mainForm();
 bool mainFormExists();
-// The main window's "説明表示": whether the other windows show their hover help.
-// Asking never creates the main window; without it there is no help.
-bool hoverHelpOn();
 }  // namespace forms
-
-// Holds off receiving for as long as it lives: a store change that asks a
-// question, and shows what it changed, runs in one piece.
-class StoreOperation {
-  public:
-    StoreOperation() {
-        if (forms::mainFormExists()) forms::mainForm()->beginStoreOperation();
-    }
-    ~StoreOperation() {
-        if (forms::mainFormExists()) forms::mainForm()->endStoreOperation();
-    }
-    StoreOperation(const StoreOperation&) = delete;
-    StoreOperation& operator=(const StoreOperation&) = delete;
-};

@@ -182,7 +182,7 @@ void MainForm::switchStandbyView() {
         Picture5->show();
         WebBrowser1->show();
         WebBrowser1->setOffline(true);
-        showPage(QStringLiteral("Flash"), forms::stayForm()->Text1->text());
+        showPage(QStringLiteral("Flash"), forms::stayForm()->chosenPage());
     } else {
         Image1->show();
         Picture5->hide();

@@ -166,7 +166,7 @@ void MainForm::endReceiving() {
     }
 }
 
-bool MainForm::waitForSession(std::function<void()> change) {
+bool MainForm::putOffUntilSessionEnds(std::function<void()> change) {
     if (!receiving_) return false;
     afterSession_.append(std::move(change));
     return true;
@@ -306,7 +306,7 @@ void MainForm::ToggleStandbyView() {
         Picture2->hide();
         WebBrowser1->setOffline(true);
         WebBrowser1->show();
-        showPage(QStringLiteral("Flash"), forms::flashForm()->Text1->text());
+        showPage(QStringLiteral("Flash"), forms::flashForm()->chosenPage());
     } else {
         Image1->show();
         Picture5->hide();
@@ -323,7 +323,7 @@ void MainForm::ShowArrivalPage(int vipCount) {
     Picture5->show();
     WebBrowser1->setOffline(true);
     VipFlashForm* vipPages = forms::vipFlashForm();
-    const bool vipPage = vipPages->Check1->isChecked() && vipCount > 0;
-    const QString page = vipPage ? vipPages->Text1->text() : forms::flashForm()->Text1->text();
+    const bool vipPage = vipPages->showsVipPage() && vipCount > 0;
+    const QString page = vipPage ? vipPages->chosenPage() : forms::flashForm()->chosenPage();
     showPage(vipPage ? QStringLiteral("Stay") : QStringLiteral("Flash"), page);
 }

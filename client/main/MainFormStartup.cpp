@@ -87,7 +87,7 @@ void MainForm::load() {
         Picture5->show();
         WebBrowser1->show();
         Image1->hide();
-        showPage(QStringLiteral("Flash"), forms::stayForm()->Text1->text());
+        showPage(QStringLiteral("Flash"), forms::stayForm()->chosenPage());
     } else if (standby == 0) {
         Picture5->hide();
         WebBrowser1->hide();
@@ -137,7 +137,7 @@ void MainForm::load() {
 
     // The compose window's fortune switch starts unticked; reaching it creates the
     // compose window hidden, with its load.
-    forms::writeForm()->Check1->setChecked(false);
+    forms::writeForm()->setFortune(false);
 
     // The account, the mail library, and the account in the settings window.
     account::AccountFileValues values;

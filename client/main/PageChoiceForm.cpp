@@ -58,6 +58,8 @@ PageChoiceForm::PageChoiceForm(const QString& caption, int clientWidthTwips, int
     Text1->hide();
 }
 
+QString PageChoiceForm::chosenPage() const { return Text1->text(); }
+
 QRadioButton* PageChoiceForm::option(int page) const {
     switch (page) {
         case 1:

@@ -1,8 +1,9 @@
 #pragma once
 // The small windows that choose one of five pages (the standby page, the new-mail
 // page, the VIP page): five option buttons in a row, and the hidden Text1 that holds the
-// chosen page number as text. Other windows read Text1; only the exact texts "1".."5"
-// choose a page, anything else (the marker "GetPPSErr", " 1", "") chooses none.
+// chosen page number as text. Other windows read it through chosenPage(); only the exact
+// texts "1".."5" choose a page, anything else (the marker "GetPPSErr", " 1", "") chooses
+// none.
 
 #include "Settings.h"
 #include "forms/Form.h"
@@ -30,6 +31,8 @@ class PageChoiceForm : public forms::Form {
 
     // Option1..Option5 by page number (1..5).
     QRadioButton* option(int page) const;
+    // The chosen page as Text1 holds it.
+    QString chosenPage() const;
 
     QGroupBox* Frame1;
     QRadioButton* Option1;

@@ -59,6 +59,8 @@ VipFlashForm::VipFlashForm()
     forms::placeTwips(Label2, 360, 840, 3735, 1215);
 }
 
+bool VipFlashForm::showsVipPage() const { return Check1->isChecked(); }
+
 void VipFlashForm::load() {
     PageChoiceForm::load();
     Check1->setChecked(readsAsOne(settings::readText(keys::showVipPage)));

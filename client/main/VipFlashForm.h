@@ -14,6 +14,9 @@ class VipFlashForm : public PageChoiceForm {
 
     void load() override;
 
+    // Whether VIP arrivals show the VIP page (Check1).
+    bool showsVipPage() const;
+
     QCheckBox* Check1;  // VIP arrivals show the VIP page; its caption is Label2
     // The note beside Check1, in blue. It hides the base's number label of the same
     // name, which stays reachable as PageChoiceForm::Label2.

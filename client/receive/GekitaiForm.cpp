@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "MainForm.h"
 #include "Sorting.h"
+#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Cp932.h"

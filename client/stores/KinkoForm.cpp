@@ -9,10 +9,10 @@
 #include <QTextEdit>
 
 #include "ClientState.h"
-#include "MainForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
 #include "VaultMove.h"
+#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -93,8 +93,7 @@ void KinkoForm::load() {
 }
 
 void KinkoForm::MoveToVault(Store vault) {
-    if (forms::mainFormExists() &&
-        forms::mainForm()->waitForSession([window = QPointer<KinkoForm>(this), vault] {
+    if (client::waitForSession([window = QPointer<KinkoForm>(this), vault] {
             if (window) window->MoveToVault(vault);
         }))
         return;
@@ -146,6 +145,6 @@ void KinkoForm::MoveToVault(Store vault) {
 
     // With the store now empty the boxes keep the moved mail's texts.
     list->FillStoreListKeepingTexts(from);
-    if (from == Store::Vip && forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
+    if (from == Store::Vip) client::refreshStoreCounts();
     unloadForm();
 }

@@ -112,6 +112,8 @@ class TyakuForm : public forms::Form {
     // Fills the reply window with the shown mail ("Re:" and two blanks before the
     // subject, the sender, the body as the row click read it) and shows it.
     void ReplyToShownMail();
+    // A reply has gone out: the window closes when Check1 asks for it.
+    void ReplySent();
 
     // The hand-overs (TyakuFormExports.cpp): the body to the vertical-text viewer, the
     // body font into newini.ini after the font dialog, the shown mail into a text file

@@ -3,19 +3,18 @@
 // question waits until the change is done, and a change asked for during a
 // session waits until the session is done.
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeView>
 
-#include "BackForm.h"
 #include "ClientState.h"
-#include "FriendForm.h"
 #include "KinkoForm.h"
-#include "MainForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
+#include "WindowLinks.h"
 #include "files/AtomicFile.h"
 #include "forms/Placement.h"
 #include "services.h"
@@ -46,9 +45,7 @@ void report(const platform::Status& s) {
 }  // namespace
 
 void TyakuForm::DeleteSelectedMail() {
-    if (forms::mainFormExists() &&
-        forms::mainForm()->waitForSession(later(this, &TyakuForm::DeleteSelectedMail)))
-        return;
+    if (client::waitForSession(later(this, &TyakuForm::DeleteSelectedMail))) return;
     const stores::StoreInfo* info = stores::storeForSelector(client::state().shownStore());
     if (!info) {
         forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));
@@ -84,14 +81,12 @@ void TyakuForm::DeleteSelectedMail() {
         rtfEd->clear();
     }
     FillStoreList(store);
-    if (store == Store::Vip && forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
+    if (store == Store::Vip) client::refreshStoreCounts();
     forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));
 }
 
 void TyakuForm::DeleteAllMail() {
-    if (forms::mainFormExists() &&
-        forms::mainForm()->waitForSession(later(this, &TyakuForm::DeleteAllMail)))
-        return;
+    if (client::waitForSession(later(this, &TyakuForm::DeleteAllMail))) return;
     const stores::StoreInfo* info = stores::storeForSelector(client::state().shownStore());
     if (!info) return;
     const Store store = info->store;
@@ -112,7 +107,11 @@ void TyakuForm::DeleteAllMail() {
     Text8->clear();
     Text9->clear();
     rtfEd->clear();
-    if (store == Store::Vip && forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
+    if (store == Store::Vip) client::refreshStoreCounts();
+}
+
+void TyakuForm::ReplySent() {
+    if (Check1->isChecked()) unloadForm();
 }
 
 void TyakuForm::Command7_Click() {
@@ -128,19 +127,12 @@ void TyakuForm::AddSenderToAddressBook() {
     if (!takeRow()) return;
     // The sender as the box shows it, untrimmed; nothing is stored until the user
     // registers it in the address book.
-    FriendForm* book = forms::friendForm();
-    book->Text4->setText(Text8->text());
-    forms::showInFront(book);
+    client::addToAddressBook(Text8->text());
 }
 
 void TyakuForm::ReplyToShownMail() {
     if (!takeRow()) return;
-    // The first touch creates and loads the reply window, so its load runs before the
-    // three texts go in; an open reply window is overwritten.
-    BackForm* reply = forms::backForm();
-    reply->SubjectText->setText(QStringLiteral("Re:  ") + text::trimBlanks(Text7->text()));
-    reply->ToText->setText(text::trimBlanks(Text8->text()));
     // The body as the row click read it from the store, not the edited body box.
-    reply->rtfEd->setPlainText(text::trimBlanks(Text11->text()));
-    forms::showInFront(reply);
+    client::replyTo(QStringLiteral("Re:  ") + text::trimBlanks(Text7->text()),
+                    text::trimBlanks(Text8->text()), text::trimBlanks(Text11->text()));
 }

@@ -8,10 +8,10 @@
 #include <QTreeView>
 
 #include "ClientState.h"
-#include "MainForm.h"
 #include "OpenForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
+#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "profile/ProfileFile.h"
 #include "services.h"
@@ -177,7 +177,7 @@ void TyakuForm::selectRecord(int n) {
 void TyakuForm::Text2_Change() { RefreshStoreCounts(); }
 
 void TyakuForm::RefreshStoreCounts() {
-    if (forms::mainFormExists()) forms::mainForm()->RefreshStoreCounts();
+    client::refreshStoreCounts();
 
     // A vault's count in the open-a-vault window follows the list while it is shown.
     const stores::StoreInfo* shown = stores::storeForSelector(client::state().shownStore());

@@ -23,6 +23,7 @@
 
 #include "AddressList.h"
 #include "AddressRecord.h"
+#include "ComposeWindows.h"
 #include "FriendForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
@@ -374,6 +375,8 @@ TEST_F(AddressBookWindow, TheListWindowHandsTheSenderOver) {
     stores::MailRecord mail;
     mail.fill(u"件名"_s, u"2026/01/02 03:04:05"_s, u"佐藤 <sato@example.jp>"_s, u"本文"_s);
     ASSERT_TRUE(stores::AppendRecord(stores::storePath(stores::Store::Received), mail));
+    // The list window reaches the address book as it does once the main window exists.
+    compose::linkComposeWindows();
     TyakuForm* list = forms::tyakuForm();
     list->ShowStoreList(stores::Store::Received);
     ASSERT_TRUE(list->Command4->isEnabled());

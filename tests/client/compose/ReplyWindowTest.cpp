@@ -85,6 +85,21 @@ TEST_F(ReplyWindow, TheReplyButtonFillsSubjectSenderAndTheStoredBody) {
     EXPECT_EQ(services->messages[0].text, u"データが選択されていません"_s);
 }
 
+TEST_F(ReplyWindow, TheMainWindowLinksTheListWindowToTheReplyWindow) {
+    // Without the compose windows' link the list window reaches no reply window.
+    client::setComposeWindows({});
+    TyakuForm* f = shown("Hello", "friend@example.jp", "Hi");
+    QTest::mouseClick(f->Command5, Qt::LeftButton);
+    EXPECT_FALSE(forms::backFormExists());
+    // The main window links them when it is created.
+    forms::mainForm();
+    clickRow(f, 0);
+    BackForm* b = reply(f);
+    EXPECT_EQ(b->SubjectText->text(), u"Re:  Hello"_s);
+    EXPECT_EQ(b->ToText->text(), u"friend@example.jp"_s);
+    EXPECT_EQ(b->rtfEd->toPlainText(), u"Hi"_s);
+}
+
 TEST_F(ReplyWindow, LoadAndCloseKeepFontSizeAndWindowSize) {
     ASSERT_TRUE(settings::write(settings::keys::replyFontSize, u"12"_s));
     ASSERT_TRUE(settings::write(settings::keys::replyWindowWidth, u"9000"_s));

@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
 
 #include "BackForm.h"
+#include "ComposeWindows.h"
 #include "EditorServices.h"
 #include "KaoForm.h"
 #include "WriteForm.h"
@@ -32,7 +34,7 @@ class KaoFormTest : public testing_support::ClientTest {
     QString file(int tab) const { return folder() + u'/' + EmoticonFiles::fileName(tab); }
 
     KaoForm* open() {
-        editing::showEmoticonPalette();
+        compose::showEmoticonPalette();
         EXPECT_TRUE(forms::kaoFormExists());
         KaoForm* k = forms::kaoForm();
         EXPECT_TRUE(k->isVisible());
@@ -134,6 +136,29 @@ TEST_F(KaoFormTest, InsertIntoReplyCreatesTheReplyWindowHiddenAndClosesThePalett
     EXPECT_EQ(reply->rtfEd->toPlainText(), u"(;_;)"_s);
     EXPECT_EQ(QApplication::clipboard()->text(), u"  (;_;) "_s);
     EXPECT_EQ(readBytes(file(0)), "(^_^)  (;_;) \r\n");
+}
+
+TEST_F(KaoFormTest, ThePaletteAloneAsksForTheInsertAndReachesNoWindow) {
+    // Opened by the editor library itself, nobody has connected the bodies: the palette
+    // hands the chosen text on in its signal, for either body, and closes.
+    writeBytes(file(2), "(^o^) (T_T)");
+    for (bool reply : {false, true}) {
+        SCOPED_TRACE(reply ? "reply" : "compose");
+        editing::showEmoticonPalette();
+        ASSERT_TRUE(forms::kaoFormExists());
+        KaoForm* k = forms::kaoForm();
+        QSignalSpy compose(k, &KaoForm::insertIntoComposeAsked);
+        QSignalSpy replies(k, &KaoForm::insertIntoReplyAsked);
+        select(k->box(2), 6, 11);
+        click(reply ? k->buttons(2).insertReply : k->buttons(2).insertCompose);
+        QSignalSpy& asked = reply ? replies : compose;
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0][0].toString(), u"(T_T)"_s);
+        EXPECT_EQ((reply ? compose : replies).size(), 0);
+        EXPECT_FALSE(forms::kaoFormExists());
+    }
+    EXPECT_FALSE(forms::writeFormExists());
+    EXPECT_FALSE(forms::backFormExists());
 }
 
 TEST_F(KaoFormTest, InsertIntoComposeReplacesTheBodySelection) {

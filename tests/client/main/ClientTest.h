@@ -11,6 +11,7 @@
 
 #include "Account.h"
 #include "ClientState.h"
+#include "WindowLinks.h"
 #include "forms/Form.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
@@ -40,6 +41,7 @@ class ClientTest : public ProgramFolderTest {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<forms::Form*>(w)) windows.append(f);
         for (const QPointer<forms::Form>& f : windows) delete f.data();
+        client::setComposeWindows({});
         resetAccount();
         client::state().reset();
         qunsetenv("XDG_CONFIG_HOME");

@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "ClientState.h"
+#include "ComposeWindows.h"
 #include "KinkoForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
@@ -109,6 +110,9 @@ class ListWindow : public testing_support::ClientTest {
     void SetUp() override {
         ClientTest::SetUp();
         client::state().setShownStore(0);
+        // The reply and address-book commands reach the compose windows as they do
+        // once the main window exists.
+        compose::linkComposeWindows();
     }
     void TearDown() override {
         client::state().setShownStore(0);

@@ -1,0 +1,42 @@
+#include "ComposeWindows.h"
+
+#include "BackForm.h"
+#include "EditorServices.h"
+#include "FriendForm.h"
+#include "KaoForm.h"
+#include "WindowLinks.h"
+#include "WriteForm.h"
+
+namespace compose {
+
+void linkComposeWindows() {
+    client::ComposeWindowsLink link;
+    link.showReply = [](const QString& subject, const QString& to, const QString& body) {
+        // The first touch creates and loads the reply window, so its load runs before
+        // the texts go in; an open reply window is overwritten.
+        BackForm* reply = forms::backForm();
+        reply->fillReply(subject, to, body);
+        forms::showInFront(reply);
+    };
+    link.showAddressBookWith = [](const QString& address) {
+        FriendForm* book = forms::friendForm();
+        book->offerAddress(address);
+        forms::showInFront(book);
+    };
+    client::setComposeWindows(std::move(link));
+}
+
+void showEmoticonPalette() {
+    const bool created = !forms::kaoFormExists();
+    editing::showEmoticonPalette();
+    if (!created || !forms::kaoFormExists()) return;
+    // The bodies are reached when an insert comes: the reply window is created hidden
+    // by an insert into it, as the first touch of a window creates it.
+    KaoForm* palette = forms::kaoForm();
+    QObject::connect(palette, &KaoForm::insertIntoComposeAsked, palette,
+                     [](const QString& text) { forms::writeForm()->insertIntoBody(text); });
+    QObject::connect(palette, &KaoForm::insertIntoReplyAsked, palette,
+                     [](const QString& text) { forms::backForm()->insertIntoBody(text); });
+}
+
+}  // namespace compose
