@@ -13,7 +13,7 @@ add_custom_target(stage ALL
           -P ${CMAKE_SOURCE_DIR}/cmake/StageTree.cmake
   COMMENT "Staging the program folder in ${TOVARO_STAGE_DIR}"
   VERBATIM)
-add_dependencies(stage Tovaro tovaro_browser)
+add_dependencies(stage Tovaro tovaro_browser tovaro_mail_module tovaro_secrets_module)
 
 foreach(dir IN LISTS TOVARO_LAYOUT_DIRS)
   install(DIRECTORY DESTINATION "${dir}")
@@ -25,7 +25,7 @@ foreach(sub IN ITEMS Flash Stay help icons)
     install(DIRECTORY "${CMAKE_SOURCE_DIR}/assets/${sub}/" DESTINATION "${sub}")
   endif()
 endforeach()
-install(TARGETS tovaro_browser LIBRARY DESTINATION lib)
+install(TARGETS tovaro_browser tovaro_mail_module tovaro_secrets_module LIBRARY DESTINATION lib)
 # The emoticon palette's seed texts, without replacing a user's edited files.
 install(CODE "
   file(GLOB seeds \"${CMAKE_SOURCE_DIR}/assets/顔文字データ/*\")

@@ -12,8 +12,7 @@
 #include "MailStore.h"
 #include "SendJournal.h"
 #include "Settings.h"
-#include "mail/MailServer.h"
-#include "mail/SmtpSend.h"
+#include "mail/MailEngine.h"
 #include "text/Strings.h"
 
 namespace compose {
@@ -91,6 +90,15 @@ QString journalRefusal(const platform::Status& s) {
 bool connectionLost(const mail::SmtpResult& r) {
     return r.failure == mail::SmtpFailure::Dropped || r.failure == mail::SmtpFailure::Unreachable;
 }
+
+// The mail module, loaded by the first send.
+const mail::MailEngine* loadMailEngine(SendHost& host) {
+    const mail::MailEngine* e = nullptr;
+    host.runBlocking([&] { e = mail::mailEngine(); });
+    return e;
+}
+
+QString moduleMissing() { return mail::mailModuleMissing(QStringLiteral("メールの送信")); }
 
 QString notTriedReason() {
     return QStringLiteral("SMTP サーバーとの接続を続けられなくなったため、送信しませんでした。");
@@ -216,6 +224,8 @@ SendOutcome ComposeSend::run() {
         host_.status(QStringLiteral("メールは送信されませんでした。"));
         return out;
     };
+    const mail::MailEngine* nm = loadMailEngine(host_);
+    if (!nm) return refuse(moduleMissing());
 
     QStringList recipients;
     if (in_.mode == SendMode::Single) {
@@ -246,15 +256,15 @@ SendOutcome ComposeSend::run() {
     // address, since an unusable recipient fails only its own mail.
     platform::Status check = platform::Status::success();
     host_.runBlocking([&] {
-        const std::optional<mail::Mailbox> self = mail::parseMailbox(sender);
-        check = mail::checkMail(in_.server, mailTo(self ? self->address : sender));
+        const std::optional<mail::Mailbox> self = nm->parseMailbox(sender);
+        check = nm->checkMail(in_.server, mailTo(self ? self->address : sender));
         for (const QString& r : recipients) {
             if (!check) break;
             if (!mail::isSafeForWire(r)) {
                 mail::OutgoingMail bare;
                 bare.from = sender;
                 bare.to = r;
-                check = mail::checkMail(in_.server, bare);
+                check = nm->checkMail(in_.server, bare);
             }
         }
     });
@@ -289,7 +299,7 @@ SendOutcome ComposeSend::run() {
 
     const QString sentStore = stores::storePath(stores::Store::Sent);
     bool recordsWritten = false;
-    mail::SmtpSession session(in_.server);
+    mail::ModuleSmtpSession session(*nm, in_.server);
     bool lastLost = false;
     QString stopped;  // why the remaining mails are not tried
     for (int k = 1; k <= n; ++k) {
@@ -366,6 +376,12 @@ SendOutcome ComposeSend::run() {
 SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     const RunningMark running;
     SendOutcome out;
+    const mail::MailEngine* nm = loadMailEngine(host);
+    if (!nm) {
+        out.refused = true;
+        out.refusal = moduleMissing();
+        return out;
+    }
     mail::OutgoingMail m;
     m.from = in.sender;
     m.to = in.to;
@@ -373,7 +389,7 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     m.body = in.body;
     m.attachments = in.attachments;
     platform::Status check = platform::Status::success();
-    host.runBlocking([&] { check = mail::checkMail(in.server, m); });
+    host.runBlocking([&] { check = nm->checkMail(in.server, m); });
     if (!check) {
         out.refused = true;
         out.refusal = check.message();
@@ -390,7 +406,7 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     }
     mail::SmtpResult sent;
     host.runBlocking([&] {
-        sent = mail::SmtpSession(in.server).send(m);
+        sent = mail::ModuleSmtpSession(*nm, in.server).send(m);
         (void)journal.finish();
     });
     if (sent.ok()) {

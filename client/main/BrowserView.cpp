@@ -1,9 +1,7 @@
 #include "BrowserView.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-
 #include "BrowserEngine.h"
+#include "paths/Modules.h"
 
 namespace {
 
@@ -11,18 +9,9 @@ namespace {
 // build put it.
 const BrowserEngine* engine() {
     static const BrowserEngine* loaded = []() -> const BrowserEngine* {
-        QStringList candidates{QCoreApplication::applicationDirPath() +
-                               QStringLiteral("/lib/tovaro-browser")};
-#ifdef TOVARO_BROWSER_MODULE
-        candidates.append(QStringLiteral(TOVARO_BROWSER_MODULE));
-#endif
-        for (const QString& path : candidates) {
-            QLibrary module(path);
-            if (!module.load()) continue;
-            using Entry = const BrowserEngine* (*)();
-            if (auto entry = reinterpret_cast<Entry>(module.resolve("tovaroBrowserEngine")))
-                return entry();
-        }
+        if (const auto* e = paths::moduleTable<BrowserEngine>(
+                QStringLiteral("tovaro-browser"), "tovaroBrowserEngine", TOVARO_BROWSER_MODULE))
+            return e;
         qWarning("The browser module cannot be loaded: pages are not shown.");
         return nullptr;
     }();

@@ -29,10 +29,9 @@
 #include "TyakuForm.h"
 #include "VipFlashForm.h"
 #include "dialup/HangUp.h"
-#include "mail/NMail.h"
 #include "paths/ProgramFolder.h"
 #include "profile/ProfileFile.h"
-#include "secrets/Secrets.h"
+#include "secrets/SecretsEngine.h"
 #include "services.h"
 #include "text/Cp932.h"
 #include "text/Strings.h"
@@ -98,11 +97,19 @@ class WindowHost : public receive::ReceiveHost {
 };
 
 // The login, read anew from its file; a login given with "OK" but not saved
-// stands in when the file holds none or its password cannot be recovered.
-void readLogin(QString& user, QString& password) {
+// stands in when the file holds none or its password cannot be recovered. False, after
+// saying so, when the saved password needs the secrets module and it is missing.
+bool readLogin(QString& user, QString& password) {
     user = settings::readText(keys::popUserId);
     const QString storedPassword = settings::readText(keys::popPassword);
-    password = secrets::recoverPopPassword(storedPassword).value_or(QString());
+    bool moduleMissing = false;
+    password = secrets::recoverStoredPopPassword(storedPassword, moduleMissing).value_or(QString());
+    if (moduleMissing) {
+        platform::services().msgBox(
+            secrets::secretsModuleMissing(QStringLiteral("保存したパスワードでの受信")),
+            QStringLiteral("エラー"));
+        return false;
+    }
     const bool nothingStored = user.isEmpty() && storedPassword.isEmpty();
     const bool unreadable = !storedPassword.isEmpty() && password.isEmpty();
     if ((nothingStored || unreadable) && !account::current().PopPassword.isEmpty() &&
@@ -113,6 +120,7 @@ void readLogin(QString& user, QString& password) {
     forms::setForm()->showLogin(user, password);
     account::current().PopUserId = user;
     account::current().PopPassword = password;
+    return true;
 }
 
 }  // namespace
@@ -141,7 +149,12 @@ void MainForm::ReceiveMail() {
     receive::ReceiveSnapshot in;
     in.server = account::current().Pop3Server;
     in.apop = account::current().ApopFlag != 0;
-    if (!in.server.isEmpty()) readLogin(in.user, in.password);
+    if (!in.server.isEmpty() && !readLogin(in.user, in.password)) {
+        receive::ReceiveOutcome none;
+        none.reach = receive::ReceiveOutcome::Reach::NoModule;
+        afterReceiving(none, false);
+        return;
+    }
     in.vipAddress = client::state().vipAddress();
     in.keywordFile = sorting::keywordFilePath();
     in.attachmentFolder = receive::ReceiveJournal::defaultAttachmentFolder();
@@ -227,7 +240,7 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
         showNotice(QStringLiteral("受信サーバーが設定されていません。"), 1000);
     else if (out.reach == receive::ReceiveOutcome::Reach::Unreachable)
         showNotice(QStringLiteral("サーバーに接続できませんでした。"), 1000);
-    else if (n < 1)
+    else if (n < 1 && out.reach == receive::ReceiveOutcome::Reach::Connected)
         showNotice(QStringLiteral("新着メールはありませんでした。"), 1000);
     else if (out.unreadable > 0)
         showNotice(QStringLiteral("メールとして読み取れないメールが %1 通ありました。"

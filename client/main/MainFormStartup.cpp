@@ -31,7 +31,7 @@
 #include "SubjectRecord.h"
 #include "VaultMove.h"
 #include "WriteForm.h"
-#include "mail/NMail.h"
+#include "mail/MailEngine.h"
 #include "paths/ProgramFolder.h"
 #include "services.h"
 
@@ -148,8 +148,7 @@ void MainForm::load() {
         account::current().ApopFlag = values.apop;
         client::state().setOwnAddress(values.mail);
     }
-    NMailInitializeWinSock();
-    NMailSetOption(1, 8192);
+    // The mail library is made ready by the first receive or send, which loads it.
     // The settings window shows the account.
     forms::setForm()->ShowAccount();
 
@@ -222,7 +221,8 @@ void MainForm::unload() {
     // A session still running on the worker thread keeps its connection: it ends
     // with the process, without QUIT, so nothing is deleted on the server, and
     // the next start knows by the journal what it had filed.
-    if (!receiving()) NMailEndWinSock();
+    if (const mail::MailEngine* nm = mail::loadedMailEngine(); nm && !receiving())
+        nm->NMailEndWinSock();
     // The process ends with the main window; no other window's unload runs.
     platform::endProgramNow();
 }

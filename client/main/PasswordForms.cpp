@@ -12,7 +12,7 @@
 #include "forms/LineBoxes.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
-#include "secrets/Secrets.h"
+#include "secrets/SecretsEngine.h"
 #include "services.h"
 
 namespace {
@@ -95,7 +95,11 @@ void KojinForm::Command1_Click() {
         return;
     }
     // Only a hash is kept; the confirmation is the same password, kept the same way.
-    const platform::Result<QString> stored = secrets::hashStartupPassword(Text1->text());
+    const secrets::SecretsEngine* e = secrets::secretsEngine();
+    const platform::Result<QString> stored =
+        e ? e->hashStartupPassword(Text1->text())
+          : platform::Status::failure(
+                secrets::secretsModuleMissing(QStringLiteral("起動パスワードの設定")));
     platform::Status saved = stored.status();
     if (saved) saved = settings::write(keys::startupPassword, stored.value());
     if (saved) saved = settings::write(keys::startupPasswordConfirmation, stored.value());
@@ -136,7 +140,14 @@ void KidouForm::unload() {
 }
 
 void KidouForm::Command1_Click() {
-    if (secrets::checkStartupPassword(Text1->text(), client::state().startupPasswordHash())) {
+    // The check loads the secrets module; without it nobody gets in.
+    const secrets::SecretsEngine* e = secrets::secretsEngine();
+    if (!e) {
+        platform::services().msgBox(
+            secrets::secretsModuleMissing(QStringLiteral("起動パスワードの確認")));
+        return;
+    }
+    if (e->checkStartupPassword(Text1->text(), client::state().startupPasswordHash())) {
         hide();
         forms::mainForm()->show();
         return;

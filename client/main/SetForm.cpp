@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
+#include <utility>
 
 #include "Account.h"
 #include "ClientState.h"
@@ -16,6 +18,7 @@
 #include "forms/Twips.h"
 #include "forms/ValueViews.h"
 #include "secrets/Secrets.h"
+#include "secrets/SecretsEngine.h"
 #include "services.h"
 #include "text/Strings.h"
 
@@ -181,13 +184,33 @@ void SetForm::load() {
     forms::centreOnScreen(this);
 
     IdText->setText(settings::readText(keys::popUserId));
-    // A password that can no longer be recovered counts as none: the user is asked again.
-    PassText->setText(
-        secrets::recoverPopPassword(settings::readText(keys::popPassword)).value_or(QString()));
+    const QString storedPassword = settings::readText(keys::popPassword);
+    if (secrets::isProtected(storedPassword)) {
+        passwordToRecover_ = storedPassword;
+    } else {
+        secrets::keepOutOfCoreFiles();
+        PassText->setText(storedPassword);
+    }
     readStoredOptions();
     ShowAccount();
     if (Text6->text().toInt() > 0) Check2->setEnabled(false);
     if (Check2->isChecked()) Text6->setEnabled(false);
+}
+
+void SetForm::showEvent(QShowEvent* event) {
+    forms::Form::showEvent(event);
+    if (passwordToRecover_.isEmpty()) return;
+    // A password that can no longer be recovered counts as none: the user is asked again.
+    bool moduleMissing = false;
+    PassText->setText(
+        secrets::recoverStoredPopPassword(std::exchange(passwordToRecover_, {}), moduleMissing)
+            .value_or(QString()));
+    if (moduleMissing) {
+        QTimer::singleShot(0, this, [] {
+            platform::services().msgBox(
+                secrets::secretsModuleMissing(QStringLiteral("保存したパスワードの読み込み")));
+        });
+    }
 }
 
 void SetForm::readStoredOptions() {
@@ -266,7 +289,10 @@ void SetForm::Command6_Click() {
         saved = settings::storable(QStringLiteral("ID"), IdText->text());
         platform::Result<QString> stored{QString()};
         if (saved) {
-            stored = secrets::protectPopPassword(PassText->text());
+            const secrets::SecretsEngine* e = secrets::secretsEngine();
+            stored = e ? e->protectPopPassword(PassText->text())
+                       : platform::Status::failure(
+                             secrets::secretsModuleMissing(QStringLiteral("パスワードの保存")));
             saved = stored.status();
         }
         if (saved) saved = settings::write(keys::popUserId, IdText->text());
@@ -297,6 +323,7 @@ int SetForm::checkInterval() const { return client::state().checkInterval(); }
 void SetForm::showLogin(const QString& user, const QString& password) {
     IdText->setText(user);
     PassText->setText(password);
+    passwordToRecover_.clear();
 }
 
 void SetForm::ShowAccount() {

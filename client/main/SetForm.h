@@ -57,9 +57,16 @@ class SetForm : public forms::Form {
     // closes.
     static void readStoredOptions();
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void Check2_Click();
     void Text6_Change();
+
+    // A saved password in the encrypted form, read into PassText when the window first
+    // shows: the start creates this window and loads no cryptography for it.
+    QString passwordToRecover_;
 };
 
 namespace forms {

@@ -10,8 +10,7 @@
 #include "ReceiveJournal.h"
 #include "Sorting.h"
 #include "TlsServers.h"
-#include "mail/MimeMessage.h"
-#include "mail/NMail.h"
+#include "mail/MailEngine.h"
 #include "text/Strings.h"
 
 namespace receive {
@@ -101,7 +100,7 @@ QString ReceiveSession::attachmentNotice() {
 
 QString ReceiveSession::lastError() const {
     QString text;
-    NMailGetMessage(0, text);
+    nm_->NMailGetMessage(0, text);
     return TrimAtNul(text);
 }
 
@@ -122,7 +121,14 @@ void ReceiveSession::passed(ReceiveHost::Step step, int mail) {
 ReceiveOutcome ReceiveSession::run() {
     out_ = {};
     if (in_.server.isEmpty()) return out_;
-    const int h = NMailPop3Connect(in_.server);
+    nm_ = mail::mailEngine();
+    if (!nm_) {
+        out_.reach = ReceiveOutcome::Reach::NoModule;
+        host_.message(mail::mailModuleMissing(QStringLiteral("メールの受信")),
+                      QStringLiteral("エラー"));
+        return out_;
+    }
+    const int h = nm_->NMailPop3Connect(in_.server);
     if (h == -1) {
         out_.reach = ReceiveOutcome::Reach::Unreachable;
         return out_;
@@ -138,15 +144,15 @@ ReceiveOutcome ReceiveSession::run() {
     // Pinned by any spelling of the name or by the address the connection reached.
     const TlsServers tls(in_.tlsServersFile);
     QString reached;
-    NMailPop3ReachedAddress(h, reached);
-    if (tls.spokeTls(in_.server, reached)) NMailPop3RequireTls(h);
-    out_.n = NMailPop3Authenticate(h, in_.user, in_.password, in_.apop ? -1 : 0);
+    nm_->NMailPop3ReachedAddress(h, reached);
+    if (tls.spokeTls(in_.server, reached)) nm_->NMailPop3RequireTls(h);
+    out_.n = nm_->NMailPop3Authenticate(h, in_.user, in_.password, in_.apop ? -1 : 0);
     if (out_.n < 0) {
         fail(lastError());
         finish(h);
         return out_;
     }
-    if (NMailPop3UsedTls(h) == 1) (void)tls.remember(in_.server, reached);
+    if (nm_->NMailPop3UsedTls(h) == 1) (void)tls.remember(in_.server, reached);
 
     // Mails an earlier session filed but could not delete are known by their ids.
     ReceiveJournal journal(in_.journalFile, in_.attachmentFolder);
@@ -164,7 +170,7 @@ ReceiveOutcome ReceiveSession::run() {
         // starts to add to the journal.
         for (int k = 1; k <= out_.n; ++k) {
             QString uid;
-            (void)NMailPop3GetUidl(h, k, uid);
+            (void)nm_->NMailPop3GetUidl(h, k, uid);
             uids_.append(uid.toLatin1());
             filedBefore_.append(!uids_.last().isEmpty() && journal.isFiled(mailbox_, uids_.last()));
         }
@@ -194,7 +200,7 @@ void ReceiveSession::fetchAll(int h, Queue& queue) {
         // Without a keyword no mail is nuisance, and its header need not come first.
         if (keywords.mayHit()) {
             QString subject, date, from, header;
-            if (NMailPop3GetMailStatus(h, k, subject, date, from, header, 0) < 0) {
+            if (nm_->NMailPop3GetMailStatus(h, k, subject, date, from, header, 0) < 0) {
                 fail(lastError());
                 return;
             }
@@ -212,7 +218,7 @@ void ReceiveSession::fetchAll(int h, Queue& queue) {
         // Only a whole transfer is filed; a cut one stays on the server for the next
         // session.
         QByteArray raw;
-        if (NMailPop3GetRawMail(h, k, raw) < 0) {
+        if (nm_->NMailPop3GetRawMail(h, k, raw) < 0) {
             fail(lastError() + keptOnServer());
             return;
         }
@@ -233,7 +239,7 @@ void ReceiveSession::fileAll(Queue& queue) {
 bool ReceiveSession::fileOne(const Fetched& f) {
     // Whatever the bytes hold is filed: a mail that cannot be read as one would
     // otherwise block every later mail for good.
-    const mail::ReceivedMail m = mail::readReceivedMail(f.raw);
+    const mail::ReceivedMail m = nm_->readReceivedMail(f.raw);
     ++filing_;
     if (!store(m, f.uid)) {
         // Its files go with it: the next fetch writes them under their own names.
@@ -314,7 +320,7 @@ void ReceiveSession::deleteHandled(int h) {
     QList<int> all = toDelete_ + filedHere_;
     std::sort(all.begin(), all.end());
     for (const int k : std::as_const(all)) {
-        if (NMailPop3DeleteMail(h, k) < 0) {
+        if (nm_->NMailPop3DeleteMail(h, k) < 0) {
             fail(lastError());
             return;
         }
@@ -333,7 +339,7 @@ void ReceiveSession::finish(int h) {
         if (journal_) (void)journal_->confirmAll();
         passed(ReceiveHost::Step::Confirmed, 0);
     }
-    const int r = NMailPop3Close(h);
+    const int r = nm_->NMailPop3Close(h);
     if (r >= 0) {
         if (journal_ && journal_->size() > 0) (void)journal_->clear();
     } else if (stored) {

@@ -23,8 +23,9 @@
 #include "MailStore.h"
 
 namespace mail {
+struct MailEngine;
 struct ReceivedMail;
-}
+}  // namespace mail
 
 namespace receive {
 
@@ -76,7 +77,8 @@ class ReceiveHost {
 };
 
 struct ReceiveOutcome {
-    enum class Reach { NoServer, Unreachable, Connected };
+    // NoModule: the mail module cannot be loaded (the session has said so).
+    enum class Reach { NoServer, NoModule, Unreachable, Connected };
     Reach reach = Reach::NoServer;
     int n = 0;            // messages waiting at the login; negative: the login failed
     int nuisance = 0;     // dropped on the server
@@ -110,7 +112,8 @@ class ReceiveSession {
 
     ReceiveSnapshot in_;
     ReceiveHost& host_;
-    std::recursive_mutex hostLock_;  // one host call at a time; guards the stop text
+    const mail::MailEngine* nm_ = nullptr;  // the mail module, from run() on
+    std::recursive_mutex hostLock_;         // one host call at a time; guards the stop text
     ReceiveOutcome out_;
     ReceiveJournal* journal_ = nullptr;  // for the message loop of run()
     QByteArray mailbox_;

@@ -38,6 +38,9 @@ QString htmlToText(const QString& html);
 // The fields of a message or of a header block alone (as TOP n 0 gives it).
 HeaderFields headerFields(QByteArrayView rawMessage);
 
+// The name of a file a message gives no name to.
+QString unnamedFile();
+
 // A file a message carries, named as the message suggests (not yet made safe).
 struct CarriedFile {
     QString name;

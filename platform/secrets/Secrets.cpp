@@ -1,7 +1,6 @@
 #include "secrets/Secrets.h"
 
 #include <sodium.h>
-#include <sys/prctl.h>
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -16,8 +15,6 @@ namespace secrets {
 
 namespace {
 
-constexpr auto kProtectedPrefix = "tvsb1:"_L1;
-constexpr auto kHashedPrefix = "$argon2id$"_L1;
 // What a settings file gives back of a text value.
 constexpr qsizetype kStoredLimit = 255;
 
@@ -47,10 +44,6 @@ class Wiped {
 };
 
 }  // namespace
-
-void keepOutOfCoreFiles() { (void)::prctl(PR_SET_DUMPABLE, 0L, 0L, 0L, 0L); }
-
-bool isProtected(const QString& stored) { return stored.startsWith(kProtectedPrefix); }
 
 Result<QString> protectPopPassword(const QString& plain) {
     keepOutOfCoreFiles();
@@ -103,8 +96,6 @@ std::optional<QString> recoverPopPassword(const QString& stored) {
     if (utf8.hasError()) return std::nullopt;
     return plain;
 }
-
-bool isStartupPasswordHashed(const QString& stored) { return stored.startsWith(kHashedPrefix); }
 
 Result<QString> hashStartupPassword(const QString& plain) {
     keepOutOfCoreFiles();

@@ -6,7 +6,12 @@
 // accepted as it stands; the caller stores it in the protected form at its next write.
 //
 // Nothing here logs, shows or keeps a password.
+//
+// The routines that need libsodium or libsecret live in the secrets module
+// (SecretsEngine.h); the client reaches them only through it. keepOutOfCoreFiles and
+// the tests of a stored form need neither and are the client's own.
 
+#include <QLatin1String>
 #include <QString>
 #include <optional>
 
@@ -23,7 +28,9 @@ void keepOutOfCoreFiles();
 // The POP password: encrypted, because the client must send it to the server. The key
 // lives outside the settings files (see KeyStore.h).
 
-// Our encrypted form ("tvsb1:" followed by base64), as opposed to an older plain value.
+// Our encrypted form (kProtectedPrefix followed by base64), as opposed to an older plain
+// value.
+inline constexpr QLatin1String kProtectedPrefix("tvsb1:");
 bool isProtected(const QString& stored);
 
 // The longest POP password, in UTF-8 bytes, whose stored form still fits in 255 bytes
@@ -43,6 +50,7 @@ std::optional<QString> recoverPopPassword(const QString& stored);
 // The start-up password: only ever checked, so stored as a one-way Argon2id hash.
 
 // Our hashed form ("$argon2id$…"), as opposed to an older plain value.
+inline constexpr QLatin1String kHashedPrefix("$argon2id$");
 bool isStartupPasswordHashed(const QString& stored);
 
 // The text to store for plain, about 100 ASCII characters; the empty password ("no

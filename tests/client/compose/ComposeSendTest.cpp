@@ -28,8 +28,9 @@
 #include "MailStore.h"
 #include "SendJournal.h"
 #include "Settings.h"
-#include "mail/NMail.h"
+#include "mail/MailEngine.h"
 #include "support/Bytes.h"
+#include "support/MissingModules.h"
 #include "support/ProgramFolderTest.h"
 #include "support/mail/SmtpSink.h"
 
@@ -192,6 +193,36 @@ TEST_F(ComposeSendTest, SingleJapaneseMailArrivesAndIsRecordedExactly) {
                            ComposeSend::doneStatus()}));
     EXPECT_TRUE(host_.sendingDuringRun);
     EXPECT_FALSE(ComposeSend::sending());
+}
+
+// Without the mail module a send and a reply go nowhere and store nothing, and the
+// refusal names the missing file; with the module back the same send goes out.
+TEST_F(ComposeSendTest, WithoutTheMailModuleNothingIsSentAndTheRefusalSaysWhy) {
+    compose::ReplySnapshot reply;
+    reply.server = sink_.server();
+    reply.sender = QStringLiteral("taro@example.jp");
+    reply.to = QStringLiteral("hanako@example.jp");
+    reply.subject = QStringLiteral("Re: 週末の予定について");
+    reply.body = QStringLiteral("はい、空いています。");
+    SendOutcome single, replied;
+    {
+        const testing_support::MissingModules missing({QStringLiteral("tovaro-mail")});
+        single = send(snapshot());
+        replied = compose::sendReply(reply, host_);
+    }
+    for (const SendOutcome* out : {&single, &replied}) {
+        EXPECT_TRUE(out->refused);
+        EXPECT_EQ(out->sent, 0);
+        EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("メールの送信")));
+        EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("「lib/tovaro-mail.so」")))
+            << qPrintable(out->errorMessage());
+    }
+    EXPECT_EQ(sink_.connections(), 0);
+    EXPECT_EQ(sentStore(), QByteArray());
+    EXPECT_FALSE(ComposeSend::sending());
+
+    EXPECT_TRUE(send(snapshot()).complete());
+    EXPECT_EQ(sink_.messages().size(), 1);
 }
 
 TEST_F(ComposeSendTest, SenderTextAndStatusTexts) {
@@ -427,8 +458,8 @@ TEST_F(ComposeSendTest, ASendKilledMidwayIsToldAtTheNextStart) {
     constexpr int kTaken = 8;
     for (int i = 1; i <= kMails; ++i)
         ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, u"user%1@example.jp"_s.arg(i)));
-    // Everything the mail layer sets up once is set up before the fork.
-    NMailInitializeWinSock();
+    // Everything the mail layer sets up once (its module loaded) is set up before the fork.
+    ASSERT_NE(mail::mailEngine(), nullptr);
     sink_.holdAfter(kTaken);
     const SendSnapshot s = snapshot(SendMode::Bulk);
     const pid_t child = ::fork();

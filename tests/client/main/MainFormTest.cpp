@@ -41,6 +41,7 @@
 #include "secrets/Secrets.h"
 #include "support/Bytes.h"
 #include "support/CaptionFit.h"
+#include "support/MissingModules.h"
 #include "support/ReadOnlyFolder.h"
 
 namespace {
@@ -50,6 +51,24 @@ using testing_support::writeBytes;
 
 class MainWindow : public testing_support::ClientTest {
   protected:
+    // The client's own program on this test's program folder, headless.
+    QProcessEnvironment clientEnvironment() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOVARO_PROGRAM_DIR"), root());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), at(QStringLiteral("config")));
+        env.insert(QStringLiteral("TOVARO_SECRET_STORE"), QStringLiteral("file"));
+        return env;
+    }
+    // Until a started client is past its lock and its last start-up write (the stores
+    // are counted after both).
+    bool waitForStartUpWrites() {
+        for (int i = 0; i < 400; ++i) {
+            QThread::msleep(50);
+            if (QFile::exists(data(QStringLiteral("kvldata80.data")))) return true;
+        }
+        return false;
+    }
     // The window is its menu bar over the fixed 7755 x 5475 twip client area.
     void expectDesignLayout(MainForm* f) {
         const QWidget* client = f->findChild<QWidget*>(QStringLiteral("client"));
@@ -228,6 +247,63 @@ TEST_F(MainWindow, TheStoredPasswordHashedOrFromBeforeIsCheckedExactly) {
     }
 }
 
+// The start-up password is checked by the secrets module: without it nobody gets in, and
+// the prompt says which file is missing; once the module is there, the password lets the
+// user in.
+TEST_F(MainWindow, WithoutTheSecretsModuleTheStartUpPasswordLetsNobodyIn) {
+    const platform::Result<QString> hashed = secrets::hashStartupPassword(QStringLiteral("Kagi"));
+    ASSERT_TRUE(hashed.ok());
+    writeBytes(data(QStringLiteral("ini.ini")),
+               "[EXEINI]\r\nNAME10=" + hashed.value().toLatin1() + "\r\n");
+    MainForm* f = forms::mainForm();
+    KidouForm* prompt = forms::kidouForm();
+    {
+        const testing_support::MissingModules missing({QStringLiteral("tovaro-secrets")});
+        prompt->Text1->setText(QStringLiteral("Kagi"));
+        prompt->Command1->click();
+    }
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(prompt->isVisible());
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("起動パスワードの確認")));
+    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("「lib/tovaro-secrets.so」")))
+        << qPrintable(services->messages[0].text);
+
+    prompt->Command1->click();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(prompt->isVisible());
+}
+
+// The client's own program started with a saved login, account and store: nothing it does
+// at start needs the mail, TLS or password libraries, which only a receive, a send or a
+// password loads.
+TEST_F(MainWindow, TheStartMapsNoMailTlsPasswordOrBrowserLibrary) {
+    writeBytes(
+        at(QStringLiteral("korvel.ini")),
+        "SMTP=smtp.example.jp\r\nPOP3=pop.example.jp\r\nMAIL=taro@example.jp\r\nAPOP= 1\r\n");
+    writeBytes(data(QStringLiteral("iniIdPass.ini")),
+               "[EXEINI]\r\nNAME=alice\r\nNAME2=tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+               "AAAA\r\nNAME3=1\r\n");
+    const QProcessEnvironment env = clientEnvironment();
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
+    ASSERT_TRUE(client.waitForStarted());
+    // Past its start-up, and a while idle.
+    ASSERT_TRUE(waitForStartUpWrites());
+    QThread::msleep(1000);
+    const QByteArray maps = readBytes(QStringLiteral("/proc/%1/maps").arg(client.processId()));
+    EXPECT_EQ(client.state(), QProcess::Running);
+    client.kill();
+    client.waitForFinished();
+    ASSERT_TRUE(maps.contains("libQt6Widgets")) << "the maps were not read";
+    for (const char* library :
+         {"libcurl", "libgmime", "libsodium", "libsecret", "libgnutls", "libgssapi_krb5", "libldap",
+          "libssh2", "libgpgme", "libxml2", "tovaro-mail", "tovaro-secrets", "tovaro-browser",
+          "libQt6WebEngine"})
+        EXPECT_FALSE(maps.contains(library)) << library;
+}
+
 TEST_F(MainWindow, AStartUpPasswordKeepsTheWindowHiddenUntilItIsGiven) {
     const platform::Result<QString> hashed =
         secrets::hashStartupPassword(QStringLiteral("Himitsu 1"));
@@ -399,23 +475,12 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
 TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
     writeBytes(data(QStringLiteral("ini.ini")),
                "[EXEINI]\r\nNUMBER28=7\r\nNUMBER7=1\r\nNUMBER13=0\r\n");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TOVARO_PROGRAM_DIR"), root());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), at(QStringLiteral("config")));
-    env.insert(QStringLiteral("TOVARO_SECRET_STORE"), QStringLiteral("file"));
+    const QProcessEnvironment env = clientEnvironment();
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
     ASSERT_TRUE(first.waitForStarted());
-    // Wait until the first client is past its lock and its last start-up write
-    // (the stores are counted after both).
-    bool started = false;
-    for (int i = 0; i < 400 && !started; ++i) {
-        QThread::msleep(50);
-        started = QFile::exists(data(QStringLiteral("kvldata80.data")));
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(waitForStartUpWrites());
     QThread::msleep(300);
     const QByteArray ini = readBytes(data(QStringLiteral("ini.ini")));
     const QString petCopy = data(QStringLiteral("DATA/Ddata/DATA/ini.ini"));

@@ -28,6 +28,7 @@
 #include "mail/MimeMessage.h"
 #include "profile/ProfileFile.h"
 #include "support/Bytes.h"
+#include "support/MissingModules.h"
 #include "support/mail/DovecotServer.h"
 #include "support/mail/ScriptedPop3Server.h"
 #include "support/mail/TestMails.h"
@@ -172,6 +173,51 @@ TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndTheNoticeSaysSo) {
     EXPECT_EQ(forms::tyakuForm()->Text7->text(), QStringLiteral("last"));
     EXPECT_EQ(forms::tyakuForm()->rtfEd->toPlainText(), QStringLiteral("最後の本文\n"));
     EXPECT_EQ(f->Text6->text(), QStringLiteral("3"));
+}
+
+// Without the mail module, or without the secrets module for a saved password, a receive
+// says which file is missing and touches nothing: the mail stays on the server, no store
+// grows, no notice claims there was no mail. With the modules back, the mail comes in.
+TEST_F(Receiving, WithoutItsModulesAReceiveSaysWhatIsMissingAndTouchesNothing) {
+    DovecotServer server;
+    server.deliver(mailFrom("taro@example.jp", "kept"));
+    MainForm* f = start(server.server());
+    struct Case {
+        const char* storedPassword;
+        QString module;
+    };
+    const Case cases[] = {
+        {"secret", QStringLiteral("tovaro-mail")},
+        // Our encrypted form: only the secrets module reads it.
+        {"tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+         QStringLiteral("tovaro-secrets")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module.toStdString());
+        writeBytes(data(QStringLiteral("iniIdPass.ini")),
+                   QByteArray("[EXEINI]\r\nNAME=alice\r\nNAME2=") + c.storedPassword + "\r\n");
+        services->messages.clear();
+        const NoticeWatch notices;
+        {
+            const testing_support::MissingModules missing({c.module});
+            f->Label8_Click();
+        }
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
+        EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("「lib/") + c.module +
+                                                        QStringLiteral(".so」")))
+            << qPrintable(services->messages[0].text);
+        EXPECT_TRUE(notices.seen.isEmpty()) << qPrintable(notices.seen.join(u'|'));
+        EXPECT_EQ(server.storedMessages().size(), 1);
+        EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+        EXPECT_FALSE(f->receiving());
+    }
+    writeBytes(data(QStringLiteral("iniIdPass.ini")), "[EXEINI]\r\nNAME=alice\r\nNAME2=secret\r\n");
+    services->messages.clear();
+    f->Label8_Click();
+    EXPECT_TRUE(services->messages.empty());
+    EXPECT_EQ(records(stores::Store::Received).size(), 1);
+    EXPECT_TRUE(server.storedMessages().isEmpty());
 }
 
 TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {

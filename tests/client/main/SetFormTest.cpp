@@ -25,6 +25,7 @@
 #include "profile/ProfileFile.h"
 #include "secrets/Secrets.h"
 #include "support/Bytes.h"
+#include "support/MissingModules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,15 @@ class SettingsWindow : public testing_support::ClientTest {
         for (const QPointer<forms::Form>& f : windows) delete f.data();
         resetAccount();
         client::state().reset();
+    }
+    // The login saved through the window, in the protected form; the window closed.
+    void saveLogin(const QString& user, const QString& password) {
+        SetForm* f = forms::setForm();
+        f->IdText->setText(user);
+        f->PassText->setText(password);
+        f->Check3->setChecked(true);
+        f->Command6->click();
+        f->unloadForm();
     }
 };
 
@@ -391,8 +401,12 @@ TEST_F(SettingsWindow, TheLoginIsSavedProtectedOnlyWhenAsked) {
               QStringLiteral("alice"));
     EXPECT_EQ(value(QStringLiteral("iniIdPass.ini"), QStringLiteral("NAME3")), QStringLiteral("1"));
     f->unloadForm();
-    EXPECT_EQ(forms::setForm()->PassText->text(), QStringLiteral("パス word"));
-    EXPECT_FALSE(forms::setForm()->Check3->isChecked());
+    // Read when the window shows: the start creates the window and loads no cryptography.
+    SetForm* again = forms::setForm();
+    EXPECT_EQ(again->PassText->text(), QString());
+    again->show();
+    EXPECT_EQ(again->PassText->text(), QStringLiteral("パス word"));
+    EXPECT_FALSE(again->Check3->isChecked());
 }
 
 TEST_F(SettingsWindow, OkWithoutSavingKeepsAnEarlierSavedLogin) {
@@ -419,6 +433,7 @@ TEST_F(SettingsWindow, APlainPasswordFromBeforeWorksAndIsThenStoredProtected) {
     f->Command6->click();
     EXPECT_FALSE(readBytes(data(QStringLiteral("iniIdPass.ini"))).contains("oldsecret"));
     f->unloadForm();
+    forms::setForm()->show();
     EXPECT_EQ(forms::setForm()->PassText->text(), QStringLiteral("oldsecret"));
 }
 
@@ -432,16 +447,40 @@ TEST_F(SettingsWindow, OnceItHoldsThePasswordTheClientWritesNoCoreFile) {
 }
 
 TEST_F(SettingsWindow, AStoredPasswordThatCannotBeRecoveredCountsAsNone) {
-    SetForm* f = forms::setForm();
-    f->IdText->setText(QStringLiteral("alice"));
-    f->PassText->setText(QStringLiteral("secret"));
-    f->Check3->setChecked(true);
-    f->Command6->click();
-    f->unloadForm();
+    saveLogin(QStringLiteral("alice"), QStringLiteral("secret"));
     // The key is lost (another machine, a new account).
     QDir(at(QStringLiteral("config"))).removeRecursively();
+    forms::setForm()->show();
     EXPECT_EQ(forms::setForm()->PassText->text(), QString());
+    EXPECT_TRUE(services->messages.empty());
     EXPECT_EQ(forms::setForm()->IdText->text(), QStringLiteral("alice"));
+}
+
+// Without the secrets module a saved password is not shown and a new one is not saved;
+// each time the user is told which file is missing, and the saved login stays as it was.
+TEST_F(SettingsWindow, WithoutTheSecretsModuleASavedPasswordIsNeitherShownNorReplaced) {
+    saveLogin(QStringLiteral("alice"), QStringLiteral("secret"));
+    const QByteArray login = readBytes(data(QStringLiteral("iniIdPass.ini")));
+    ASSERT_TRUE(login.contains("NAME2=tvsb1:"));
+    SetForm* f = nullptr;
+    {
+        const testing_support::MissingModules missing({QStringLiteral("tovaro-secrets")});
+        f = forms::setForm();
+        f->show();
+        QTest::qWait(20);
+        EXPECT_EQ(f->PassText->text(), QString());
+        f->PassText->setText(QStringLiteral("other"));
+        f->Check3->setChecked(true);
+        f->Command6->click();
+    }
+    ASSERT_EQ(services->messages.size(), 2u);
+    for (const auto& m : services->messages)
+        EXPECT_TRUE(m.text.contains(QStringLiteral("「lib/tovaro-secrets.so」")))
+            << qPrintable(m.text);
+    EXPECT_EQ(readBytes(data(QStringLiteral("iniIdPass.ini"))), login);
+    f->unloadForm();
+    forms::setForm()->show();
+    EXPECT_EQ(forms::setForm()->PassText->text(), QStringLiteral("secret"));
 }
 
 TEST_F(SettingsWindow, TheDisplayNameReachesTheMainWindowAtOnce) {

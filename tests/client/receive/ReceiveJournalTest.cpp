@@ -19,8 +19,8 @@
 #include "ReceiveSession.h"
 #include "Sorting.h"
 #include "TlsServers.h"
+#include "mail/MailEngine.h"
 #include "mail/MailServer.h"
-#include "mail/NMail.h"
 #include "paths/ProgramFolder.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
@@ -329,8 +329,9 @@ class KilledSession : public testing_support::ProgramFolderTest {
     void SetUp() override {
         ProgramFolderTest::SetUp();
         mail::setTimeouts({5, 2, 20});
-        // Everything the mail layer sets up once is set up before any fork.
-        NMailInitializeWinSock();
+        // Everything the mail layer sets up once (its module loaded) is set up before any
+        // fork.
+        ASSERT_NE(mail::mailEngine(), nullptr);
     }
     void TearDown() override {
         mail::setTimeouts({});

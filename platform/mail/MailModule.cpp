@@ -1,0 +1,47 @@
+// The mail module: the mail layer on libcurl and GMime behind MailEngine.
+
+#include "mail/MailEngine.h"
+#include "mail/NMail.h"
+
+namespace mail {
+namespace {
+
+SmtpSession* openSmtp(const QString& server) { return new SmtpSession(server); }
+
+SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail,
+                      const std::function<void()>& beforeEnd) {
+    return session->send(mail, beforeEnd);
+}
+
+void closeSmtp(SmtpSession* session) { delete session; }
+
+const MailEngine kEngine{
+    setTimeouts,
+    ::NMailEndWinSock,
+    ::NMailPop3Connect,
+    ::NMailPop3Authenticate,
+    ::NMailGetMessage,
+    ::NMailPop3GetUidl,
+    ::NMailPop3ReachedAddress,
+    ::NMailPop3RequireTls,
+    ::NMailPop3UsedTls,
+    ::NMailPop3GetMailStatus,
+    ::NMailPop3GetRawMail,
+    ::NMailPop3DeleteMail,
+    ::NMailPop3Close,
+    readReceivedMail,
+    parseMailbox,
+    checkMail,
+    openSmtp,
+    sendOnSmtp,
+    closeSmtp,
+};
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT const MailEngine* tovaroMailEngine() {
+    NMailInitializeWinSock();
+    return &kEngine;
+}
+
+}  // namespace mail
