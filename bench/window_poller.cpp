@@ -4,8 +4,9 @@
 //
 // starts PROGRAM, asks the X server every millisecond for the windows the window
 // manager lists (_NET_CLIENT_LIST) and stops when one whose title begins with
-// TITLE_PREFIX is viewable. Prints the milliseconds from the start and the program's
-// resident memory then (KiB), and ends the program. A separate process polling with a
+// TITLE_PREFIX is viewable. Prints the milliseconds from the start, the program's
+// resident memory then (KiB) and the number of shared objects it has mapped then, and
+// ends the program. A separate process polling with a
 // shell tool costs several milliseconds a try; this asks over one connection.
 
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,20 @@ long residentKiB(pid_t pid) {
     return 0;
 }
 
+// Shared objects mapped by the process: distinct files whose name holds ".so".
+long sharedObjects(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string path = line.substr(slash);
+        if (path.find(".so") != std::string::npos) files.insert(path);
+    }
+    return long(files.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +121,7 @@ int main(int argc, char** argv) {
         for (xcb_window_t w : clientList(c, root, list)) {
             if (title(c, w, name, utf8).rfind(prefix, 0) != 0 || !viewable(c, w)) continue;
             const long long ms = (nowNs() - start) / 1000000;
-            std::printf("%lld %ld\n", ms, residentKiB(pid));
+            std::printf("%lld %ld %ld\n", ms, residentKiB(pid), sharedObjects(pid));
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             return 0;
