@@ -16,7 +16,6 @@
 #include "ClientState.h"
 #include "HelpForm.h"
 #include "Settings.h"
-#include "WriteForm.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -199,9 +198,25 @@ void CcForm::load() {
     if (const platform::Status cleared = stores::clearCcFile(); !cleared) warn(cleared);
 }
 
+void CcForm::EnterByHand() {
+    Label3->setText(u"手動で入力が選択されました"_s);
+    forms::setColour(Label3, QPalette::WindowText, QColor(0, 0, 128));
+    Text5->setEnabled(true);
+    Text5->setText(u"ここにアドレスを手動で入力。"_s);
+    Command2->setEnabled(true);
+}
+
+void CcForm::EnterFromAddressBook() {
+    Label3->setText(u"アドレス帳から入力が選択されました"_s);
+    forms::setColour(Label3, QPalette::WindowText, QColor(0, 128, 0));
+    Text5->setText(u"新規作成のアドレス帳をクリック"_s);
+    Text5->setEnabled(false);
+    Command2->setEnabled(false);
+}
+
 void CcForm::unload() {
     // Cc mode ends here: the compose window's To box and address list take input again.
-    if (forms::writeFormExists()) forms::writeForm()->CcWindowClosed();
+    emit ccModeEnding();
     ClearCcList();
     (void)settings::write(settings::keys::ccHoverHelp, Check1->isChecked() ? u"1"_s : u"0"_s);
     client::state().setCcMode(0);

@@ -30,6 +30,9 @@ class CcForm : public forms::Form {
     // The compose window's side: an address picked in its address list goes through
     // the staging box Text2 onto the list and into the Cc file, as a typed one does.
     void AddPickedAddress(const QString& address);
+    // The compose window's two ways in: addresses typed here, or picked in its list.
+    void EnterByHand();
+    void EnterFromAddressBook();
 
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* action(const QString& name) const;
@@ -38,7 +41,7 @@ class CcForm : public forms::Form {
     QGroupBox* Frame2;      // 手動・アドレス帳、共通
     QLineEdit* Text5;       // the address typed by hand
     QPushButton* Command2;  // リストに追加
-    QLabel* Label3;         // mode line, written by the compose window
+    QLabel* Label3;         // mode line: how the compose window opened this window
     QListWidget* List3;     // one row per address; row k shows record k + 1
     QLabel* Label1_1;       // 件数
     QLineEdit* Text3;       // the count after the last addition, empty after a clear
@@ -49,6 +52,10 @@ class CcForm : public forms::Form {
     QLabel* Label2;         // 説明
     QLineEdit* Text2;       // hidden staging box for a picked address
     QPlainTextEdit* Text1;  // help box
+
+  signals:
+    // The unload has begun: Cc mode ends, and the compose window takes input again.
+    void ccModeEnding();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

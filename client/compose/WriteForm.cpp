@@ -516,6 +516,8 @@ void WriteForm::connectControls() {
 }
 
 void WriteForm::load() {
+    // A Cc window left open by an earlier compose window ends its Cc mode here.
+    if (forms::ccFormExists()) followCcWindow(forms::ccForm());
     List3->hide();
     Picture3->hide();
     toBoxNormal();

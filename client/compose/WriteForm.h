@@ -17,6 +17,7 @@ class EditorCommands;
 }
 
 class AttachmentPanel;
+class CcForm;
 class GreetingBox;
 class QAction;
 class QButtonGroup;
@@ -152,6 +153,8 @@ class WriteForm : public forms::Form {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Ends Cc mode here when the Cc window unloads.
+    void followCcWindow(CcForm* cc);
     void buildControls();
     void buildPanel();
     void buildMenus();

@@ -149,12 +149,9 @@ void WriteForm::Option1_Click() {
 void WriteForm::Label5_Click() {
     client::state().setCcMode(1);
     CcForm* cc = forms::ccForm();
+    followCcWindow(cc);
     cc->show();
-    cc->Label3->setText(u"手動で入力が選択されました"_s);
-    forms::setColour(cc->Label3, QPalette::WindowText, QColor(0, 0, 128));
-    cc->Text5->setEnabled(true);
-    cc->Text5->setText(u"ここにアドレスを手動で入力。"_s);
-    cc->Command2->setEnabled(true);
+    cc->EnterByHand();
     List1->setEnabled(false);
     toBoxLocked();
     untickBulk();
@@ -163,15 +160,16 @@ void WriteForm::Label5_Click() {
 void WriteForm::Label6_Click() {
     client::state().setCcMode(1);
     CcForm* cc = forms::ccForm();
+    followCcWindow(cc);
     cc->show();
-    cc->Label3->setText(u"アドレス帳から入力が選択されました"_s);
-    forms::setColour(cc->Label3, QPalette::WindowText, QColor(0, 128, 0));
-    cc->Text5->setText(u"新規作成のアドレス帳をクリック"_s);
-    cc->Text5->setEnabled(false);
-    cc->Command2->setEnabled(false);
+    cc->EnterFromAddressBook();
     List1->setEnabled(true);
     toBoxLocked();
     untickBulk();
+}
+
+void WriteForm::followCcWindow(CcForm* cc) {
+    connect(cc, &CcForm::ccModeEnding, this, &WriteForm::CcWindowClosed, Qt::UniqueConnection);
 }
 
 void WriteForm::CcWindowClosed() {

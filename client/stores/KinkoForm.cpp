@@ -111,7 +111,7 @@ void KinkoForm::MoveToVault(Store vault) {
         source && (source->store == Store::Received || source->store == Store::Vip);
     if (!sourceOk || !list->shownStore || *list->shownStore != source->store ||
         list->shownRecord == 0 || list->selectedRecord() != list->shownRecord ||
-        list->Text5->text().isEmpty()) {
+        !list->rowPicked()) {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;
     }
@@ -130,11 +130,9 @@ void KinkoForm::MoveToVault(Store vault) {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;
     }
-    list->Text5->clear();
+    list->useUpRow();
 
-    stores::MailRecord copy;
-    copy.fill(text::trimBlanks(list->Text7->text()), text::trimBlanks(list->Text9->text()),
-              text::trimBlanks(list->Text8->text()), text::trimBlanks(list->rtfEd->toPlainText()));
+    const stores::MailRecord copy = list->shownMail();
     // Into the vault first; the mail leaves its store only once the copy is there.
     // The list lets go of the file it reads, which the move's compaction replaces.
     list->storeList()->release();

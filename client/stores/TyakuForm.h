@@ -132,6 +132,12 @@ class TyakuForm : public forms::Form {
     int selectedRecord() const;
     // Selects record n's row and reads it, as a click on it does.
     void selectRecord(int n);
+    // The vault window's view of the shown mail: whether a row click read it and no
+    // action has used the row up since, the mail as the reading boxes show it (trimmed),
+    // and using the row up.
+    bool rowPicked() const;
+    stores::MailRecord shownMail() const;
+    void useUpRow();
 
     // Puts an incoming mail into the boxes. The row-selected flag is cleared:
     // the boxes no longer show the row that was read.

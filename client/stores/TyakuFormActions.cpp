@@ -110,6 +110,17 @@ void TyakuForm::DeleteAllMail() {
     if (store == Store::Vip) client::refreshStoreCounts();
 }
 
+bool TyakuForm::rowPicked() const { return !Text5->text().isEmpty(); }
+
+stores::MailRecord TyakuForm::shownMail() const {
+    stores::MailRecord mail;
+    mail.fill(text::trimBlanks(Text7->text()), text::trimBlanks(Text9->text()),
+              text::trimBlanks(Text8->text()), text::trimBlanks(rtfEd->toPlainText()));
+    return mail;
+}
+
+void TyakuForm::useUpRow() { Text5->clear(); }
+
 void TyakuForm::ReplySent() {
     if (Check1->isChecked()) unloadForm();
 }

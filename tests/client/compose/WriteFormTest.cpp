@@ -345,6 +345,19 @@ TEST_F(ComposeWindow, TheCcLabelsOpenTheCcWindowAndPicksLandOnItsList) {
     EXPECT_EQ(QFile(data(u"kvldata100.data"_s)).size(), 0);
 }
 
+TEST_F(ComposeWindow, ACcWindowLeftOpenIsFollowedByTheNextComposeWindow) {
+    WriteForm* f = open();
+    click(f->Label5);
+    ASSERT_TRUE(f->unloadForm());
+    ASSERT_TRUE(forms::ccFormExists());
+    f = open();
+    f->ToText->setPlainText(u"typed@example.jp"_s);
+    QTest::mouseClick(forms::ccForm()->Command3, Qt::LeftButton);
+    EXPECT_FALSE(forms::ccFormExists());
+    EXPECT_TRUE(f->ToText->toPlainText().isEmpty()) << "the Cc window's unload did not reach it";
+    EXPECT_TRUE(f->ToText->isEnabled());
+}
+
 TEST_F(ComposeWindow, StopClosesTheCcWindowAndThenTheWindow) {
     WriteForm* f = open();
     click(f->Label5);
