@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QToolBar>
 
 #include "AttachmentPanel.h"
@@ -184,7 +183,7 @@ void BackForm::buildControls() {
     attachments->setObjectName(u"attachments"_s);
     forms::placeTwips(attachments, 1100, 1920, 5620, 300);
 
-    rtfEd = new QTextEdit(client_);
+    rtfEd = new QPlainTextEdit(client_);
     rtfEd->setObjectName(u"rtfEd"_s);
     forms::placeTwips(rtfEd, 0, 2280, 6735, 4215);
     QFont bodyFont = rtfEd->font();
@@ -387,12 +386,6 @@ void BackForm::HScroll1_Change() {
     for (QWidget* w : {static_cast<QWidget*>(ToText), static_cast<QWidget*>(SubjectText),
                        static_cast<QWidget*>(rtfEd)})
         setPointSize(w, v);
-    QTextCursor all(rtfEd->document());
-    all.select(QTextCursor::Document);
-    QTextCharFormat size;
-    size.setFontPointSize(v);
-    all.mergeCharFormat(size);
-    rtfEd->setFontPointSize(v);
     Text10->setText(QString::number(v));
 }
 

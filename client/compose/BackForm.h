@@ -23,7 +23,6 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
-class QTextEdit;
 class QToolBar;
 
 class BackForm : public forms::Form {
@@ -77,7 +76,7 @@ class BackForm : public forms::Form {
     QLineEdit* ToText;
     QLineEdit* SubjectText;
     AttachmentPanel* attachments;
-    QTextEdit* rtfEd;
+    QPlainTextEdit* rtfEd;
     QPlainTextEdit* Text3;  // help box
     QFrame* Picture3;       // placeholder of the held list
     QLabel* Label3;

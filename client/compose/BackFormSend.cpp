@@ -8,8 +8,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextEdit>
 
 #include "Account.h"
 #include "AttachmentPanel.h"
@@ -40,7 +40,7 @@ void report(const platform::Status& s) {
 
 // The body's plain text, which the user's clipboard also receives: after a send or a
 // hold the clipboard holds the reply's text.
-QString plainBodyOnClipboard(QTextEdit* body) {
+QString plainBodyOnClipboard(QPlainTextEdit* body) {
     const QString text = body->toPlainText();
     QApplication::clipboard()->setText(text);
     return text;

@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
-#include <QTextEdit>
 
 using namespace Qt::StringLiterals;
 

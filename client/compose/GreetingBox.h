@@ -7,7 +7,7 @@
 
 #include "GreetingPhrases.h"
 
-class QTextEdit;
+class QPlainTextEdit;
 
 class GreetingBox : public QComboBox {
     Q_OBJECT
@@ -15,7 +15,7 @@ class GreetingBox : public QComboBox {
     explicit GreetingBox(QWidget* parent = nullptr);
 
     // The body whose whole text a choice replaces (the window's rtfEd).
-    void setBody(QTextEdit* body) { body_ = body; }
+    void setBody(QPlainTextEdit* body) { body_ = body; }
 
     // The window's load: the phrases as the box's items, its text left empty.
     void fillPhrases();
@@ -29,6 +29,6 @@ class GreetingBox : public QComboBox {
     void writeBody(const QString& text);
     bool popupOpen() const;
 
-    QTextEdit* body_ = nullptr;
+    QPlainTextEdit* body_ = nullptr;
     compose::GreetingPhrases phrases_;
 };

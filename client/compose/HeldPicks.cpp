@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "HeldBox.h"
 #include "WindowLinks.h"
@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace compose {
 
-bool deletePickedHeld(const HeldBox& box, QListWidget* list, QLineEdit* pickFlag, QTextEdit* body) {
+bool deletePickedHeld(const HeldBox& box, QListWidget* list, QLineEdit* pickFlag,
+                      QPlainTextEdit* body) {
     const int row = list->currentRow();
     // Without a picked row there is nothing to delete: the window and the box stay.
     if (pickFlag->text().isEmpty() || row < 0 || list->selectedItems().isEmpty()) {

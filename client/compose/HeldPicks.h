@@ -3,7 +3,7 @@
 
 class QLineEdit;
 class QListWidget;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace compose {
 
@@ -13,6 +13,7 @@ class HeldBox;
 // after a press on the list; it and the body's focus are reset whatever the answer.
 // True once the record is gone; false when nothing was picked, the user declined, or the
 // box could not be written (then the reason was shown), and nothing changed.
-bool deletePickedHeld(const HeldBox& box, QListWidget* list, QLineEdit* pickFlag, QTextEdit* body);
+bool deletePickedHeld(const HeldBox& box, QListWidget* list, QLineEdit* pickFlag,
+                      QPlainTextEdit* body);
 
 }  // namespace compose

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QToolBar>
 
 #include "AttachmentPanel.h"
@@ -301,9 +300,8 @@ void WriteForm::buildControls() {
     // The name list lies over the body's right part while it is shown.
     forms::placeTwips(attachments->List2, 4200, kBodyTop + kToolBarHeight, 2505, 1500);
 
-    rtfEd = new QTextEdit(client_);
+    rtfEd = new QPlainTextEdit(client_);
     rtfEd->setObjectName(u"rtfEd"_s);
-    rtfEd->setAcceptRichText(false);
     forms::placeTwips(rtfEd, kBodyLeft, kBodyTop + kToolBarHeight, 6700, 4200 - kToolBarHeight);
     Combo1->setBody(rtfEd);
     attachments->List2->raise();
@@ -602,13 +600,6 @@ void WriteForm::HScroll1_Change() {
     for (QWidget* w : {static_cast<QWidget*>(Text14), static_cast<QWidget*>(ToText),
                        static_cast<QWidget*>(SubjectText), static_cast<QWidget*>(rtfEd)})
         setPointSize(w, v);
-    // The body's text, typed before the change too, takes the new size.
-    QTextCursor all(rtfEd->document());
-    all.select(QTextCursor::Document);
-    QTextCharFormat size;
-    size.setFontPointSize(v);
-    all.mergeCharFormat(size);
-    rtfEd->setFontPointSize(v);
     Text10->setText(QString::number(v));
 }
 

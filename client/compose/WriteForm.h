@@ -32,7 +32,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QTextEdit;
 class QToolBar;
 class SubjectList;
 
@@ -126,7 +125,7 @@ class WriteForm : public forms::Form {
     QLabel* Label8;  // 文字Size
     // Body, status line, help box, pick flag.
     QToolBar* tbToolBar;  // the editor keys
-    QTextEdit* rtfEd;
+    QPlainTextEdit* rtfEd;
     QFrame* Picture6;
     QLabel* Label7;
     QPlainTextEdit* Text14;

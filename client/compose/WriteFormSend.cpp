@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTextEdit>
 
 #include "Account.h"
 #include "AttachmentPanel.h"

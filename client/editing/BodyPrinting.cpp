@@ -2,10 +2,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextEdit>
 
 #include "EditorServices.h"
 #include "services.h"
@@ -50,7 +50,7 @@ bool printCopies(QPrinter& printer, const QString& text, const QFont& font, int 
     return painter.end();
 }
 
-void printBody(QTextEdit* body) {
+void printBody(QPlainTextEdit* body) {
     if (!body) return;
     const QTextCursor cursor = body->textCursor();
     const bool selection = cursor.hasSelection();

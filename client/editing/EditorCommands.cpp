@@ -2,8 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include "services.h"
 
@@ -42,12 +42,12 @@ bool agreeToCp932Loss(const QString& text) {
     return lost == 0 || platform::services().ask(EditorTextFile::lossQuestion(lost), u"確認"_s);
 }
 
-EditorCommands::EditorCommands(QWidget* window, QTextEdit* body, EditorWindow kind)
+EditorCommands::EditorCommands(QWidget* window, QPlainTextEdit* body, EditorWindow kind)
     : window_(window), body_(body), kind_(kind) {
     // The body has no caption beside it; a screen reader names it so.
     if (body_->accessibleName().isEmpty()) body_->setAccessibleName(u"本文"_s);
     if (kind_ == EditorWindow::List)
-        QObject::connect(body_, &QTextEdit::textChanged, body_, [] { EditorModified = -1; });
+        QObject::connect(body_, &QPlainTextEdit::textChanged, body_, [] { EditorModified = -1; });
 }
 
 void EditorCommands::EditUndo() { body_->undo(); }

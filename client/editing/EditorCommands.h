@@ -10,7 +10,7 @@
 
 class QAction;
 class QMenuBar;
-class QTextEdit;
+class QPlainTextEdit;
 class QToolBar;
 class QWidget;
 
@@ -26,10 +26,10 @@ class EditorCommands {
   public:
     // The window owns the body; both must outlive the binding. For the list window a
     // change of the body marks the editor's file as changed.
-    EditorCommands(QWidget* window, QTextEdit* body, EditorWindow kind);
+    EditorCommands(QWidget* window, QPlainTextEdit* body, EditorWindow kind);
 
     EditorWindow kind() const { return kind_; }
-    QTextEdit* body() const { return body_; }
+    QPlainTextEdit* body() const { return body_; }
 
     // The values behind the three header labels; the window fills them from its boxes.
     std::function<std::array<QString, 3>(SaveCommand)> headerValues;
@@ -56,7 +56,7 @@ class EditorCommands {
 
   private:
     QWidget* window_;
-    QTextEdit* body_;
+    QPlainTextEdit* body_;
     EditorWindow kind_;
 };
 

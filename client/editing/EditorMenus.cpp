@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 

@@ -2,14 +2,14 @@
 // Commands of the editor windows that other parts of the editing library provide.
 // The command table calls them; each acts on the body it is given.
 
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace editing {
 
-void printBody(QTextEdit* body);
-void showFindDialog(QTextEdit* body);
-void showReplaceDialog(QTextEdit* body);
-void ShowFontDialog(QTextEdit* body);
+void printBody(QPlainTextEdit* body);
+void showFindDialog(QPlainTextEdit* body);
+void showReplaceDialog(QPlainTextEdit* body);
+void ShowFontDialog(QPlainTextEdit* body);
 void showEmoticonPalette();
 
 }  // namespace editing

@@ -1,5 +1,5 @@
 #include <QFont>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "EditorServices.h"
 #include "FontChoice.h"
@@ -7,7 +7,7 @@
 
 namespace editing {
 
-void ShowFontDialog(QTextEdit* body) {
+void ShowFontDialog(QPlainTextEdit* body) {
     if (!body) return;
     QFont font = body->font();
     font.setPointSize(

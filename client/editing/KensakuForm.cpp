@@ -2,9 +2,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include "EditorServices.h"
 #include "forms/AccessibleNames.h"
@@ -25,7 +25,7 @@ W* place(W* w, int left, int top, int width, int height) {
     return w;
 }
 
-void showFor(QTextEdit* body) {
+void showFor(QPlainTextEdit* body) {
     KensakuForm* form = openForm();
     if (!form) {
         form = new KensakuForm(body);
@@ -39,7 +39,7 @@ void showFor(QTextEdit* body) {
 
 }  // namespace
 
-KensakuForm::KensakuForm(QTextEdit* body)
+KensakuForm::KensakuForm(QPlainTextEdit* body)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), body_(body) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("検索"));
@@ -98,7 +98,7 @@ void KensakuForm::Command3_Click() { close(); }
 
 KensakuForm* openKensakuForm() { return openForm(); }
 
-void showFindDialog(QTextEdit* body) { showFor(body); }
-void showReplaceDialog(QTextEdit* body) { showFor(body); }
+void showFindDialog(QPlainTextEdit* body) { showFor(body); }
+void showReplaceDialog(QPlainTextEdit* body) { showFor(body); }
 
 }  // namespace editing

@@ -3,8 +3,8 @@
 // all windows; it works on the body it was opened for and does nothing once that body
 // is gone.
 
+#include <QPlainTextEdit>
 #include <QPointer>
-#include <QTextEdit>
 #include <QWidget>
 
 #include "BodyFinder.h"
@@ -18,7 +18,7 @@ namespace editing {
 class KensakuForm : public QWidget {
     Q_OBJECT
   public:
-    explicit KensakuForm(QTextEdit* body);
+    explicit KensakuForm(QPlainTextEdit* body);
 
     void Command1_Click();  // "検索"
     void Command2_Click();  // "置換"
@@ -26,8 +26,8 @@ class KensakuForm : public QWidget {
     void Command4_Click();  // "次を検索"
 
     int foundPosition() const { return finder_.foundPosition(); }
-    QTextEdit* body() const { return body_; }
-    void setBody(QTextEdit* body) { body_ = body; }
+    QPlainTextEdit* body() const { return body_; }
+    void setBody(QPlainTextEdit* body) { body_ = body; }
 
     QLabel* Label1;
     QLineEdit* Text1;
@@ -41,7 +41,7 @@ class KensakuForm : public QWidget {
   private:
     void selectFound();
 
-    QPointer<QTextEdit> body_;
+    QPointer<QPlainTextEdit> body_;
     BodyFinder finder_;
 };
 

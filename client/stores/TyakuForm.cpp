@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QTreeView>
 #include <cmath>
@@ -292,9 +291,8 @@ void TyakuForm::buildReadingArea() {
     Text8->setAccessibleName(u"差出人"_s);
     Text9->setAccessibleName(u"日付"_s);
 
-    rtfEd = new QTextEdit(client_);
+    rtfEd = new QPlainTextEdit(client_);
     rtfEd->setObjectName(u"rtfEd"_s);
-    rtfEd->setAcceptRichText(false);
     QFont bodyFont(u"Noto Sans Mono CJK JP"_s);
     bodyFont.setPointSizeF(11.25);
     rtfEd->setFont(bodyFont);

@@ -24,7 +24,6 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
-class QTextEdit;
 class QToolBar;
 class QTreeView;
 class StoreList;
@@ -67,7 +66,7 @@ class TyakuForm : public forms::Form {
     QLineEdit* Text7 = nullptr;         // subject
     QLineEdit* Text8 = nullptr;         // sender (the recipient in the sent store)
     QLineEdit* Text9 = nullptr;         // date
-    QTextEdit* rtfEd = nullptr;         // body
+    QPlainTextEdit* rtfEd = nullptr;    // body
     QPlainTextEdit* Text4 = nullptr;    // hover help
     // The bottom edge.
     QStatusBar* StatusBar1 = nullptr;

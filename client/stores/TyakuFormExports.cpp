@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "Accessories.h"
 #include "EditorServices.h"

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QTreeView>
 #include <utility>
 

@@ -3,8 +3,8 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTreeView>
 
 #include "ClientState.h"

@@ -22,7 +22,6 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>

@@ -1,4 +1,4 @@
-// The greeting box as the compose window will host it: the real box, a rich-text body
+// The greeting box as the compose window will host it: the real box, a plain body
 // and another control to move the focus to, driven by keys, clicks and the drop-down.
 
 #include <gtest/gtest.h>
@@ -7,10 +7,11 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextEdit>
 
 #include "GreetingBox.h"
+#include "support/RichPaste.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +24,7 @@ class GreetingHost : public ::testing::Test {
         window->resize(500, 300);
         box = new GreetingBox(window.get());
         box->setGeometry(10, 10, 400, 24);
-        body = new QTextEdit(window.get());
+        body = new QPlainTextEdit(window.get());
         body->setGeometry(10, 80, 480, 200);
         other = new QLineEdit(window.get());
         other->setGeometry(10, 44, 200, 24);
@@ -61,7 +62,7 @@ class GreetingHost : public ::testing::Test {
 
     std::unique_ptr<QWidget> window;
     GreetingBox* box = nullptr;
-    QTextEdit* body = nullptr;
+    QPlainTextEdit* body = nullptr;
     QLineEdit* other = nullptr;
 };
 
@@ -78,7 +79,7 @@ TEST_F(GreetingHost, LoadOffersThePhrasesWithAnEmptyText) {
 }
 
 TEST_F(GreetingHost, AChoiceBecomesTheWholeBodyAsPlainText) {
-    body->setHtml(u"<b>太字の本文</b><br>二行目"_s);
+    testing_support::pasteRichText(body, u"<b>太字の本文</b><br>二行目"_s);
     enterBox();
     pick(3);
     EXPECT_EQ(body->toPlainText(), kFourth);

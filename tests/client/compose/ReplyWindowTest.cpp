@@ -15,6 +15,7 @@
 #include "Settings.h"
 #include "WriteForm.h"
 #include "client/stores/ListWindowTesting.h"
+#include "support/RichPaste.h"
 #include "support/mail/SmtpSink.h"
 
 namespace {
@@ -166,7 +167,8 @@ TEST_F(ReplyWindow, ASentReplyIsPlainTextAndCheck1DecidesTheListWindow) {
         f->Check1->setChecked(c.closeList);
         BackForm* b = reply(f);
         if (c.listClosedFirst) closeWindow(f);
-        b->rtfEd->setHtml(
+        testing_support::pasteRichText(
+            b->rtfEd,
             u"<p><b>Bold</b> and <span style=\"color:#ff0000\">red</span></p><p>next</p>"_s);
         const qsizetype before = sink.messages().size();
         QTest::mouseClick(b->Command2, Qt::LeftButton);
@@ -224,7 +226,7 @@ TEST_F(ReplyWindow, TheReplyHoldBoxHoldsListsRecallsAndDeletes) {
     for (int k = 1; k <= 3; ++k) {
         b->ToText->setText(u"to%1@example.jp"_s.arg(k));
         b->SubjectText->setText(u"件名%1"_s.arg(k));
-        b->rtfEd->setHtml(u"<b>本文%1</b>"_s.arg(k));
+        testing_support::pasteRichText(b->rtfEd, u"<b>本文%1</b>"_s.arg(k));
         services->answers = {true};
         QTest::mouseClick(b->Command13, Qt::LeftButton);
         EXPECT_EQ(b->SubjectText->text(), QString());

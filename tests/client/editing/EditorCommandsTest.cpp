@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QWidget>
 #include <memory>
@@ -28,11 +28,9 @@ namespace {
 
 struct Window {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    QTextEdit* body = new QTextEdit(window.get());
+    QPlainTextEdit* body = new QPlainTextEdit(window.get());
     EditorCommands commands;
-    explicit Window(EditorWindow kind) : commands(window.get(), body, kind) {
-        body->setAcceptRichText(false);
-    }
+    explicit Window(EditorWindow kind) : commands(window.get(), body, kind) {}
     void select(int start, int length) {
         QTextCursor c = body->textCursor();
         c.setPosition(start);

@@ -5,10 +5,10 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 #include <memory>
 
 #include "EditorServices.h"
@@ -54,7 +54,7 @@ class PrintBodyTest : public ::testing::Test {
     }
     QTemporaryDir dir;
     ScopedScriptedServices services;
-    QTextEdit body;
+    QPlainTextEdit body;
 };
 
 TEST_F(PrintBodyTest, selectionPrintsFewerPagesThanTheWholeBody) {
@@ -110,7 +110,7 @@ TEST_F(PrintBodyTest, largerBodyFontNeedsMorePages) {
 class KensakuFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        body = std::make_unique<QTextEdit>();
+        body = std::make_unique<QPlainTextEdit>();
         body->setPlainText(QStringLiteral("aaaa"));
         editing::showFindDialog(body.get());
         form = editing::openKensakuForm();
@@ -125,7 +125,7 @@ class KensakuFormTest : public ::testing::Test {
         return body->textCursor().selectionEnd() - body->textCursor().selectionStart();
     }
     ScopedScriptedServices services;
-    std::unique_ptr<QTextEdit> body;
+    std::unique_ptr<QPlainTextEdit> body;
     editing::KensakuForm* form = nullptr;
 };
 
@@ -214,7 +214,7 @@ class FontDialogSizes : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(FontDialogSizes, sizeIsBroughtIntoTheListedRange) {
     ScopedScriptedServices services;
-    QTextEdit body;
+    QPlainTextEdit body;
     QFont chosen(QStringLiteral("Sans"));
     chosen.setPointSize(GetParam().chosenPoints);
     services->fontChoices.push_back(chosen);
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FontDialogSizes,
 
 TEST(FontDialog, initialFontIsTheBodysWithItsSizeClamped) {
     ScopedScriptedServices services;
-    QTextEdit body;
+    QPlainTextEdit body;
     QFont f = body.font();
     f.setPointSize(40);
     f.setItalic(true);
@@ -247,7 +247,7 @@ TEST(FontDialog, initialFontIsTheBodysWithItsSizeClamped) {
 
 TEST(FontDialog, effectsAndWeightApplyAndCancelChangesNothing) {
     ScopedScriptedServices services;
-    QTextEdit body;
+    QPlainTextEdit body;
     QFont chosen(QStringLiteral("Sans"));
     chosen.setPointSize(14);
     chosen.setWeight(QFont::Light);  // any weight but normal reads back as bold

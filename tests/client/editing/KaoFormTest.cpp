@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTextEdit>
 #include <functional>
 
 #include "BackForm.h"
@@ -163,7 +162,7 @@ TEST_F(KaoFormTest, ThePaletteAloneAsksForTheInsertAndReachesNoWindow) {
 
 TEST_F(KaoFormTest, InsertIntoComposeReplacesTheBodySelection) {
     writeBytes(file(3), text::encodeCp932(u"お花見\r\n七夕\r\n"_s));
-    QTextEdit* body = forms::writeForm()->rtfEd;
+    QPlainTextEdit* body = forms::writeForm()->rtfEd;
     body->setPlainText(u"今日はXXです"_s);
     QTextCursor c = body->textCursor();
     c.setPosition(3);
@@ -178,7 +177,7 @@ TEST_F(KaoFormTest, InsertIntoComposeReplacesTheBodySelection) {
 }
 
 TEST_F(KaoFormTest, InsertWithNothingSelectedDeletesTheBodySelectionOnly) {
-    QTextEdit* body = forms::writeForm()->rtfEd;
+    QPlainTextEdit* body = forms::writeForm()->rtfEd;
     body->setPlainText(u"abc"_s);
     QTextCursor c = body->textCursor();
     c.setPosition(1);

@@ -111,7 +111,7 @@ TEST_F(ListWindow, ThreeRecordsGiveThreeRowsInOrderAndTheBoxesShowTheLastOnce) {
     f->Text7->setText(u"前のメール"_s);
     // The boxes are written once by a fill, from the last record, however long the store.
     QSignalSpy subjectChanges(f->Text7, &QLineEdit::textChanged);
-    QSignalSpy bodyChanges(f->rtfEd, &QTextEdit::textChanged);
+    QSignalSpy bodyChanges(f->rtfEd, &QPlainTextEdit::textChanged);
     f->ShowStoreList(Store::Received);
 
     EXPECT_EQ(rows(f), (QStringList{numberedRow(1), numberedRow(2), numberedRow(3)}));

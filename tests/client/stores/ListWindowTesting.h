@@ -22,7 +22,6 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QTreeView>
 #include <functional>
