@@ -21,12 +21,24 @@ constexpr int kButtonWidthTwips = 975;
 constexpr int kButtonHeightTwips = 375;
 constexpr int kClientWidthTwips = kButtonLeftTwips + kButtonWidthTwips;
 constexpr int kClientHeightTwips = kButtonHeightTwips;
-// What a title bar takes beside its caption: the window's icon, the close box, borders.
-constexpr int kTitleBarExtraPx = 96;
+// What a title bar takes beside its caption, in heights of the bar: the window's icon,
+// the minimize, maximize and close boxes (a manager may draw all three for a window of
+// a fixed size), the label's padding, and a bar's worth for a title font wider than ours.
+constexpr int kTitleBarButtons = 6;
 
 forms::FormSlot<TaikiForm>& slot() {
     static forms::FormSlot<TaikiForm> s;
     return s;
+}
+
+// The caption's width in a bold title font, the larger of the program's and the usual
+// managers' own ("sans", 8 points bold).
+int captionWidth(const QString& caption) {
+    QFont programs = QApplication::font();
+    programs.setBold(true);
+    QFont managers(QStringLiteral("sans"), 8, QFont::Bold);
+    return std::max(QFontMetrics(programs).horizontalAdvance(caption),
+                    QFontMetrics(managers).horizontalAdvance(caption));
 }
 
 QFont standbyFont() {
@@ -47,18 +59,8 @@ TaikiForm::TaikiForm() {
     setWindowTitle(QStringLiteral("待機中・・・"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    // Wide enough for a window manager to show the whole caption in its title bar.
-    QFont titleFont = QApplication::font();
-    titleFont.setBold(true);
-    const int captionPx = QFontMetrics(titleFont).horizontalAdvance(windowTitle());
-    const int widthPx = std::max(forms::twipsToPx(kClientWidthTwips), captionPx + kTitleBarExtraPx);
-    setFixedSize(widthPx, forms::twipsToPx(kClientHeightTwips));
-    // The button keeps to the right edge and the clock fills the rest, as designed.
-    const int buttonLeftTwips = forms::pxToTwips(widthPx) - kButtonWidthTwips;
-
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    forms::placeTwips(Text1, 0, 0, buttonLeftTwips + 15, 270);
     Text1->setReadOnly(true);
     Text1->setFrame(false);
     Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -69,8 +71,8 @@ TaikiForm::TaikiForm() {
     clock.setColor(QPalette::Base, QColor(0, 0, 0));
     Text1->setPalette(clock);
 
-    Command1 = forms::placedButton(this, QStringLiteral("復帰"), buttonLeftTwips, 0,
-                                   kButtonWidthTwips, kButtonHeightTwips);
+    Command1 = forms::placedButton(this, QStringLiteral("復帰"), 0, 0, kButtonWidthTwips,
+                                   kButtonHeightTwips);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setFont(standbyFont());
     // Moves over the button come without a pressed mouse button too.
@@ -78,9 +80,41 @@ TaikiForm::TaikiForm() {
     Command1->installEventFilter(this);
     connect(Command1, &QPushButton::clicked, this, &TaikiForm::Command1_Click);
 
+    // Until a manager framed the window its title bar is guessed at a line of the caption's
+    // font plus a little.
+    const int guessedBar = QFontMetrics(QApplication::font()).height() + 6;
+    layOut(captionWidth(windowTitle()) + kTitleBarButtons * guessedBar);
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TaikiForm::Timer1_Timer);
+}
+
+void TaikiForm::layOut(int leastWidthPx) {
+    const int widthPx = std::max(forms::twipsToPx(kClientWidthTwips), leastWidthPx);
+    setFixedSize(widthPx, forms::twipsToPx(kClientHeightTwips));
+    // The button keeps to the right edge and the clock fills the rest, as designed.
+    const int buttonLeftTwips = forms::pxToTwips(widthPx) - kButtonWidthTwips;
+    forms::placeTwips(Text1, 0, 0, buttonLeftTwips + 15, 270);
+    forms::placeTwips(Command1, buttonLeftTwips, 0, kButtonWidthTwips, kButtonHeightTwips);
+}
+
+void TaikiForm::fitCaptionToFrame() {
+    // The manager's frame arrives after the first show; its title bar's height tells the
+    // size of the boxes beside the caption.
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const int titleBar = inner.top() - frame.top();
+    if (titleBar <= 0) return;
+    const int need = captionWidth(windowTitle()) + kTitleBarButtons * titleBar;
+    if (need > width()) layOut(need);
+}
+
+bool TaikiForm::event(QEvent* event) {
+    const bool handled = forms::Form::event(event);
+    // A frame that a manager adds or changes moves the window's inside.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Show) fitCaptionToFrame();
+    return handled;
 }
 
 void TaikiForm::load() {

@@ -27,7 +27,14 @@ class TaikiForm : public forms::Form {
     QTimer* Timer1;
 
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // At least the design's width, or leastWidthPx; the button at the right edge.
+    void layOut(int leastWidthPx);
+    // Grows the window so that its manager's title bar shows the whole caption.
+    void fitCaptionToFrame();
 };
 
 namespace forms {

@@ -1,18 +1,23 @@
 // The client's windows on a real X server with a window manager (openbox), on a screen
 // 1000 pixels high: every window the user opens stands with its whole frame, title bar
-// included, inside the screen.
+// included, inside the screen, and the standby window's title bar shows its whole caption.
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <functional>
 
 #include "BackForm.h"
 #include "MainForm.h"
 #include "SetForm.h"
+#include "TaikiForm.h"
 #include "TyakuForm.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
@@ -101,6 +106,37 @@ TEST_F(Placement, EveryWindowTheUserOpensStandsWholeOnTheScreen) {
         settle(w);
         expectInside(name, w);
     }
+}
+
+TEST_F(Placement, TheStandbyWindowsTitleBarHasRoomForItsWholeCaption) {
+    MainForm* main = forms::mainForm();
+    main->show();
+    settle(main);
+    // The main window's "待機".
+    for (QAction* a : main->Toolbar1->actions())
+        if (a->objectName() == u"Taiki"_s) a->trigger();
+    ASSERT_TRUE(forms::taikiFormExists());
+    TaikiForm* f = forms::taikiForm();
+    settle(f);
+    const QRect frame = f->frameGeometry();
+    const QRect inner = f->geometry();
+    const int titleBar = inner.top() - frame.top();
+    ASSERT_GT(titleBar, 0);
+    // The caption in the manager's title font (openbox's "sans", 8 points bold) and in the
+    // program's own bold font, whichever is wider.
+    QFont managers(u"sans"_s, 8, QFont::Bold);
+    QFont programs = QApplication::font();
+    programs.setBold(true);
+    const int caption = std::max(QFontMetrics(managers).horizontalAdvance(f->windowTitle()),
+                                 QFontMetrics(programs).horizontalAdvance(f->windowTitle()));
+    // Beside the caption the bar holds the window's icon and openbox's three boxes, each
+    // about as wide as the bar is high, and the label's padding: with less, openbox shows
+    // "待機…".
+    EXPECT_GE(frame.width(), caption + 5 * titleBar + (frame.width() - inner.width()))
+        << "frame " << frame.width() << ", caption " << caption << ", title bar " << titleBar;
+    EXPECT_EQ(f->Command1->geometry().right(), f->rect().right()) << "the button at the edge";
+    EXPECT_TRUE(f->rect().contains(f->Command1->geometry())) << "the button whole";
+    EXPECT_EQ(frame.topLeft(), QPoint(0, 0)) << "the screen's top-left corner";
 }
 
 }  // namespace
