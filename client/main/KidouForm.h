@@ -19,6 +19,10 @@ class KidouForm : public forms::Form {
     QPushButton* Command2 = nullptr;  // "Cansel"
 
     void Command1_Click();
+
+  signals:
+    // The right password was given: the main window may show.
+    void passwordAccepted();
 };
 
 namespace forms {

@@ -100,6 +100,7 @@ class MainForm : public forms::Form {
 
     // Command procedures other windows call.
     void Command4_Click();  // the standby window in place of this one
+    void comeBackFromStandby();
     void Command7_Click();  // open the settings window
     void showHelp();        // the help window
     void Command8_Click();  // the VIP room

@@ -155,7 +155,11 @@ void MainForm::load() {
     // The start-up password keeps the window hidden until it is given.
     client::state().setStartupPasswordHash(settings::readText(keys::startupPassword));
     const bool locked = !client::state().startupPasswordHash().isEmpty();
-    if (locked) forms::kidouForm()->show();
+    if (locked) {
+        KidouForm* prompt = forms::kidouForm();
+        connect(prompt, &KidouForm::passwordAccepted, this, &QWidget::show, Qt::UniqueConnection);
+        prompt->show();
+    }
 
     // What follows new mail, and the still picture.
     tickBy(Check5, settings::readInt(keys::openVipRoomOnVipMail));

@@ -23,8 +23,13 @@ void MainForm::connectWindowCommands() {
 
 void MainForm::Command4_Click() {
     // The standby window first: the program never stands without a window in view.
-    forms::showInFront(forms::taikiForm());
+    TaikiForm* standby = forms::taikiForm();
+    connect(standby, &TaikiForm::standbyEnded, this, &MainForm::comeBackFromStandby,
+            Qt::UniqueConnection);
+    forms::showInFront(standby);
     hide();
 }
+
+void MainForm::comeBackFromStandby() { forms::showInFront(this); }
 
 void MainForm::showHelp() { forms::showHelpWindow(); }

@@ -7,7 +7,6 @@
 #include "ClientState.h"
 #include "KidouForm.h"
 #include "KojinForm.h"
-#include "MainForm.h"
 #include "Settings.h"
 #include "forms/LineBoxes.h"
 #include "forms/Placement.h"
@@ -149,7 +148,7 @@ void KidouForm::Command1_Click() {
     }
     if (e->checkStartupPassword(Text1->text(), client::state().startupPasswordHash())) {
         hide();
-        forms::mainForm()->show();
+        emit passwordAccepted();
         return;
     }
     platform::services().msgBox(QStringLiteral("パスワードが違います。"));

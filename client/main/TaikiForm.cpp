@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "MainForm.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -130,7 +129,7 @@ bool TaikiForm::queryUnload() {
 }
 
 void TaikiForm::Command1_Click() {
-    forms::showInFront(forms::mainForm());
+    emit standbyEnded();
     hide();
 }
 

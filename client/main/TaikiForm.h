@@ -26,6 +26,10 @@ class TaikiForm : public forms::Form {
     QPushButton* Command1;  // "復帰"
     QTimer* Timer1;
 
+  signals:
+    // "復帰": the main window comes back in front, before this window hides.
+    void standbyEnded();
+
   protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
