@@ -22,6 +22,7 @@
 #include "HelpForm.h"
 #include "Settings.h"
 #include "WindowLinks.h"
+#include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -32,11 +33,7 @@ namespace {
 constexpr int kDesignWidth = 9375;
 constexpr int kDesignHeight = 7200;
 
-constexpr int kHelpLeft = 1080;
-constexpr int kHelpTop = 2600;
-constexpr int kHelpTopOff = -4000;
-constexpr int kHelpWidth = 4575;
-constexpr int kHelpHeight = 2775;
+constexpr forms::HoverHelpPlace kHelp{1080, 2600, -4000, 4575, 2775};
 
 constexpr int kFontMin = 8;
 constexpr int kFontMax = 24;
@@ -192,14 +189,8 @@ void BackForm::buildControls() {
     forms::placeTwips(attachments->List2, 3900, 2280, 2800, 1500);
     attachments->List2->raise();
 
-    Text3 = new QPlainTextEdit(client_);
-    Text3->setObjectName(u"Text3"_s);
-    Text3->setReadOnly(true);
-    Text3->setFocusPolicy(Qt::NoFocus);
+    Text3 = forms::newHoverHelpBox(client_, u"Text3"_s, kHelp);
     forms::setColour(Text3, QPalette::Base, QColor(192, 255, 192));
-    Text3->setAttribute(Qt::WA_NoMousePropagation);
-    Text3->viewport()->setAttribute(Qt::WA_NoMousePropagation);
-    forms::placeTwips(Text3, kHelpLeft, kHelpTop, kHelpWidth, kHelpHeight);
 
     Picture6 = new QFrame(client_);
     Picture6->setObjectName(u"Picture6"_s);
@@ -334,8 +325,7 @@ void BackForm::load() {
     setStoredOuterSizeTwips(settings::readInt(settings::keys::replyWindowWidth),
                             settings::readInt(settings::keys::replyWindowHeight), kDesignWidth,
                             kDesignHeight);
-    forms::placeTwips(Text3, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
-                      kHelpHeight);
+    forms::placeHoverHelp(Text3, kHelp, forms::hoverHelpOn());
 }
 
 void BackForm::unload() {
@@ -431,8 +421,7 @@ void BackForm::hoverOver(QWidget* w) {
                                                          {attachments->Command9, &kCommand9Help}};
     for (const auto& [control, help] : helps) {
         if (forms::within(w, control)) {
-            if (Text3->toPlainText() != *help) Text3->setPlainText(*help);
-            Text3->show();
+            forms::showHoverHelp(Text3, *help);
             return;
         }
     }

@@ -16,6 +16,7 @@
 #include "ClientState.h"
 #include "HelpForm.h"
 #include "Settings.h"
+#include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Strings.h"
@@ -30,11 +31,7 @@ constexpr int kHeightTwips = 6135;
 
 // The help box lies over the lower part of the list, clear of the buttons, or far above the window
 // when the window's own help switch is off, so that its texts are never seen.
-constexpr int kHelpLeft = 120;
-constexpr int kHelpTop = 2640;
-constexpr int kHelpTopOff = -4000;
-constexpr int kHelpWidth = 5145;
-constexpr int kHelpHeight = 1215;
+constexpr forms::HoverHelpPlace kHelp{120, 2640, -4000, 5145, 1215};
 
 const QString kCommand1Help = u"Ccとして送信設定したメールアドレスをクリアします。"_s;
 const QString kCommand2Help =
@@ -131,16 +128,9 @@ CcForm::CcForm() {
     Text2->setObjectName(u"Text2"_s);
     Text2->hide();
 
-    Text1 = new QPlainTextEdit(client_);
-    Text1->setObjectName(u"Text1"_s);
-    Text1->setReadOnly(true);
-    Text1->setFocusPolicy(Qt::NoFocus);
-    // The pointer resting on the help box changes nothing.
-    Text1->setAttribute(Qt::WA_NoMousePropagation);
-    Text1->viewport()->setAttribute(Qt::WA_NoMousePropagation);
-    forms::placeTwips(Text1, kHelpLeft, kHelpTopOff, kHelpWidth, kHelpHeight);
+    Text1 = forms::newHoverHelpBox(client_, u"Text1"_s, kHelp);
+    forms::placeHoverHelp(Text1, kHelp, false);
     Text1->hide();
-    Text1->raise();
 
     for (QWidget* w : {static_cast<QWidget*>(Command1), static_cast<QWidget*>(Command2),
                        static_cast<QWidget*>(Command3), static_cast<QWidget*>(Label1_0),
@@ -191,8 +181,7 @@ void CcForm::load() {
     client::state().setCcMode(1);
     setOuterSizeTwips(kWidthTwips, kHeightTwips);
     setFixedSize(size());
-    forms::placeTwips(Text1, kHelpLeft, Check1->isChecked() ? kHelpTop : kHelpTopOff, kHelpWidth,
-                      kHelpHeight);
+    forms::placeHoverHelp(Text1, kHelp, Check1->isChecked());
     // A list left by a run that stopped before its send must not reach the next mail:
     // only what is added while this window is open is sent to.
     if (const platform::Status cleared = stores::clearCcFile(); !cleared) warn(cleared);
@@ -261,11 +250,8 @@ void CcForm::ClearCcList() {
 }
 
 void CcForm::showHelp(const QString& help, bool place) {
-    if (place)
-        forms::placeTwips(Text1, kHelpLeft, Check1->isChecked() ? kHelpTop : kHelpTopOff,
-                          kHelpWidth, kHelpHeight);
-    if (Text1->toPlainText() != help) Text1->setPlainText(help);
-    Text1->show();
+    if (place) forms::placeHoverHelp(Text1, kHelp, Check1->isChecked());
+    forms::showHoverHelp(Text1, help);
 }
 
 void CcForm::hoverOver(QWidget* w) {

@@ -17,6 +17,7 @@
 #include "AddressRecord.h"
 #include "ListLook.h"
 #include "WindowLinks.h"
+#include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Cp932.h"
@@ -33,11 +34,7 @@ constexpr int kClientHeightTwips = 5880;
 // The help box over the boxes below the list, clear of the buttons that show help, or
 // far above the window when the main window's 説明表示 is off, so that its texts are
 // never seen.
-constexpr int kHelpLeft = 120;
-constexpr int kHelpTop = 3240;
-constexpr int kHelpTopOff = -4000;
-constexpr int kHelpWidth = 5160;
-constexpr int kHelpHeight = 1215;
+constexpr forms::HoverHelpPlace kHelp{120, 3240, -4000, 5160, 1215};
 
 // What the user may type into the name and address boxes, in characters.
 constexpr qsizetype kNameTypingLimit = 30;
@@ -158,18 +155,10 @@ FriendForm::FriendForm() {
     Text2->setValidator(new TypingLimit(Text2, kNameTypingLimit));
     Text4->setValidator(new TypingLimit(Text4, kAddressTypingLimit));
 
-    Text5 = new QPlainTextEdit(this);
-    Text5->setObjectName(u"Text5"_s);
-    Text5->setReadOnly(true);
-    Text5->setFocusPolicy(Qt::NoFocus);
+    Text5 = forms::newHoverHelpBox(this, u"Text5"_s, kHelp);
     Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     forms::setColour(Text5, QPalette::Base, QColor(192, 255, 192));
-    // The pointer resting on the help box changes nothing.
-    Text5->setAttribute(Qt::WA_NoMousePropagation);
-    Text5->viewport()->setAttribute(Qt::WA_NoMousePropagation);
-    forms::placeTwips(Text5, kHelpLeft, kHelpTop, kHelpWidth, kHelpHeight);
     Text5->hide();
-    Text5->raise();
 
     for (QWidget* w : {Command1, Command3, Command38, Command4}) {
         w->setMouseTracking(true);
@@ -189,8 +178,7 @@ FriendForm::FriendForm() {
 
 void FriendForm::load() {
     forms::centreOnScreen(this);
-    forms::placeTwips(Text5, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
-                      kHelpHeight);
+    forms::placeHoverHelp(Text5, kHelp, forms::hoverHelpOn());
     const int listWidth = MailListView->width();
     MailListView->header()->resizeSection(AddressList::AddressColumn, listWidth / 2);
     MailListView->header()->resizeSection(AddressList::NameColumn, int(listWidth / 2.38));
@@ -290,10 +278,7 @@ void FriendForm::InsertCardName() {
     Text4->setText(withCard);
 }
 
-void FriendForm::showHelp(const QString& help) {
-    if (Text5->toPlainText() != help) Text5->setPlainText(help);
-    Text5->show();
-}
+void FriendForm::showHelp(const QString& help) { forms::showHoverHelp(Text5, help); }
 
 void FriendForm::hoverOver(QWidget* w) {
     if (!w) return;

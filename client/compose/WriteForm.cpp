@@ -32,6 +32,7 @@
 #include "SubjectList.h"
 #include "SubjectRegistry.h"
 #include "WindowLinks.h"
+#include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -43,11 +44,7 @@ namespace {
 constexpr int kOpenWidth = 9700;
 constexpr int kDesignHeight = 8400;
 
-constexpr int kHelpLeft = 840;
-constexpr int kHelpTop = 3600;
-constexpr int kHelpTopOff = -4000;
-constexpr int kHelpWidth = 5535;
-constexpr int kHelpHeight = 3135;
+constexpr forms::HoverHelpPlace kHelp{840, 3600, -4000, 5535, 3135};
 
 constexpr int kBodyLeft = 120;
 constexpr int kBodyTop = 3240;
@@ -338,15 +335,8 @@ void WriteForm::buildControls() {
     List3->acceptDropsOn(client_);
     forms::placeTwips(List3, 1080, 2040, 4125, 1500);
 
-    Text14 = new QPlainTextEdit(client_);
-    Text14->setObjectName(u"Text14"_s);
-    Text14->setReadOnly(true);
-    Text14->setFocusPolicy(Qt::NoFocus);
+    Text14 = forms::newHoverHelpBox(client_, u"Text14"_s, kHelp);
     forms::setColour(Text14, QPalette::Base, QColor(192, 255, 255));
-    // The pointer resting on the help box changes nothing.
-    Text14->setAttribute(Qt::WA_NoMousePropagation);
-    Text14->viewport()->setAttribute(Qt::WA_NoMousePropagation);
-    forms::placeTwips(Text14, kHelpLeft, kHelpTop, kHelpWidth, kHelpHeight);
 
     for (QWidget* w : {static_cast<QWidget*>(ToText), static_cast<QWidget*>(SubjectText),
                        static_cast<QWidget*>(Text14), static_cast<QWidget*>(rtfEd)})
@@ -528,8 +518,7 @@ void WriteForm::load() {
     setStoredOuterSizeTwips(kOpenWidth, settings::readInt(settings::keys::composeWindowHeight),
                             kOpenWidth, kDesignHeight);
     Option2->setEnabled(true);
-    forms::placeTwips(Text14, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
-                      kHelpHeight);
+    forms::placeHoverHelp(Text14, kHelp, forms::hoverHelpOn());
     // A size the slider cannot show (a missing key reads 0) leaves the design size, so
     // that the next unload stores a size the window can take.
     const int size = settings::readInt(settings::keys::composeFontSize);
@@ -625,10 +614,7 @@ void WriteForm::Command11_Click() {
     forms::setColour(ToText, QPalette::Base, Qt::white);
 }
 
-void WriteForm::showHelp(const QString& text) {
-    if (Text14->toPlainText() != text) Text14->setPlainText(text);
-    Text14->show();
-}
+void WriteForm::showHelp(const QString& text) { forms::showHoverHelp(Text14, text); }
 
 void WriteForm::ccLabelsLook(QLabel* hot) {
     for (QLabel* l : {Label5, Label6}) {

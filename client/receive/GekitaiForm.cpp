@@ -14,6 +14,7 @@
 
 #include "Sorting.h"
 #include "WindowLinks.h"
+#include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
 #include "text/Cp932.h"
@@ -29,11 +30,7 @@ constexpr int kClientHeightTwips = 5160;
 
 // The help box over the lower part of the list, or far above the window when the main
 // window's 説明表示 is off, so that its texts are never seen.
-constexpr int kHelpLeft = 840;
-constexpr int kHelpTop = 3480;
-constexpr int kHelpTopOff = -6000;
-constexpr int kHelpWidth = 5655;
-constexpr int kHelpHeight = 1215;
+constexpr forms::HoverHelpPlace kHelp{840, 3480, -6000, 5655, 1215};
 
 // What Text1 holds: a full 200-byte keyword field of half-width characters.
 constexpr qsizetype kMaxKeywordChars = 200;
@@ -97,16 +94,9 @@ GekitaiForm::GekitaiForm() {
     List1->setPalette(list);
     forms::placeTwips(List1, 120, 720, 7095, 4350);
 
-    Text2 = new QPlainTextEdit(this);
-    Text2->setReadOnly(true);
-    Text2->setFocusPolicy(Qt::NoFocus);
+    Text2 = forms::newHoverHelpBox(this, u"Text2"_s, kHelp);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The pointer resting on the help box changes nothing.
-    Text2->setAttribute(Qt::WA_NoMousePropagation);
-    Text2->viewport()->setAttribute(Qt::WA_NoMousePropagation);
-    forms::placeTwips(Text2, kHelpLeft, kHelpTop, kHelpWidth, kHelpHeight);
     Text2->hide();
-    Text2->raise();
 
     for (QWidget* w :
          {static_cast<QWidget*>(Text1), Text1->viewport(), static_cast<QWidget*>(Command1),
@@ -125,8 +115,7 @@ GekitaiForm::GekitaiForm() {
 void GekitaiForm::load() {
     forms::centreOnScreen(this);
     fillList();
-    forms::placeTwips(Text2, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
-                      kHelpHeight);
+    forms::placeHoverHelp(Text2, kHelp, forms::hoverHelpOn());
 }
 
 void GekitaiForm::fillList() {
@@ -215,10 +204,7 @@ void GekitaiForm::Command2_Click() {
         platform::services().msgBox(removed.message(), QString(), platform::MsgIcon::Exclamation);
 }
 
-void GekitaiForm::showHelp(const QString& help) {
-    if (Text2->toPlainText() != help) Text2->setPlainText(help);
-    Text2->show();
-}
+void GekitaiForm::showHelp(const QString& help) { forms::showHoverHelp(Text2, help); }
 
 void GekitaiForm::hoverOver(QWidget* w) {
     if (!w) return;

@@ -22,6 +22,7 @@
 #include "Settings.h"
 #include "StoreList.h"
 #include "WindowLinks.h"
+#include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "text/Strings.h"
@@ -40,11 +41,7 @@ constexpr int kDesignOuterHeightTwips = 8070;
 
 // The hover-help box: over the body when the main window's 説明表示 is ticked, far
 // above the window otherwise, where its texts change unseen.
-constexpr int kHelpLeft = 1800;
-constexpr int kHelpTop = 4600;
-constexpr int kHelpTopOff = -40000;
-constexpr int kHelpWidth = 5535;
-constexpr int kHelpHeight = 2655;
+constexpr forms::HoverHelpPlace kHelp{1800, 4600, -40000, 5535, 2655};
 
 constexpr int kStatusBarHeight = 375;
 
@@ -309,19 +306,14 @@ void TyakuForm::buildReadingArea() {
     Text6->setAccessibleName(u"コピーする文字列"_s);
     forms::placeTwips(Text6, 4560, 6980, 3735, 270);
 
-    Text4 = new QPlainTextEdit(client_);
-    Text4->setObjectName(u"Text4"_s);
-    Text4->setReadOnly(true);
-    Text4->setFocusPolicy(Qt::NoFocus);
+    Text4 = forms::newHoverHelpBox(client_, u"Text4"_s, kHelp);
     {
         QPalette p = Text4->palette();
         p.setColor(QPalette::Base, QColor(192, 255, 192));
         Text4->setPalette(p);
     }
     Text4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    forms::placeTwips(Text4, kHelpLeft, 3600, kHelpWidth, kHelpHeight);
     Text4->hide();
-    Text4->raise();
 
     Text5 = new QLineEdit(client_);
     Text5->setObjectName(u"Text5"_s);
@@ -344,8 +336,7 @@ void TyakuForm::load() {
     Form_Resize();
     forms::centreOnScreen(this);
 
-    forms::placeTwips(Text4, kHelpLeft, forms::hoverHelpOn() ? kHelpTop : kHelpTopOff, kHelpWidth,
-                      kHelpHeight);
+    forms::placeHoverHelp(Text4, kHelp, forms::hoverHelpOn());
 
     const int closeAfterReply = settings::readInt(keys::closeListAfterReply);
     if (closeAfterReply == 1)

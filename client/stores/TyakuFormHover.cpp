@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "TyakuForm.h"
+#include "forms/HoverHelp.h"
 #include "forms/Twips.h"
 
 using namespace Qt::StringLiterals;
@@ -167,8 +168,7 @@ void TyakuForm::HoverScroll(int element) {
 
 void TyakuForm::showHelp(const QString& help) {
     // Where the load put the box: over the body, or out of sight.
-    if (Text4->toPlainText() != help) Text4->setPlainText(help);
-    Text4->show();
+    forms::showHoverHelp(Text4, help);
 }
 
 void TyakuForm::placeCopyControls(int text6Top, int command1Top) {

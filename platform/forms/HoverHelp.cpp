@@ -1,0 +1,29 @@
+#include "HoverHelp.h"
+
+#include <QPlainTextEdit>
+
+#include "Placement.h"
+
+namespace forms {
+
+QPlainTextEdit* newHoverHelpBox(QWidget* parent, const QString& name, const HoverHelpPlace& place) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setAttribute(Qt::WA_NoMousePropagation);
+    box->viewport()->setAttribute(Qt::WA_NoMousePropagation);
+    placeTwips(box, place.left, place.top, place.width, place.height);
+    return box;
+}
+
+void placeHoverHelp(QPlainTextEdit* box, const HoverHelpPlace& place, bool on) {
+    placeTwips(box, place.left, on ? place.top : place.offTop, place.width, place.height);
+}
+
+void showHoverHelp(QPlainTextEdit* box, const QString& text) {
+    if (box->toPlainText() != text) box->setPlainText(text);
+    box->show();
+}
+
+}  // namespace forms
