@@ -4,18 +4,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPointer>
+#include <QMetaMethod>
 #include <QPushButton>
 
-#include "ClientState.h"
-#include "StoreList.h"
-#include "TyakuForm.h"
-#include "VaultMove.h"
-#include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "services.h"
-#include "text/Strings.h"
 
 namespace {
 
@@ -93,56 +86,11 @@ void KinkoForm::load() {
 }
 
 void KinkoForm::MoveToVault(Store vault) {
-    if (client::waitForSession([window = QPointer<KinkoForm>(this), vault] {
-            if (window) window->MoveToVault(vault);
-        }))
-        return;
-    if (!forms::tyakuFormExists()) {
+    // Only a list window that opened this window takes the move; without it no mail
+    // is shown to move.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&KinkoForm::vaultChosen))) {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;
     }
-    TyakuForm* list = forms::tyakuForm();
-    // The mail that goes is the one the row click read: still that record of
-    // the received store or the VIP room, and still the selected row. Anything
-    // else (another store opened, rows changed, a mail received meanwhile)
-    // would take the wrong mail.
-    const stores::StoreInfo* source = stores::storeForSelector(client::state().shownStore());
-    const bool sourceOk =
-        source && (source->store == Store::Received || source->store == Store::Vip);
-    if (!sourceOk || !list->shownStore || *list->shownStore != source->store ||
-        list->shownRecord == 0 || list->selectedRecord() != list->shownRecord ||
-        !list->rowPicked()) {
-        platform::services().msgBox(QStringLiteral("データが選択されていません"));
-        return;
-    }
-    const Store from = source->store;
-    const int record = list->shownRecord;
-
-    // From the question to the refilled list, nothing else changes the stores.
-    StoreOperation holdReceiving;
-    const bool yes = platform::services().ask(
-        QStringLiteral("選択された（行、青色）データを移します。よろしいですか"),
-        QStringLiteral("確認"));
-    if (!yes) return;
-    // The question let events run: check again that the same mail is shown.
-    if (client::state().shownStore() != source->selector || !list->shownStore ||
-        *list->shownStore != from || list->shownRecord != record) {
-        platform::services().msgBox(QStringLiteral("データが選択されていません"));
-        return;
-    }
-    list->useUpRow();
-
-    const stores::MailRecord copy = list->shownMail();
-    // Into the vault first; the mail leaves its store only once the copy is there.
-    // The list lets go of the file it reads, which the move's compaction replaces.
-    list->storeList()->release();
-    stores::VaultMove move(from, record, vault, copy);
-    if (const platform::Status s = move.run(); !s)
-        platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
-    if (!move.copied()) return;
-
-    // With the store now empty the boxes keep the moved mail's texts.
-    list->FillStoreListKeepingTexts(from);
-    if (from == Store::Vip) client::refreshStoreCounts();
-    unloadForm();
+    emit vaultChosen(vault);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Putting the mail shown in the list window into one of the three vaults.
+// Putting the mail shown in the list window into one of the three vaults: the list
+// window opens this window and makes the move it is asked for.
 
 #include "MailStore.h"
 #include "forms/Form.h"
@@ -20,8 +21,12 @@ class KinkoForm : public forms::Form {
     QLineEdit* Text2 = nullptr;       // silver count
     QLineEdit* Text3 = nullptr;       // bronze count
 
-    // Moves the mail shown in the list window into the vault, after asking.
+    // Asks the list window that opened this window to move its shown mail into the
+    // vault.
     void MoveToVault(stores::Store vault);
+
+  signals:
+    void vaultChosen(stores::Store vault);
 };
 
 namespace forms {

@@ -105,6 +105,8 @@ class TyakuForm : public forms::Form {
     void DeleteSelectedMail();
     void DeleteAllMail();
     void Command7_Click();
+    // Moves the shown mail into a vault after asking, then closes the vault window.
+    void MoveShownMailToVault(stores::Store vault);
     // Hands the shown mail's sender to the address book's address box and shows the
     // address book, where the user adds a name and registers.
     void AddSenderToAddressBook();
@@ -131,12 +133,6 @@ class TyakuForm : public forms::Form {
     int selectedRecord() const;
     // Selects record n's row and reads it, as a click on it does.
     void selectRecord(int n);
-    // The vault window's view of the shown mail: whether a row click read it and no
-    // action has used the row up since, the mail as the reading boxes show it (trimmed),
-    // and using the row up.
-    bool rowPicked() const;
-    stores::MailRecord shownMail() const;
-    void useUpRow();
 
     // Puts an incoming mail into the boxes. The row-selected flag is cleared:
     // the boxes no longer show the row that was read.

@@ -14,6 +14,7 @@
 #include "KinkoForm.h"
 #include "StoreList.h"
 #include "TyakuForm.h"
+#include "VaultMove.h"
 #include "WindowLinks.h"
 #include "files/AtomicFile.h"
 #include "forms/Placement.h"
@@ -110,19 +111,61 @@ void TyakuForm::DeleteAllMail() {
     if (store == Store::Vip) client::refreshStoreCounts();
 }
 
-bool TyakuForm::rowPicked() const { return !Text5->text().isEmpty(); }
-
-stores::MailRecord TyakuForm::shownMail() const {
-    stores::MailRecord mail;
-    mail.fill(text::trimBlanks(Text7->text()), text::trimBlanks(Text9->text()),
-              text::trimBlanks(Text8->text()), text::trimBlanks(rtfEd->toPlainText()));
-    return mail;
-}
-
-void TyakuForm::useUpRow() { Text5->clear(); }
-
 void TyakuForm::ReplySent() {
     if (Check1->isChecked()) unloadForm();
+}
+
+void TyakuForm::MoveShownMailToVault(Store vault) {
+    // A move asked for during a session runs at its end, while the vault window is
+    // still open.
+    if (client::waitForSession([list = QPointer<TyakuForm>(this), vault] {
+            if (list && forms::kinkoFormExists()) list->MoveShownMailToVault(vault);
+        }))
+        return;
+    // The mail that goes is the one the row click read: still that record of
+    // the received store or the VIP room, and still the selected row. Anything
+    // else (another store opened, rows changed, a mail received meanwhile)
+    // would take the wrong mail.
+    const stores::StoreInfo* source = stores::storeForSelector(client::state().shownStore());
+    const bool sourceOk =
+        source && (source->store == Store::Received || source->store == Store::Vip);
+    if (!sourceOk || !shownStore || *shownStore != source->store || shownRecord == 0 ||
+        selectedRecord() != shownRecord || Text5->text().isEmpty()) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
+    const Store from = source->store;
+    const int record = shownRecord;
+
+    // From the question to the refilled list, nothing else changes the stores.
+    StoreOperation holdReceiving;
+    const bool yes = platform::services().ask(
+        QStringLiteral("選択された（行、青色）データを移します。よろしいですか"),
+        QStringLiteral("確認"));
+    if (!yes) return;
+    // The question let events run: check again that the same mail is shown.
+    if (client::state().shownStore() != source->selector || !shownStore || *shownStore != from ||
+        shownRecord != record) {
+        platform::services().msgBox(QStringLiteral("データが選択されていません"));
+        return;
+    }
+    Text5->clear();
+
+    stores::MailRecord copy;
+    copy.fill(text::trimBlanks(Text7->text()), text::trimBlanks(Text9->text()),
+              text::trimBlanks(Text8->text()), text::trimBlanks(rtfEd->toPlainText()));
+    // Into the vault first; the mail leaves its store only once the copy is there.
+    // The list lets go of the file it reads, which the move's compaction replaces.
+    storeList_->release();
+    stores::VaultMove move(from, record, vault, copy);
+    if (const platform::Status s = move.run(); !s)
+        platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
+    if (!move.copied()) return;
+
+    // With the store now empty the boxes keep the moved mail's texts.
+    FillStoreListKeepingTexts(from);
+    if (from == Store::Vip) client::refreshStoreCounts();
+    if (forms::kinkoFormExists()) forms::kinkoForm()->unloadForm();
 }
 
 void TyakuForm::Command7_Click() {
@@ -131,6 +174,8 @@ void TyakuForm::Command7_Click() {
         return;
     }
     KinkoForm* vaults = forms::kinkoForm();
+    connect(vaults, &KinkoForm::vaultChosen, this, &TyakuForm::MoveShownMailToVault,
+            Qt::UniqueConnection);
     forms::showInFront(vaults);
 }
 

@@ -151,6 +151,24 @@ TEST_F(ListWindow, AMoveOfAMailNoLongerShownChangesNoFile) {
     EXPECT_EQ(QFile(path(Store::SilverVault)).size(), 0);
 }
 
+TEST_F(ListWindow, TheVaultWindowWithoutItsListWindowMovesNothing) {
+    writeNumbered(Store::Received, 2);
+    const QByteArray received = readBytes(path(Store::Received));
+    TyakuForm* f = open(Store::Received);
+    clickRow(f, 0);
+    f->Command7->click();
+    ASSERT_TRUE(forms::kinkoFormExists());
+    KinkoForm* vaults = forms::kinkoForm();
+    closeWindow(f);
+    ASSERT_FALSE(forms::tyakuFormExists());
+    services->answers = {true};
+    vaults->Command1->click();
+    EXPECT_EQ(services->messages.back().text, u"データが選択されていません"_s);
+    EXPECT_EQ(readBytes(path(Store::Received)), received);
+    EXPECT_EQ(QFile(path(Store::GoldVault)).size(), 0);
+    EXPECT_TRUE(forms::kinkoFormExists());
+}
+
 TEST_F(ListWindow, AVaultThatIsFullKeepsTheMailWhereItWas) {
     writeNumbered(Store::Received, 2);
     {
