@@ -98,6 +98,9 @@ void MainForm::connectCommands() {
     on(u"mclose", [this] { List1->hide(); });
     // The notification area.
     tray_ = new MainTray(this);
+    connect(tray_, &MainTray::composeAsked, this, &MainForm::Label9_Click);
+    connect(tray_, &MainTray::receiveAsked, this, &MainForm::Label8_Click);
+    connect(tray_, &MainTray::settingsAsked, this, &MainForm::Command7_Click);
     on(u"mnutask", [this] { hideToTray(); });
     on(u"mtask2", [this] { hideToTray(); });
     on(u"mnutenpfold", [] { forms::showInFront(forms::tenpFoldForm()); });

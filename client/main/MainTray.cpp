@@ -5,11 +5,11 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "MainForm.h"
 #include "TyakuForm.h"
+#include "forms/Form.h"
 #include "services.h"
 
-MainTray::MainTray(MainForm* form) : QObject(form), form_(form) {
+MainTray::MainTray(QWidget* window) : QObject(window), window_(window) {
     mnuPopup = new QMenu(QStringLiteral("popup"));
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
     const char16_t* captions[] = {u"メイン画面表示", u"-",        u"新規作成", u"受信", u"-",
@@ -64,14 +64,14 @@ void MainTray::TrayControl1_Click(int button) {
 void MainTray::mnu_Popup_Click(int index) {
     // Every entry but the settings brings the main window back first.
     if (index != 8) {
-        forms::showInFront(form_);
+        forms::showInFront(window_);
     }
     switch (index) {
         case 2:
-            form_->Label9_Click();
+            emit composeAsked();
             break;
         case 3:
-            form_->Label8_Click();
+            emit receiveAsked();
             break;
         case 5:
             forms::tyakuForm()->ShowStoreList(stores::Store::Received);
@@ -80,7 +80,7 @@ void MainTray::mnu_Popup_Click(int index) {
             forms::tyakuForm()->ShowStoreList(stores::Store::Sent);
             break;
         case 8:
-            form_->Command7_Click();
+            emit settingsAsked();
             break;
         default:
             break;

@@ -6,16 +6,17 @@
 #include <QList>
 #include <QObject>
 
-class MainForm;
 class QAction;
 class QIcon;
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 
 class MainTray : public QObject {
     Q_OBJECT
   public:
-    explicit MainTray(MainForm* form);
+    // The icon of the given window, which the menu brings back.
+    explicit MainTray(QWidget* window);
     ~MainTray() override;
 
     // Whether a tray host runs now.
@@ -37,6 +38,12 @@ class MainTray : public QObject {
     QMenu* mnuPopup = nullptr;
     QList<QAction*> mnu_Popup;  // indices 0 to 8
 
+  signals:
+    // The menu's commands of the main window, which connects them.
+    void composeAsked();
+    void receiveAsked();
+    void settingsAsked();
+
   private:
-    MainForm* form_;
+    QWidget* window_;
 };
