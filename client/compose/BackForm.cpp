@@ -15,11 +15,13 @@
 
 #include "AttachmentPanel.h"
 #include "ClientState.h"
+#include "ComposeHelps.h"
 #include "ComposeWindows.h"
 #include "EditorCommands.h"
 #include "EditorMenus.h"
 #include "EditorServices.h"
 #include "HelpForm.h"
+#include "PointSizes.h"
 #include "Settings.h"
 #include "WindowLinks.h"
 #include "forms/HoverHelp.h"
@@ -35,9 +37,6 @@ constexpr int kDesignHeight = 7200;
 
 constexpr forms::HoverHelpPlace kHelp{1080, 2600, -4000, 4575, 2775};
 
-constexpr int kFontMin = 8;
-constexpr int kFontMax = 24;
-
 constexpr int kListLarge = 6200;
 constexpr int kListSmall = 1750;
 constexpr int kListWidth = 2055;
@@ -46,27 +45,7 @@ const QColor kBackground(224, 224, 224);
 
 const QString kAttachHelp = u"各種ファイルを添付して送信できます。"_s;
 const QString kCommand7Help = u"下書きの操作をします。"_s;
-const QString kCommand1Help =
-    u"顔・絵文字の本文への挿入を行います。\n\n"
-    u"使用方法：使用したい顔・絵文字をマウスで選択状態（青色反転）にし、「新規作成本文に挿入」ボタ"
-    u"ンを。"
-    u"クリックしますと、本分中に挿入されます。\n\n"
-    u"素材の県名や氏名、電話番号はあなた用に変更してご使用下さい。画面を終了させると自動的に保存さ"
-    u"れます。\n"
-    u"上手な使用方法：素材が豊富ですので、お気に入りに追加しておいた方が良いでしょう。\n"
-    u"お気に入りに追加（注意:IEではありません）する場合も、マウスで選択状態にし、顔・絵文字画面での「お気に入りに追加」ボタンをクリックして下さい。"_s;
-const QString kCommand13Help =
-    u"記入途中、あるいは書き終えたメールを保留（保存）とします。書き溜めておいて後でまとめて送信する場合に便利です。"_s;
-const QString kCommand14Help =
-    u"保留（保存）扱いとしておいたメールデータを呼び出します。呼び出されたメールデータは右側のアドレス欄に件名のみが表示されます。マウスで選択すると、メールアドレス、件名、本文に自動的に挿入されます。"_s;
-const QString kCommand15Help =
-    u"保留（保存）扱いとしていたメールデータの削除を１件単位で行います。"_s;
 const QString kCommand2Help = u"送信して来た相手にメールを返信します。"_s;
-const QString kCommand3Help = u"送信を中止します。"_s;
-const QString kCommand6Help =
-    u"添付ファイルを複数選択した際、リストが自動的に表示されます。このリストの表示、非表示を操作します。リストが非表示になっても、選択したファイルがクリアされた訳ではありません。クリアする場合は「取り消し」か「クリア」をクリックして下さい。"_s;
-const QString kCommand9Help =
-    u"添付ファイルを複数送信する際に使用します。確認しやすいように、リストボックスが表示されます。"_s;
 
 forms::FormSlot<BackForm>& slot() {
     static forms::FormSlot<BackForm> s;
@@ -74,12 +53,6 @@ forms::FormSlot<BackForm>& slot() {
 }
 
 int twipsOf(int px) { return forms::pxToTwips(px); }
-
-void setPointSize(QWidget* w, int points) {
-    QFont f = w->font();
-    f.setPointSize(points);
-    w->setFont(f);
-}
 
 }  // namespace
 
@@ -150,15 +123,15 @@ void BackForm::buildControls() {
     Command7 = button(client_, u"Command7"_s, u"下書き"_s, 5280, 480, 1440, 375);
 
     Label1_2 = label(client_, u"Label1_2"_s, u"文字Size"_s, 120, 945, 840, 270);
-    Text10 = new QLineEdit(QString::number(kFontMin), client_);
+    Text10 = new QLineEdit(QString::number(compose::kSmallestPoints), client_);
     Text10->setObjectName(u"Text10"_s);
     Text10->setReadOnly(true);
     Text10->setFocusPolicy(Qt::NoFocus);
     forms::placeTwips(Text10, 960, 885, 375, 270);
     HScroll1 = new QScrollBar(Qt::Horizontal, client_);
     HScroll1->setObjectName(u"HScroll1"_s);
-    HScroll1->setRange(kFontMin, kFontMax);
-    HScroll1->setValue(kFontMin);
+    HScroll1->setRange(compose::kSmallestPoints, compose::kLargestPoints);
+    HScroll1->setValue(compose::kSmallestPoints);
     forms::placeTwips(HScroll1, 1440, 900, 5265, 270);
 
     const std::pair<const char16_t*, int> strips[] = {
@@ -319,7 +292,7 @@ void BackForm::load() {
     attachments->resetForLoad();
     // A stored size the slider cannot take (a missing key reads 0) keeps the slider's 8.
     const int size = settings::readInt(settings::keys::replyFontSize);
-    const int shown = size >= kFontMin && size <= kFontMax ? size : kFontMin;
+    const int shown = compose::sliderPoints(size, compose::kSmallestPoints);
     Text10->setText(QString::number(shown));
     HScroll1->setValue(shown);
     setStoredOuterSizeTwips(settings::readInt(settings::keys::replyWindowWidth),
@@ -373,9 +346,7 @@ void BackForm::arrange() {
 
 void BackForm::HScroll1_Change() {
     const int v = HScroll1->value();
-    for (QWidget* w : {static_cast<QWidget*>(ToText), static_cast<QWidget*>(SubjectText),
-                       static_cast<QWidget*>(rtfEd)})
-        setPointSize(w, v);
+    compose::setPointSize({ToText, SubjectText, rtfEd}, v);
     Text10->setText(QString::number(v));
 }
 
@@ -408,17 +379,18 @@ void BackForm::Command18_Click() {
 
 void BackForm::hoverOver(QWidget* w) {
     if (!w) return;
-    const std::pair<QWidget*, const QString*> helps[] = {{attachments->AttachCommand, &kAttachHelp},
-                                                         {Command7, &kCommand7Help},
-                                                         {Command1, &kCommand1Help},
-                                                         {attachments->Command10, &kCommand14Help},
-                                                         {Command13, &kCommand13Help},
-                                                         {Command14, &kCommand14Help},
-                                                         {Command15, &kCommand15Help},
-                                                         {Command2, &kCommand2Help},
-                                                         {Command3, &kCommand3Help},
-                                                         {attachments->ListToggle, &kCommand6Help},
-                                                         {attachments->Command9, &kCommand9Help}};
+    const std::pair<QWidget*, const QString*> helps[] = {
+        {attachments->AttachCommand, &kAttachHelp},
+        {Command7, &kCommand7Help},
+        {Command1, &compose::helps::kEmoticons},
+        {attachments->Command10, &compose::helps::kRecallHeld},
+        {Command13, &compose::helps::kHold},
+        {Command14, &compose::helps::kRecallHeld},
+        {Command15, &compose::helps::kDeleteHeld},
+        {Command2, &kCommand2Help},
+        {Command3, &compose::helps::kCancel},
+        {attachments->ListToggle, &compose::helps::kAttachmentList},
+        {attachments->Command9, &compose::helps::kAddAttachment}};
     for (const auto& [control, help] : helps) {
         if (forms::within(w, control)) {
             forms::showHoverHelp(Text3, *help);

@@ -22,12 +22,14 @@
 #include "AttachmentPanel.h"
 #include "CcForm.h"
 #include "ClientState.h"
+#include "ComposeHelps.h"
 #include "ComposeWindows.h"
 #include "EditorCommands.h"
 #include "EditorMenus.h"
 #include "EditorServices.h"
 #include "GreetingBox.h"
 #include "HelpForm.h"
+#include "PointSizes.h"
 #include "Settings.h"
 #include "SubjectList.h"
 #include "SubjectRegistry.h"
@@ -52,32 +54,14 @@ constexpr int kToolBarHeight = 390;
 constexpr int kPanelWidth = 2400;
 constexpr int kToLimit = 60;
 
-constexpr int kFontMin = 8;
-constexpr int kFontMax = 24;
 constexpr int kFontDesign = 9;
 
 const QColor kBackground(224, 224, 224);
 
 const QString kCommand1Help =
     u"送信します。電話回線が接続されていない場合は、自動的に接続してメールを送信します。"_s;
-const QString kCommand3Help = u"送信を中止します。"_s;
 const QString kCommand5Help = u"アドレス帳の開閉を操作します。"_s;
-const QString kCommand8Help =
-    u"顔・絵文字の本文への挿入を行います。\n\n"
-    u"使用方法：使用したい顔・絵文字をマウスで選択状態（青色反転）にし、「新規作成本文に挿入」ボタ"
-    u"ンを。"
-    u"クリックしますと、本分中に挿入されます。\n\n"
-    u"素材の県名や氏名、電話番号はあなた用に変更してご使用下さい。画面を終了させると自動的に保存さ"
-    u"れます。\n"
-    u"上手な使用方法：素材が豊富ですので、お気に入りに追加しておいた方が良いでしょう。\n"
-    u"お気に入りに追加（注意:IEではありません）する場合も、マウスで選択状態にし、顔・絵文字画面での「お気に入りに追加」ボタンをクリックして下さい。"_s;
 const QString kCommand11Help = u"宛先、件名、本文他、設定等が初期状態に戻せます。"_s;
-const QString kCommand13Help =
-    u"記入途中、あるいは書き終えたメールを保留（保存）とします。書き溜めておいて後でまとめて送信する場合に便利です。"_s;
-const QString kCommand14Help =
-    u"保留（保存）扱いとしておいたメールデータを呼び出します。呼び出されたメールデータは右側のアドレス欄に件名のみが表示されます。マウスで選択すると、メールアドレス、件名、本文に自動的に挿入されます。"_s;
-const QString kCommand15Help =
-    u"保留（保存）扱いとしていたメールデータの削除を１件単位で行います。"_s;
 const QString kCommand17Help =
     u"「後で送信（保留）」、「保留分の呼出」で非表示になったアドレスを再度呼び出します。この操作は「アドレス開」でも行えます。"_s;
 const QString kCommand6Help =
@@ -92,10 +76,6 @@ const QString kAttachHelp =
     u"いて１０個までの送信が可能です。\n"
     u"添付ファイルを中止したい時は「取り消し」ボタンをクリック！\n"
     u"添付ファイルを複数選択した際に表示される一覧リストが邪魔なときは「リスト」をクリックして下さい。一覧リストの一時的な表示・非表示が出来ます。表示・非表示を行うだけで、選択したファイルが取り消される訳ではありません。"_s;
-const QString kCommand9Help =
-    u"添付ファイルを複数送信する際に使用します。確認しやすいように、リストボックスが表示されます。"_s;
-const QString kCommand16Help =
-    u"添付ファイルを複数選択した際、リストが自動的に表示されます。このリストの表示、非表示を操作します。リストが非表示になっても、選択したファイルがクリアされた訳ではありません。クリアする場合は「取り消し」か「クリア」をクリックして下さい。"_s;
 const QString kCommand18Help = u"件名として登録した言葉の削除を行います。"_s;
 const QString kCheck1Help = u"コンピュータがアトランダムにチョイスする占いを本文後に添付します。"_s;
 const QString kOption2Help =
@@ -116,12 +96,6 @@ forms::FormSlot<WriteForm>& slot() {
 }
 
 int twipsOf(int px) { return forms::pxToTwips(px); }
-
-void setPointSize(QWidget* w, int points) {
-    QFont f = w->font();
-    f.setPointSize(points);
-    w->setFont(f);
-}
 
 // The To box takes at most 60 typed characters; an address put in by code (a pick)
 // stays whole, so that no recipient is cut.
@@ -231,7 +205,7 @@ void WriteForm::buildControls() {
     forms::placeTwips(Label8, 0, 0, 900, 300);
     HScroll1 = new QScrollBar(Qt::Horizontal, Picture4);
     HScroll1->setObjectName(u"HScroll1"_s);
-    HScroll1->setRange(kFontMin, kFontMax);
+    HScroll1->setRange(compose::kSmallestPoints, compose::kLargestPoints);
     HScroll1->setValue(kFontDesign);
     forms::placeTwips(HScroll1, 930, 0, 1995, 300);
     Text10 = new QLineEdit(QString::number(kFontDesign), Picture4);
@@ -338,9 +312,7 @@ void WriteForm::buildControls() {
     Text14 = forms::newHoverHelpBox(client_, u"Text14"_s, kHelp);
     forms::setColour(Text14, QPalette::Base, QColor(192, 255, 255));
 
-    for (QWidget* w : {static_cast<QWidget*>(ToText), static_cast<QWidget*>(SubjectText),
-                       static_cast<QWidget*>(Text14), static_cast<QWidget*>(rtfEd)})
-        setPointSize(w, kFontDesign);
+    compose::setPointSize({ToText, SubjectText, Text14, rtfEd}, kFontDesign);
 }
 
 void WriteForm::buildPanel() {
@@ -522,7 +494,7 @@ void WriteForm::load() {
     // A size the slider cannot show (a missing key reads 0) leaves the design size, so
     // that the next unload stores a size the window can take.
     const int size = settings::readInt(settings::keys::composeFontSize);
-    Text10->setText(QString::number(size >= kFontMin && size <= kFontMax ? size : kFontDesign));
+    Text10->setText(QString::number(compose::sliderPoints(size, kFontDesign)));
     HScroll1->setValue(Text10->text().toInt());
     untickBulk();
     attachments->resetForLoad();
@@ -586,9 +558,7 @@ void WriteForm::arrange() {
 
 void WriteForm::HScroll1_Change() {
     const int v = HScroll1->value();
-    for (QWidget* w : {static_cast<QWidget*>(Text14), static_cast<QWidget*>(ToText),
-                       static_cast<QWidget*>(SubjectText), static_cast<QWidget*>(rtfEd)})
-        setPointSize(w, v);
+    compose::setPointSize({Text14, ToText, SubjectText, rtfEd}, v);
     Text10->setText(QString::number(v));
 }
 
@@ -618,7 +588,7 @@ void WriteForm::showHelp(const QString& text) { forms::showHoverHelp(Text14, tex
 
 void WriteForm::ccLabelsLook(QLabel* hot) {
     for (QLabel* l : {Label5, Label6}) {
-        setPointSize(l, l == hot ? 10 : 9);
+        compose::setPointSize({l}, l == hot ? 10 : 9);
         forms::setColour(l, QPalette::WindowText, l == hot ? QColor(255, 0, 0) : QColor(Qt::black));
     }
 }
@@ -627,21 +597,21 @@ void WriteForm::hoverOver(QWidget* w) {
     if (!w) return;
     const std::pair<QWidget*, const QString*> helps[] = {
         {Command1, &kCommand1Help},
-        {Command3, &kCommand3Help},
+        {Command3, &compose::helps::kCancel},
         {Command5, &kCommand5Help},
-        {Command8, &kCommand8Help},
+        {Command8, &compose::helps::kEmoticons},
         {Command11, &kCommand11Help},
-        {Command13, &kCommand13Help},
-        {Command14, &kCommand14Help},
-        {Command15, &kCommand15Help},
+        {Command13, &compose::helps::kHold},
+        {Command14, &compose::helps::kRecallHeld},
+        {Command15, &compose::helps::kDeleteHeld},
         {Command17, &kCommand17Help},
         {Command6, &kCommand6Help},
         {Command18, &kCommand18Help},
         {Check1, &kCheck1Help},
         {Option2, &kOption2Help},
         {attachments->AttachCommand, &kAttachHelp},
-        {attachments->Command9, &kCommand9Help},
-        {attachments->ListToggle, &kCommand16Help}};
+        {attachments->Command9, &compose::helps::kAddAttachment},
+        {attachments->ListToggle, &compose::helps::kAttachmentList}};
     for (const auto& [control, help] : helps) {
         if (forms::within(w, control)) {
             showHelp(*help);
