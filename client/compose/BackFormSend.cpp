@@ -16,7 +16,7 @@
 #include "BackForm.h"
 #include "ComposeSend.h"
 #include "HeldBox.h"
-#include "HeldPicks.h"
+#include "HeldPanel.h"
 #include "MailStore.h"
 #include "Msg2Form.h"
 #include "TyakuForm.h"
@@ -30,12 +30,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kNotPicked = u"データが選択されていません"_s;
-
-compose::HeldBox heldReplies() { return compose::HeldBox(stores::Store::HeldReply); }
-
-void report(const platform::Status& s) {
-    platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
+compose::HeldPanel heldReplies(BackForm* f) {
+    return compose::HeldPanel(stores::Store::HeldReply, f->List1, f->Text1);
 }
 
 // The body's plain text, which the user's clipboard also receives: after a send or a
@@ -99,44 +95,20 @@ void BackForm::runSend() {
     showNotice(compose::ComposeSend::completionNotice(), 3000);
 }
 
-void BackForm::fillHeldList() {
-    List1->clear();
-    const platform::Result<QStringList> subjects = heldReplies().subjects();
-    if (!subjects) report(subjects.status());
-    if (subjects) List1->addItems(subjects.value());
-    Text1->setText(QString::number(List1->count()));
-}
+void BackForm::fillHeldList() { heldReplies(this).relist(); }
 
 void BackForm::Command13_Click() {
     Picture5->show();
     Picture3->hide();
     Text2->clear();
-    if (SubjectText->text().isEmpty()) {
-        platform::services().msgBox(u"件名が空白です。保存出来ません。"_s, QString(),
-                                    platform::MsgIcon::Information);
-        return;
-    }
-    if (!platform::services().ask(
-            u"作成したメールを保留し（保存）後で送信しますか？ 保存後、内容をクリアします。"_s,
-            u"確認"_s)) {
+    if (!compose::HeldPanel::subjectGiven(SubjectText->text())) return;
+    if (!compose::HeldPanel::agreeToHold()) {
         Picture5->hide();
         Picture3->show();
         return;
     }
     Text4->setText(plainBodyOnClipboard(rtfEd));
-    // The Body field holds 32,000 bytes: a longer body would be cut without a word.
-    if (compose::HeldBox::bodyBytes(Text4->text()) > compose::HeldBox::kBodyBytes &&
-        !platform::services().ask(u"本文が長すぎるため、保存すると32000バイトを超える部分が"
-                                  u"失われます。保存しますか？"_s,
-                                  u"確認"_s))
-        return;
-    const platform::Result<int> written =
-        heldReplies().hold({ToText->text(), SubjectText->text(), Text4->text()});
-    if (!written) {
-        // Nothing was held: the reply stays in the window.
-        report(written.status());
-        return;
-    }
+    if (!heldReplies(this).hold({ToText->text(), SubjectText->text(), Text4->text()})) return;
     fillHeldList();
     ToText->clear();
     SubjectText->clear();
@@ -158,22 +130,12 @@ void BackForm::List1_Click() {
             u"確認"_s))
         return;
     Text2->setText(u"1"_s);
-    const int row = List1->currentRow();
-    if (row < 0 || List1->selectedItems().isEmpty()) {
-        platform::services().msgBox(kNotPicked, QString(), platform::MsgIcon::Exclamation);
-        List1->setFocus();
-        return;
-    }
-    const platform::Result<std::optional<compose::HeldMail>> held = heldReplies().read(row + 1);
-    if (!held) {
-        report(held.status());
-        return;
-    }
-    if (held.value()) rtfEd->setPlainText(held.value()->body);
+    if (const std::optional<compose::HeldMail> held = heldReplies(this).picked())
+        rtfEd->setPlainText(held->body);
 }
 
 void BackForm::Command15_Click() {
-    if (!compose::deletePickedHeld(heldReplies(), List1, Text2, rtfEd)) return;
+    if (!heldReplies(this).deletePicked(Text2, rtfEd)) return;
     ToText->clear();
     SubjectText->clear();
     rtfEd->clear();
