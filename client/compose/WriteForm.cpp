@@ -564,8 +564,6 @@ void WriteForm::HScroll1_Change() {
 
 void WriteForm::insertIntoBody(const QString& text) { editor_->InsertAtCaret(text); }
 
-void WriteForm::setFortune(bool on) { Check1->setChecked(on); }
-
 void WriteForm::Command3_Click() {
     if (forms::ccFormExists()) forms::ccForm()->unloadForm();
     unloadForm();

@@ -87,8 +87,6 @@ class WriteForm : public forms::Form {
     void CcWindowClosed();
     // Text put in at the body's caret (the emoticon palette's).
     void insertIntoBody(const QString& text);
-    // The fortune switch (Check1), which each start of the client sets off.
-    void setFortune(bool on);
 
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* action(const QString& name) const;

@@ -23,6 +23,7 @@
 #include "ComposeWindows.h"
 #include "ListLook.h"
 #include "WindowLinks.h"
+#include "forms/Pictures.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "paths/ProgramFolder.h"
@@ -68,7 +69,8 @@ QPushButton* hiddenButton(QWidget* parent, const QString& caption) {
 }
 
 QIcon toolbarIcon(const QString& key) {
-    return QIcon(paths::programDir() + QStringLiteral("/icons/") + key + QStringLiteral(".png"));
+    return forms::pngIcon(paths::programDir() + QStringLiteral("/icons/") + key +
+                          QStringLiteral(".png"));
 }
 
 }  // namespace
@@ -94,7 +96,7 @@ MainForm::MainForm() {
     compose::linkComposeWindows();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tovaro　Ver 1.30"));
-    setWindowIcon(QIcon(paths::programDir() + QStringLiteral("/icons/app.png")));
+    setWindowIcon(forms::pngIcon(paths::programDir() + QStringLiteral("/icons/app.png")));
     // A fixed window without a maximise button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |

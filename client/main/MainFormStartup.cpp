@@ -30,7 +30,7 @@
 #include "StayForm.h"
 #include "SubjectRecord.h"
 #include "VaultMove.h"
-#include "WriteForm.h"
+#include "forms/Pictures.h"
 #include "mail/MailEngine.h"
 #include "paths/ProgramFolder.h"
 #include "services.h"
@@ -74,9 +74,11 @@ void MainForm::load() {
         platform::endProgramNow();
     }
 
-    // The memory window's load reads the memory switches and the cleaner's hand-over.
+    // The memory switches that the receive and the memory watch follow; the memory
+    // window itself is made when it is first opened, and reads the same files then.
     List1->hide();
-    if (forms::memoryForm()->cleansAtStart()) startMemoryCleaner();
+    MemoryForm::readSwitches();
+    if (MemoryForm::cleansAtStart()) startMemoryCleaner();
 
     // The count bars wait for a receive session; the picture area shows the standby view.
     Picture2->hide();
@@ -130,16 +132,13 @@ void MainForm::load() {
     // The counts of the received, sent and VIP stores; missing stores are created empty.
     RefreshStoreCounts();
 
-    // The settings window, created hidden (its load reads the VIP address); the window
-    // at the top-left corner.
-    forms::setForm();
+    // The options that the receive, the send and the automatic check follow. The
+    // settings window and the compose window are made when first opened: their loads
+    // read the same files then, and the compose window's fortune switch starts unticked.
+    SetForm::readStoredOptions();
     placeAtScreenCorner();
 
-    // The compose window's fortune switch starts unticked; reaching it creates the
-    // compose window hidden, with its load.
-    forms::writeForm()->setFortune(false);
-
-    // The account, the mail library, and the account in the settings window.
+    // The account; the settings window shows it once it is made.
     account::AccountFileValues values;
     if (account::readAccountFile(account::accountFilePath(), values)) {
         account::current().SmtpServer = values.smtp;
@@ -149,8 +148,6 @@ void MainForm::load() {
         client::state().setOwnAddress(values.mail);
     }
     // The mail library is made ready by the first receive or send, which loads it.
-    // The settings window shows the account.
-    forms::setForm()->ShowAccount();
 
     // The start-up password keeps the window hidden until it is given.
     client::state().setStartupPasswordHash(settings::readText(keys::startupPassword));
@@ -167,7 +164,7 @@ void MainForm::load() {
     const QString background = settings::readText(keys::backgroundPicture);
     // The window keeps its design size in every case: its client area is fixed.
     QPixmap picture = readPicture(background);
-    if (picture.isNull()) picture.load(QStringLiteral(":/pictures/standby.png"));
+    if (picture.isNull()) picture = forms::readPng(QStringLiteral(":/pictures/standby.png"));
     Image1->setPixmap(picture);
 
     Timer2_Timer();

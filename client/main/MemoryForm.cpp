@@ -100,11 +100,11 @@ void MemoryForm::readSwitches() {
     client::state().setCleanWhenMemoryLow(settings::readInt(keys::cleanMemoryWhenLow) == 1);
 }
 
-bool MemoryForm::cleansAtStart() const { return Check1->isChecked(); }
+bool MemoryForm::cleansAtStart() { return settings::readInt(keys::cleanMemoryAtStart) == 1; }
 
 void MemoryForm::load() {
     forms::centreOnScreen(this);
-    Check1->setChecked(settings::readInt(keys::cleanMemoryAtStart) == 1);
+    Check1->setChecked(cleansAtStart());
     readSwitches();
     Check4->setChecked(settings::readInt(keys::showCleanerProgress) == 1);
     // The bar keeps to its range: a stored value beyond 100 shows (and is saved) as 100.

@@ -21,8 +21,8 @@ class MemoryForm : public forms::Form {
     void unload() override;
 
     void HScroll1_Change();
-    // Whether the client starts the memory cleaner at its start (NUMBER32).
-    bool cleansAtStart() const;
+    // Whether the client starts the memory cleaner at its start (NUMBER32), as stored.
+    static bool cleansAtStart();
     // The stored switches into the client state: the window's load, and again when it
     // closes.
     static void readSwitches();

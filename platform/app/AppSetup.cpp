@@ -43,8 +43,8 @@ void setUpApplication(QApplication& app) {
     else
         delete qtTexts;
 
-    QFont font(QStringLiteral("Noto Sans CJK JP"));
-    font.setPointSize(9);
+    QFont font(QString::fromUtf16(kApplicationFontFamily));
+    font.setPointSize(kApplicationFontPointSize);
     app.setFont(font);
     app.setQuitOnLastWindowClosed(false);
 }

@@ -5,6 +5,11 @@ class QApplication;
 
 namespace platform {
 
+// The font of every window (setUpApplication), named here also for the start-up
+// benchmark's floor, which pays for the same font without the rest of the set-up.
+inline constexpr char16_t kApplicationFontFamily[] = u"Noto Sans CJK JP";
+inline constexpr int kApplicationFontPointSize = 9;
+
 // First of all, before the application object exists: whether there is a desktop
 // session to open windows in (an X or Wayland display, or a platform chosen through
 // QT_QPA_PLATFORM, as the tests' off-screen one). Without one the toolkit would abort

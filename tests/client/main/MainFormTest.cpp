@@ -781,12 +781,31 @@ TEST_F(MainWindow, EveryCaptionShowsWhole) {
     EXPECT_FALSE(f->Picture5->geometry().intersects(f->Picture3->geometry()));
 }
 
-TEST_F(MainWindow, StartUpLoadsTheComposeWindowHiddenWithTheFortuneSwitchOff) {
-    writeBytes(data(QStringLiteral("ini.ini")), "[EXEINI]\r\nNUMBER23=9000\r\n");
+TEST_F(MainWindow, StartUpMakesNoHiddenWindowAndWhatTheyReadIsInForceAllTheSame) {
+    writeBytes(data(QStringLiteral("ini.ini")),
+               "[EXEINI]\r\nNUMBER16=5\r\nNUMBER23=9000\r\nNUMBER32=1\r\nNUMBER33=1\r\n"
+               "NAME12=vip@example.jp\r\n");
     forms::mainForm();
-    ASSERT_TRUE(forms::writeFormExists());
+    EXPECT_FALSE(forms::setFormExists());
+    EXPECT_FALSE(forms::memoryFormExists());
+    EXPECT_FALSE(forms::writeFormExists());
+    // The options those windows would have read are followed from the start.
+    EXPECT_EQ(client::state().checkInterval(), 5);
+    EXPECT_EQ(client::state().vipAddress(), QStringLiteral("vip@example.jp"));
+    EXPECT_TRUE(client::state().cleanBeforeReceiving());
+    ASSERT_EQ(services->starts.size(), 1u);
+    EXPECT_TRUE(services->starts[0].program.endsWith(QStringLiteral("DATA/Fdata/Sivrak")));
+
+    // Made at their first use, hidden, they show what the start read; the compose
+    // window's fortune switch is off.
     EXPECT_FALSE(forms::writeForm()->isVisible());
     EXPECT_FALSE(forms::writeForm()->Check1->isChecked());
+    EXPECT_FALSE(forms::memoryForm()->isVisible());
+    EXPECT_TRUE(forms::memoryForm()->Check1->isChecked());
+    EXPECT_TRUE(forms::memoryForm()->Check2->isChecked());
+    EXPECT_FALSE(forms::setForm()->isVisible());
+    EXPECT_EQ(forms::setForm()->Text6->text(), QStringLiteral("5"));
+    EXPECT_EQ(forms::setForm()->Text3->text(), QStringLiteral("vip@example.jp"));
 }
 
 }  // namespace
