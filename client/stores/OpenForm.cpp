@@ -105,6 +105,13 @@ void OpenForm::load() {
     Command5->setFocus();
 }
 
+void OpenForm::showVaultCount(stores::Store vault, const QString& count) {
+    QLineEdit* box = vault == stores::Store::GoldVault     ? Text1
+                     : vault == stores::Store::SilverVault ? Text2
+                                                           : Text3;
+    box->setText(count);
+}
+
 void OpenForm::Command1_Click() { forms::tyakuForm()->ShowStoreList(stores::Store::GoldVault); }
 void OpenForm::Command4_Click() { forms::tyakuForm()->ShowStoreList(stores::Store::SilverVault); }
 void OpenForm::Command5_Click() { forms::tyakuForm()->ShowStoreList(stores::Store::BronzeVault); }

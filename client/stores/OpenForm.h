@@ -3,6 +3,7 @@
 // that opens each in the list window. It stays open beside the list; while a vault is
 // shown there, the list keeps that vault's count here up to date.
 
+#include "MailStore.h"
 #include "forms/Form.h"
 
 class QGroupBox;
@@ -21,6 +22,8 @@ class OpenForm : public forms::Form {
     void Command1_Click();  // the gold vault
     void Command4_Click();  // the silver vault
     void Command5_Click();  // the bronze vault
+    // A vault's count as the list window shows it while it lists that vault.
+    void showVaultCount(stores::Store vault, const QString& count);
 
     QGroupBox* Frame1 = nullptr;      // "金庫"
     QPushButton* Command1 = nullptr;  // "金の金庫を開く"

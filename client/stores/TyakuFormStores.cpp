@@ -182,9 +182,5 @@ void TyakuForm::RefreshStoreCounts() {
     // A vault's count in the open-a-vault window follows the list while it is shown.
     const stores::StoreInfo* shown = stores::storeForSelector(client::state().shownStore());
     if (!shown || !isVault(shown->store)) return;
-    OpenForm* open = forms::openForm();
-    QLineEdit* box = shown->store == Store::GoldVault     ? open->Text1
-                     : shown->store == Store::SilverVault ? open->Text2
-                                                          : open->Text3;
-    box->setText(Text2->text());
+    forms::openForm()->showVaultCount(shown->store, Text2->text());
 }
