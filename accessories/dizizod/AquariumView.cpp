@@ -14,42 +14,52 @@
 namespace dizizod {
 namespace {
 
+// The side of the cells in which the rising points are repainted, in pixels.
+constexpr int kPointCell = 8;
+
 // Twips to pixels for places that may have drifted far away (the mouth bubble keeps
 // rising for as long as the program runs): kept within what a painter can take.
 int px(double twips) {
     return int(std::clamp(std::lround(twips / forms::kTwipsPerPixel), -100000L, 100000L));
 }
 
-// The rising points, old and new, as the cells of a coarse grid that hold one: a region
-// of a few rectangles, where one rectangle a point would make the region itself the
-// costliest part of a frame.
-QRegion cellsAround(const std::vector<QPoint>& was, const std::vector<QPoint>& now, QSize area) {
-    constexpr int kCell = 16;
-    const int columns = (area.width() + kCell - 1) / kCell;
-    const int rows = (area.height() + kCell - 1) / kCell;
-    std::vector<char> marked(size_t(columns) * size_t(rows), 0);
+// The rising points, old and new, as cells of a grid that hold one: a region of a few
+// rectangles, sorted, one height per row and never touching, as a region is made from
+// rectangles (one union a point would make the region itself the costliest part of a
+// frame). cells and runs are room kept from one frame to the next.
+QRegion cellsAround(const std::vector<QPoint>& was, const std::vector<QPoint>& now, QSize area,
+                    std::vector<QPoint>& cells, std::vector<QRect>& runs) {
+    cells.clear();
     for (const std::vector<QPoint>* points : {&was, &now})
         for (const QPoint& pt : *points)
             if (pt.x() >= 0 && pt.y() >= 0 && pt.x() < area.width() && pt.y() < area.height())
-                marked[size_t(pt.y() / kCell) * size_t(columns) + size_t(pt.x() / kCell)] = 1;
-    // Runs of marked cells, row by row: sorted, one height per row, never touching, as
-    // a region is made from rectangles.
-    std::vector<QRect> runs;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns;) {
-            if (!marked[size_t(row) * size_t(columns) + size_t(column)]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < columns && marked[size_t(row) * size_t(columns) + size_t(column)])
-                ++column;
-            runs.emplace_back(first * kCell, row * kCell, (column - first) * kCell, kCell);
-        }
+                cells.emplace_back(pt.x() / kPointCell, pt.y() / kPointCell);
+    std::sort(cells.begin(), cells.end(), [](const QPoint& a, const QPoint& b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    runs.clear();
+    for (std::size_t i = 0; i < cells.size();) {
+        std::size_t j = i + 1;
+        while (j < cells.size() && cells[j].y() == cells[i].y() &&
+               cells[j].x() == cells[j - 1].x() + 1)
+            ++j;
+        runs.emplace_back(cells[i].x() * kPointCell, cells[i].y() * kPointCell,
+                          int(j - i) * kPointCell, kPointCell);
+        i = j;
     }
     QRegion region;
     region.setRects(runs.data(), int(runs.size()));
     return region;
+}
+
+// Where the lights of one colour are drawn, a pixel more all round.
+QRegion lightsArea(const std::vector<QPointF>& centres) {
+    const int r = px(kLightRadiusTwips) + 1;
+    QRegion area;
+    for (const QPointF& c : centres)
+        area += QRect(px(c.x()) - r, px(c.y()) - r, 2 * r + 1, 2 * r + 1);
+    return area;
 }
 
 QRect pxRect(const TwipsRect& r) {
@@ -77,6 +87,8 @@ AquariumView::AquariumView(const FishTank& tank, const QString& dataFolder, QWid
     bubble_ = load(files::bubble());
     setFixedSize(forms::twipsToPx(kClientWidthTwips), forms::twipsToPx(kClientHeightTwips));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    redArea_ = lightsArea(redLightCentres());
+    yellowArea_ = lightsArea(yellowLightCentres());
 
     // 33 x 23 tiles: a little more than the area, as the frame draws them; only the
     // strip's left 900 pixels are copied.
@@ -116,6 +128,7 @@ QRect AquariumView::textArea(const QStringList& texts) const {
 void AquariumView::sceneChanged() {
     Painted now = current();
     const Painted& was = painted_;
+    now.textAt = now.texts == was.texts ? was.textAt : textArea(now.texts);
     if (now.framed != was.framed) {
         painted_ = std::move(now);
         update();
@@ -123,19 +136,23 @@ void AquariumView::sceneChanged() {
     }
     QRegion dirty;
     if (now.food != was.food) dirty += QRect(kFoodAtPx.toPoint(), QSize(41, 29));
-    if (now.points != was.points) dirty += cellsAround(was.points, now.points, size());
-    const int r = px(kLightRadiusTwips) + 1;
-    const auto lights = [&dirty, r](const std::vector<QPointF>& centres) {
-        for (const QPointF& c : centres)
-            dirty += QRect(px(c.x()) - r, px(c.y()) - r, 2 * r + 1, 2 * r + 1);
-    };
-    if (now.redLights != was.redLights) lights(redLightCentres());
-    if (now.yellowLights != was.yellowLights) lights(yellowLightCentres());
-    if (now.texts != was.texts) dirty += textArea(was.texts) | textArea(now.texts);
+    if (now.points != was.points)
+        dirty += cellsAround(was.points, now.points, size(), cells_, runs_);
+    if (now.redLights != was.redLights) dirty += redArea_;
+    if (now.yellowLights != was.yellowLights) dirty += yellowArea_;
+    if (now.texts != was.texts) dirty += was.textAt | now.textAt;
     if (now.fish != was.fish || now.fishAt != was.fishAt) dirty += QRegion(was.fishAt) + now.fishAt;
     if (now.bubble != was.bubble || now.bubbleAt != was.bubbleAt)
         dirty += QRegion(was.bubbleAt) + now.bubbleAt;
     painted_ = std::move(now);
+    // What lies under the strip is never seen; repainting it would repaint the strip's
+    // controls too.
+    for (const QObject* child : children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w && w->isVisible() && w->autoFillBackground() &&
+            w->palette().color(w->backgroundRole()).alpha() == 255)
+            dirty -= w->geometry();
+    }
     if (!dirty.isEmpty()) update(dirty);
 }
 
@@ -169,26 +186,45 @@ const QPixmap& AquariumView::scaledFish(FishPicture picture, QSize size) {
 
 void AquariumView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    const QRegion& region = event->region();
     const Scene& scene = tank_.scene();
-    for (const QRect& r : event->region()) {
+    for (const QRect& r : region) {
         if (scene.framed)
             p.drawPixmap(r, backdrop_, r);
         else
             p.fillRect(r, Qt::black);
     }
+    // A picture is drawn through one rectangle at a time: through the whole of a region
+    // of many, the painter takes a slow path that hands the rows out to other threads.
+    const auto drawPicture = [&p, &region](const QRect& at, const QPixmap& picture,
+                                           const QRect& source) {
+        for (const QRect& r : region& at) {
+            p.setClipRect(r);
+            p.drawPixmap(at, picture, source);
+        }
+        p.setClipping(false);
+    };
     if (scene.framed && scene.food && !food_.isNull())
-        p.drawPixmap(kFoodAtPx, food_, QRectF(0, 0, 41, 29));
-    p.setPen(Qt::white);
-    for (const QPointF& pt : scene.points) p.drawPoint(px(pt.x()), px(pt.y()));
+        drawPicture(QRect(kFoodAtPx.toPoint(), QSize(41, 29)), food_, QRect(0, 0, 41, 29));
+    if (!scene.points.empty()) {
+        points_.clear();
+        for (const QPointF& pt : scene.points) points_.emplace_back(px(pt.x()), px(pt.y()));
+        p.setPen(Qt::white);
+        p.drawPoints(points_.data(), int(points_.size()));
+    }
     p.setBrush(Qt::NoBrush);
-    const auto lights = [&p](const std::vector<QPointF>& centres, QColor colour) {
+    const auto lights = [&p, &region](const std::vector<QPointF>& centres, const QRegion& area,
+                                      QColor colour) {
+        if (!region.intersects(area)) return;
         p.setPen(colour);
         const int r = px(kLightRadiusTwips);
         for (const QPointF& c : centres) p.drawEllipse(QPoint(px(c.x()), px(c.y())), r, r);
     };
-    if (scene.redLights) lights(redLightCentres(), QColor(255, 0, 0));
-    if (scene.yellowLights) lights(yellowLightCentres(), QColor(255, 255, 0));
-    if (!scene.texts.isEmpty()) {
+    if (scene.redLights) lights(redLightCentres(), redArea_, QColor(255, 0, 0));
+    if (scene.yellowLights) lights(yellowLightCentres(), yellowArea_, QColor(255, 255, 0));
+    if (!scene.texts.isEmpty() &&
+        region.intersects(scene.texts == painted_.texts ? painted_.textAt
+                                                        : textArea(scene.texts))) {
         p.setPen(Qt::white);
         p.setFont(font());
         const QFontMetrics fm(font());
@@ -199,10 +235,15 @@ void AquariumView::paintEvent(QPaintEvent* event) {
     const FishPicture picture = tank_.fishPicture();
     if (!fishPixmap(picture).isNull()) {
         const QRect at = pxRect(tank_.fish());
-        p.drawPixmap(at.topLeft(), scaledFish(picture, at.size()));
+        if (region.intersects(at)) {
+            const QPixmap& fish = scaledFish(picture, at.size());
+            drawPicture(at, fish, fish.rect());
+        }
     }
-    if (tank_.mouthBubbleShown() && !bubble_.isNull())
-        p.drawPixmap(pxRect(tank_.mouthBubble()), bubble_);
+    if (tank_.mouthBubbleShown() && !bubble_.isNull()) {
+        const QRect at = pxRect(tank_.mouthBubble());
+        if (region.intersects(at)) drawPicture(at, bubble_, bubble_.rect());
+    }
 }
 
 void AquariumView::mousePressEvent(QMouseEvent* event) {

@@ -51,6 +51,7 @@ class AquariumView : public QWidget {
         QRect fishAt;
         bool bubble = false;
         QRect bubbleAt;
+        QRect textAt;  // where the texts reach
     };
     Painted current() const;
     QRect textArea(const QStringList& texts) const;
@@ -72,6 +73,12 @@ class AquariumView : public QWidget {
     };
     std::array<Scaled, 6> scaled_;  // by picture, at the fish's size
     Painted painted_;
+    QRegion redArea_;  // where the lights are drawn
+    QRegion yellowArea_;
+    // Room kept from one frame to the next.
+    std::vector<QPoint> cells_;
+    std::vector<QRect> runs_;
+    std::vector<QPoint> points_;
 };
 
 }  // namespace dizizod

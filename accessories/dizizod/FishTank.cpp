@@ -9,6 +9,8 @@ namespace dizizod {
 namespace {
 
 constexpr qint64 kFramePeriodMs = 100;
+// Timer4's place among the timers: it lifts the mouth bubble.
+constexpr std::size_t kLiftTimer = 3;
 
 constexpr double kStep = 80;
 // The water's top limit sits just below the top strip.
@@ -70,6 +72,15 @@ void FishTank::start(qint64 nowMs) {
 qint64 FishTank::nextDue() const {
     qint64 due = frozen() ? INT64_MAX : nextFrame_;
     for (const Ticker& t : timers_) due = std::min(due, t.next);
+    for (const Wait& w : waits_) due = std::min(due, w.end);
+    return due;
+}
+
+qint64 FishTank::nextShownChange() const {
+    const bool bubbleSeen = mouthBubbleShown_ && mouthBubble_.top + mouthBubble_.height > 0;
+    qint64 due = frozen() ? INT64_MAX : nextFrame_;
+    for (std::size_t i = 0; i < timers_.size(); ++i)
+        if (i != kLiftTimer || bubbleSeen) due = std::min(due, timers_[i].next);
     for (const Wait& w : waits_) due = std::min(due, w.end);
     return due;
 }

@@ -97,6 +97,10 @@ class FishTank {
     void skipTo(qint64 nowMs);
     // When the next thing falls due (a tick, a frame or the end of a wait).
     qint64 nextDue() const;
+    // When the next thing falls due that can change what the window shows. The lifts
+    // of a mouth bubble that has risen out of the water show nothing: they are left
+    // to run, in their order, with whatever falls due next.
+    qint64 nextShownChange() const;
     qint64 now() const { return now_; }
 
     // The menu "餌をやる".

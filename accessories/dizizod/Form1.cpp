@@ -192,7 +192,7 @@ void Form1::runDue() {
     if (now - tank_.now() > kLongestCatchUpMs) tank_.skipTo(now - kLongestCatchUpMs);
     tank_.advanceTo(now);
     view->sceneChanged();
-    drive_.start(int(std::clamp<qint64>(tank_.nextDue() - now, 1, 1000)));
+    drive_.start(int(std::clamp<qint64>(tank_.nextShownChange() - now, 1, 1000)));
 }
 
 void Form1::Command1_Click() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
+#include <random>
 
 #include "FishTank.h"
 #include "GrumbleLines.h"
@@ -355,3 +357,60 @@ TEST(DizizodGrumbleLinesTest, SixteenLinesInOrderAndAnInventedWriter) {
 }
 
 }  // namespace
+
+// The window sleeps until something it shows may change: the lifts of a mouth bubble
+// that has risen out of the water are left to the next wake. Between wakes nothing
+// shown may change, and at each wake the tank must stand exactly as one stepped at
+// every tick.
+TEST(DizizodFishTankWakes, WakingOnlyForShownChangesLeavesTheTankAsEveryTickWould) {
+    const auto world = [](FishTank& tank, std::uint32_t seed) {
+        auto random = std::make_shared<std::mt19937>(seed);
+        return FishTank::World{
+            [&tank] { return int((7 + tank.now() / 1000) % 60); },
+            [random] { return std::uniform_real_distribution<double>(0, 1)(*random); }};
+    };
+    FishTank every{{}};
+    FishTank woken{{}};
+    every = FishTank(world(every, 11));
+    woken = FishTank(world(woken, 11));
+    for (FishTank* t : {&every, &woken}) {
+        t->setOuterSize(12045, 9510);
+        t->setFishSize(2325, 900);
+        t->placeFish(5000, 4000);
+        t->setMoveState(Migi);
+        t->start(0);
+    }
+    int wakes = 0;
+    int ticks = 0;
+    while (woken.now() < 60000) {
+        const qint64 next = woken.nextShownChange();
+        ASSERT_GE(next, woken.nextDue());
+        while (every.nextDue() < next) {
+            every.advanceTo(every.nextDue());
+            ++ticks;
+            SCOPED_TRACE(every.now());
+            EXPECT_TRUE(!every.mouthBubbleShown() ||
+                        every.mouthBubble().top + every.mouthBubble().height <= 0);
+            EXPECT_EQ(every.fishPicture(), woken.fishPicture());
+            EXPECT_EQ(every.fish().left, woken.fish().left);
+            EXPECT_EQ(every.fish().top, woken.fish().top);
+            EXPECT_EQ(every.scene().points, woken.scene().points);
+            EXPECT_EQ(every.scene().texts, woken.scene().texts);
+            EXPECT_EQ(every.scene().food, woken.scene().food);
+        }
+        every.advanceTo(next);
+        woken.advanceTo(next);
+        ++ticks;
+        ++wakes;
+        SCOPED_TRACE(next);
+        ASSERT_EQ(every.mouthBubbleShown(), woken.mouthBubbleShown());
+        ASSERT_EQ(every.mouthBubble().top, woken.mouthBubble().top);
+        ASSERT_EQ(every.fish().left, woken.fish().left);
+        ASSERT_EQ(every.fish().top, woken.fish().top);
+        ASSERT_EQ(every.moveState(), woken.moveState());
+        ASSERT_EQ(every.scene().points, woken.scene().points);
+        ASSERT_EQ(every.scene().texts, woken.scene().texts);
+    }
+    // The bubble is out of sight most of the time, so most lifts wake nothing.
+    EXPECT_LT(wakes, ticks * 3 / 4);
+}
