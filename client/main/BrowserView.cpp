@@ -1,21 +1,17 @@
 #include "BrowserView.h"
 
+#include <QLabel>
+
 #include "BrowserEngine.h"
 #include "paths/Modules.h"
 
 namespace {
 
 // The module beside the program (lib/ under the executable's folder), else where the
-// build put it.
+// build put it; once loaded, a second look-up is cheap.
 const BrowserEngine* engine() {
-    static const BrowserEngine* loaded = []() -> const BrowserEngine* {
-        if (const auto* e = paths::moduleTable<BrowserEngine>(
-                QStringLiteral("tovaro-browser"), "tovaroBrowserEngine", TOVARO_BROWSER_MODULE))
-            return e;
-        qWarning("The browser module cannot be loaded: pages are not shown.");
-        return nullptr;
-    }();
-    return loaded;
+    return paths::moduleTable<BrowserEngine>(QStringLiteral("tovaro-browser"),
+                                             "tovaroBrowserEngine", TOVARO_BROWSER_MODULE);
 }
 
 }  // namespace
@@ -24,7 +20,7 @@ BrowserView::BrowserView(QWidget* parent, Content content) : QWidget(parent), co
 
 void BrowserView::navigate(const QUrl& url) {
     url_ = url;
-    if (view_) engine()->load(view_, url_);
+    if (view_) engine_->load(view_, url_);
 }
 
 void BrowserView::setOffline(bool offline) { offline_ = offline; }
@@ -33,7 +29,22 @@ void BrowserView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (view_) return;
     const BrowserEngine* e = engine();
-    if (!e) return;
+    if (!e) {
+        // Without the module the area would stay blank: say what is missing instead.
+        if (!notice_) {
+            notice_ = new QLabel(paths::missingModuleText(QStringLiteral("tovaro-browser"),
+                                                          QStringLiteral("ページの表示")),
+                                 this);
+            notice_->setObjectName(QStringLiteral("missingBrowser"));
+            notice_->setWordWrap(true);
+            notice_->setAlignment(Qt::AlignCenter);
+            notice_->setGeometry(rect());
+        }
+        notice_->show();
+        return;
+    }
+    if (notice_) notice_->hide();
+    engine_ = e;
     view_ = content_ == Content::FromStrangers ? e->createLocked(this) : e->create(this);
     view_->setGeometry(rect());
     view_->show();
@@ -43,4 +54,5 @@ void BrowserView::showEvent(QShowEvent* event) {
 void BrowserView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (view_) view_->setGeometry(rect());
+    if (notice_) notice_->setGeometry(rect());
 }

@@ -6,6 +6,9 @@
 #include <QUrl>
 #include <QWidget>
 
+class QLabel;
+struct BrowserEngine;
+
 class BrowserView : public QWidget {
     Q_OBJECT
   public:
@@ -32,4 +35,6 @@ class BrowserView : public QWidget {
     QUrl url_;
     bool offline_ = false;
     QWidget* view_ = nullptr;
+    const BrowserEngine* engine_ = nullptr;  // the module that made view_
+    QLabel* notice_ = nullptr;               // the missing module's text, shown in place of pages
 };

@@ -15,6 +15,7 @@
 #include "VipFlashForm.h"
 #include "client/main/ClientTest.h"
 #include "support/Bytes.h"
+#include "support/MissingModules.h"
 
 namespace {
 
@@ -109,6 +110,28 @@ TEST_F(PictureArea, TheHiddenSwitchTogglesBetweenPictureAndPage) {
     EXPECT_TRUE(f->Picture5->isHidden());
     EXPECT_TRUE(f->WebBrowser1->isHidden());
     EXPECT_TRUE(f->Picture2->isHidden());
+}
+
+TEST_F(PictureArea, WithoutTheBrowserModuleTheAreaSaysWhichFileIsMissing) {
+    choosePages("2", "4", "0");
+    MainForm* f = forms::mainForm();
+    f->show();
+    {
+        testing_support::MissingModules missing({QStringLiteral("tovaro-browser")});
+        f->ShowArrivalPage(0);
+        ASSERT_TRUE(f->WebBrowser1->isVisible());
+        EXPECT_EQ(f->WebBrowser1->view(), nullptr);
+        auto* notice = f->WebBrowser1->findChild<QLabel*>(QStringLiteral("missingBrowser"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_TRUE(notice->text().contains(QStringLiteral("「lib/tovaro-browser.so」")))
+            << notice->text().toStdString();
+    }
+    // Once the module is there, the next showing makes the page and hides the text.
+    f->WebBrowser1->hide();
+    f->WebBrowser1->show();
+    ASSERT_NE(f->WebBrowser1->view(), nullptr);
+    EXPECT_FALSE(f->WebBrowser1->findChild<QLabel*>(QStringLiteral("missingBrowser"))->isVisible());
 }
 
 }  // namespace
