@@ -69,6 +69,13 @@ class MainWindow : public testing_support::ClientTest {
         }
         return false;
     }
+    // The client's own program started on this folder and past its start-up writes.
+    void startClient(QProcess& client) {
+        client.setProcessEnvironment(clientEnvironment());
+        client.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
+        ASSERT_TRUE(client.waitForStarted());
+        ASSERT_TRUE(waitForStartUpWrites());
+    }
     // The window is its menu bar over the fixed 7755 x 5475 twip client area.
     void expectDesignLayout(MainForm* f) {
         const QWidget* client = f->findChild<QWidget*>(QStringLiteral("client"));
@@ -284,13 +291,9 @@ TEST_F(MainWindow, TheStartMapsNoMailTlsPasswordOrBrowserLibrary) {
     writeBytes(data(QStringLiteral("iniIdPass.ini")),
                "[EXEINI]\r\nNAME=alice\r\nNAME2=tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
                "AAAA\r\nNAME3=1\r\n");
-    const QProcessEnvironment env = clientEnvironment();
     QProcess client;
-    client.setProcessEnvironment(env);
-    client.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
-    ASSERT_TRUE(client.waitForStarted());
     // Past its start-up, and a while idle.
-    ASSERT_TRUE(waitForStartUpWrites());
+    ASSERT_NO_FATAL_FAILURE(startClient(client));
     QThread::msleep(1000);
     const QByteArray maps = readBytes(QStringLiteral("/proc/%1/maps").arg(client.processId()));
     EXPECT_EQ(client.state(), QProcess::Running);
@@ -475,19 +478,15 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
 TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
     writeBytes(data(QStringLiteral("ini.ini")),
                "[EXEINI]\r\nNUMBER28=7\r\nNUMBER7=1\r\nNUMBER13=0\r\n");
-    const QProcessEnvironment env = clientEnvironment();
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
-    ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(waitForStartUpWrites());
+    ASSERT_NO_FATAL_FAILURE(startClient(first));
     QThread::msleep(300);
     const QByteArray ini = readBytes(data(QStringLiteral("ini.ini")));
     const QString petCopy = data(QStringLiteral("DATA/Ddata/DATA/ini.ini"));
     ASSERT_TRUE(QFile::remove(petCopy));
 
     QProcess second;
-    second.setProcessEnvironment(env);
+    second.setProcessEnvironment(clientEnvironment());
     second.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
     EXPECT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
