@@ -62,7 +62,7 @@ Status SendJournal::note(int k, bool accepted) {
 Status SendJournal::sync() {
     if (fd_ < 0) return failure(path_, EBADF);
     if (!unsynced_) return Status::success();
-    if (::fdatasync(fd_) != 0) return failure(path_, errno);
+    if (!files::syncDataOnly(fd_, path_)) return failure(path_, errno);
     unsynced_ = false;
     return Status::success();
 }

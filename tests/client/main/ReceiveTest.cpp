@@ -152,7 +152,7 @@ TEST_F(Receiving, AnEmptyMailboxShowsTheNotice) {
     EXPECT_TRUE(services->messages.empty());
 }
 
-TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndTheNoticeSaysSo) {
+TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndABoxSaysSoWhole) {
     DovecotServer server;
     server.deliver(mailFrom("a@example.jp", "first"));
     server.deliver(crlf("no header here\nat all\n"));
@@ -164,10 +164,13 @@ TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndTheNoticeSaysSo) {
     ASSERT_EQ(received.size(), 3);
     EXPECT_EQ(received[1].body(), QStringLiteral("no header here\nat all\n"));
     EXPECT_EQ(received[2].subject(), QStringLiteral("last"));
-    ASSERT_EQ(notices.seen.size(), 1);
-    EXPECT_TRUE(notices.seen[0].contains(QStringLiteral("読み取れないメールが 1 通")))
-        << qPrintable(notices.seen[0]);
-    EXPECT_TRUE(services->messages.empty());
+    // A box keeps the whole text, count and all, until it is read.
+    EXPECT_TRUE(notices.seen.isEmpty()) << qPrintable(notices.seen.join(u'|'));
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].text,
+              QStringLiteral("メールとして読み取れないメールが 1 通ありました。届いたままの内容を"
+                             "本文に保存し、添付フォルダにも 読み取れなかったメール.eml として"
+                             "残しました。"));
     EXPECT_TRUE(server.storedMessages().isEmpty());
     // The staging boxes hold the last mail filed.
     EXPECT_EQ(forms::tyakuForm()->Text7->text(), QStringLiteral("last"));
@@ -241,9 +244,51 @@ TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
     EXPECT_EQ(f->Text22->text(), QStringLiteral("5"));
     EXPECT_EQ(f->Text16->text(), QStringLiteral("0"));
     EXPECT_EQ(f->Text17->text(), QStringLiteral("0"));
-    EXPECT_EQ(notices.seen, QStringList{QStringLiteral("新着メールはありませんでした。")});
+    // The box said why; no notice claims there was no mail.
+    EXPECT_TRUE(notices.seen.isEmpty()) << qPrintable(notices.seen.join(u'|'));
     EXPECT_EQ(server.storedMessages().size(), 1);
     EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+}
+
+// A login that cannot be had: the settings window opens for it, the notice says why
+// (never that there was no mail), nothing reaches the server and the mail stays there.
+TEST_F(Receiving, AMissingOrUnreadableLoginIsSaidAndTheMailStaysOnTheServer) {
+    DovecotServer server;
+    server.deliver(mailFrom("a@example.jp", "kept"));
+    MainForm* f = start(server.server());
+    struct Case {
+        const char* name;
+        QByteArray ini;
+        QString said;
+    };
+    const Case cases[] = {
+        // Our encrypted form, under a key that is not this user's.
+        {"a saved password that cannot be decrypted",
+         "[EXEINI]\r\nNAME=alice\r\nNAME2=tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+         "\r\n",
+         QStringLiteral("保存したパスワードを読み取れないため、ログインできませんでした。"
+                        "設定画面でパスワードを入れ直してください。")},
+        {"no password", "[EXEINI]\r\nNAME=alice\r\nNAME2=\r\n",
+         QStringLiteral(
+             "ユーザーIDかパスワードが設定されていないため、ログインできませんでした。")},
+        {"no login at all", "",
+         QStringLiteral(
+             "ユーザーIDかパスワードが設定されていないため、ログインできませんでした。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(data(QStringLiteral("iniIdPass.ini")), c.ini);
+        forms::setForm()->hide();
+        const NoticeWatch notices;
+        f->Label8_Click();
+        EXPECT_EQ(notices.seen, QStringList{c.said});
+        EXPECT_TRUE(forms::setForm()->isVisible());
+        EXPECT_TRUE(services->messages.empty());
+        EXPECT_EQ(server.storedMessages().size(), 1);
+        EXPECT_FALSE(server.logText().contains(QStringLiteral("Login:")))
+            << qPrintable(server.logText());
+        EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+    }
 }
 
 TEST_F(Receiving, ADroppedConnectionFilesWhatCameAndLeavesTheRestOnTheServer) {
