@@ -39,6 +39,8 @@ Msg2Form::Msg2Form() {
 
     Text1 = new QLineEdit(QStringLiteral("新着メールはありませんでした。"), this);
     forms::placeTwips(Text1, 0, 0, 4575, 270);
+    // The box is the whole notice.
+    Text1->setAccessibleName(QStringLiteral("お知らせボード"));
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setReadOnly(true);
     QPalette blue = Text1->palette();

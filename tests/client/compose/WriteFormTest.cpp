@@ -410,6 +410,8 @@ TEST_F(ComposeWindow, TheBulkSendAsksAndAnsweringNoLeavesTheToBoxLocked) {
 TEST_F(ComposeWindow, HoverShowsHelpAndTheSubjectList) {
     for (const char16_t* s : {u"会議", u"週末の予定"})
         ASSERT_TRUE(compose::SubjectRegistry().WriteSubjectRecord(QString::fromUtf16(s)));
+    // With hover help off the box would stay hidden out of sight.
+    forms::mainForm()->Check1->setChecked(true);
     WriteForm* f = open();
 
     for (QLabel* label : f->Label2) {
@@ -447,7 +449,8 @@ TEST_F(ComposeWindow, HoverShowsHelpAndTheSubjectList) {
     EXPECT_EQ(f->List3->count(), 3);
     EXPECT_TRUE(f->List3->item(2)->text().startsWith(u"新しい件名"_s));
 
-    hover(f->rtfEd->viewport());
+    // The body's corner, beside the help box that lies over the body.
+    hover(f->rtfEd->viewport(), QPoint(2, 2));
     EXPECT_FALSE(f->List3->isVisibleTo(f));
     EXPECT_FALSE(f->Text14->isVisibleTo(f));
 
