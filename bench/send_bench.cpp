@@ -16,6 +16,7 @@
 #include "AddressRecord.h"
 #include "ComposeSend.h"
 #include "Settings.h"
+#include "support/BuiltModules.h"
 #include "support/ProgramFolderTest.h"
 #include "support/mail/SmtpSink.h"
 
@@ -156,6 +157,7 @@ class RateReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    testing_support::useBuiltModules();
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

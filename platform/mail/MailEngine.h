@@ -19,10 +19,15 @@
 #include "mail/MailServer.h"
 #include "mail/MimeMessage.h"
 #include "mail/SmtpSend.h"
+#include "paths/Modules.h"
 
 namespace mail {
 
 struct MailEngine {
+    // Raised with every change to this table.
+    static constexpr std::uint32_t kVersion = 1;
+    paths::ModuleStamp stamp;
+
     // The module keeps its own copy of the time limits; every use hands it the program's.
     void (*setTimeouts)(const Timeouts& t);
 

@@ -16,6 +16,7 @@ SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail,
 void closeSmtp(SmtpSession* session) { delete session; }
 
 const MailEngine kEngine{
+    paths::moduleStamp<MailEngine>(),
     setTimeouts,
     ::NMailEndWinSock,
     ::NMailPop3Connect,

@@ -195,8 +195,9 @@ TEST_F(ComposeSendTest, SingleJapaneseMailArrivesAndIsRecordedExactly) {
     EXPECT_FALSE(ComposeSend::sending());
 }
 
-// Without the mail module a send and a reply go nowhere and store nothing, and the
-// refusal names the missing file; with the module back the same send goes out.
+// Without the mail module, or with one of another version, a send and a reply go
+// nowhere and store nothing, and the refusal names the file; with the module back the
+// same send goes out.
 TEST_F(ComposeSendTest, WithoutTheMailModuleNothingIsSentAndTheRefusalSaysWhy) {
     compose::ReplySnapshot reply;
     reply.server = sink_.server();
@@ -204,18 +205,22 @@ TEST_F(ComposeSendTest, WithoutTheMailModuleNothingIsSentAndTheRefusalSaysWhy) {
     reply.to = QStringLiteral("hanako@example.jp");
     reply.subject = QStringLiteral("Re: 週末の予定について");
     reply.body = QStringLiteral("はい、空いています。");
-    SendOutcome single, replied;
-    {
-        const testing_support::MissingModules missing({QStringLiteral("tovaro-mail")});
-        single = send(snapshot());
-        replied = compose::sendReply(reply, host_);
-    }
-    for (const SendOutcome* out : {&single, &replied}) {
-        EXPECT_TRUE(out->refused);
-        EXPECT_EQ(out->sent, 0);
-        EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("メールの送信")));
-        EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("「lib/tovaro-mail.so」")))
-            << qPrintable(out->errorMessage());
+    using Unusable = testing_support::ModuleFolder::Unusable;
+    for (const Unusable how : {Unusable::Missing, Unusable::OtherVersion}) {
+        SCOPED_TRACE(how == Unusable::Missing ? "missing" : "another version");
+        SendOutcome single, replied;
+        {
+            const testing_support::ModuleFolder unusable({QStringLiteral("tovaro-mail")}, how);
+            single = send(snapshot());
+            replied = compose::sendReply(reply, host_);
+        }
+        for (const SendOutcome* out : {&single, &replied}) {
+            EXPECT_TRUE(out->refused);
+            EXPECT_EQ(out->sent, 0);
+            EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("メールの送信")));
+            EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("「lib/tovaro-mail.so」")))
+                << qPrintable(out->errorMessage());
+        }
     }
     EXPECT_EQ(sink_.connections(), 0);
     EXPECT_EQ(sentStore(), QByteArray());

@@ -5,11 +5,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -17,6 +22,7 @@
 
 #include "Account.h"
 #include "BrowserView.h"
+#include "ComposeSend.h"
 #include "MailStore.h"
 #include "MainForm.h"
 #include "Msg2Form.h"
@@ -31,6 +37,7 @@
 #include "support/MissingModules.h"
 #include "support/mail/DovecotServer.h"
 #include "support/mail/ScriptedPop3Server.h"
+#include "support/mail/SmtpSink.h"
 #include "support/mail/TestMails.h"
 #include "text/Cp932.h"
 
@@ -180,29 +187,35 @@ TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndABoxSaysSoWhole) {
 
 // Without the mail module, or without the secrets module for a saved password, a receive
 // says which file is missing and touches nothing: the mail stays on the server, no store
-// grows, no notice claims there was no mail. With the modules back, the mail comes in.
+// grows, no notice claims there was no mail. A module of another version (left from an
+// older build) is never called: it reads as missing. With the modules back, the mail
+// comes in.
 TEST_F(Receiving, WithoutItsModulesAReceiveSaysWhatIsMissingAndTouchesNothing) {
     DovecotServer server;
     server.deliver(mailFrom("taro@example.jp", "kept"));
     MainForm* f = start(server.server());
+    using Unusable = testing_support::ModuleFolder::Unusable;
     struct Case {
         const char* storedPassword;
         QString module;
+        Unusable how;
     };
+    // Our encrypted form: only the secrets module reads it.
+    const char* protectedPassword = "tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     const Case cases[] = {
-        {"secret", QStringLiteral("tovaro-mail")},
-        // Our encrypted form: only the secrets module reads it.
-        {"tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
-         QStringLiteral("tovaro-secrets")},
+        {"secret", QStringLiteral("tovaro-mail"), Unusable::Missing},
+        {"secret", QStringLiteral("tovaro-mail"), Unusable::OtherVersion},
+        {protectedPassword, QStringLiteral("tovaro-secrets"), Unusable::Missing},
+        {protectedPassword, QStringLiteral("tovaro-secrets"), Unusable::OtherVersion},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.module.toStdString());
+        SCOPED_TRACE(c.module.toStdString() + (c.how == Unusable::Missing ? " missing" : " stale"));
         writeBytes(data(QStringLiteral("iniIdPass.ini")),
                    QByteArray("[EXEINI]\r\nNAME=alice\r\nNAME2=") + c.storedPassword + "\r\n");
         services->messages.clear();
         const NoticeWatch notices;
         {
-            const testing_support::MissingModules missing({c.module});
+            const testing_support::ModuleFolder unusable({c.module}, c.how);
             f->Label8_Click();
         }
         ASSERT_EQ(services->messages.size(), 1u);
@@ -221,6 +234,75 @@ TEST_F(Receiving, WithoutItsModulesAReceiveSaysWhatIsMissingAndTouchesNothing) {
     EXPECT_TRUE(services->messages.empty());
     EXPECT_EQ(records(stores::Store::Received).size(), 1);
     EXPECT_TRUE(server.storedMessages().isEmpty());
+}
+
+// A copied program folder whose lib/ lacks the mail module uses its own folder and no
+// other, though the build's modules are there: a receive and a send say which file is
+// missing, the mail stays on the server and nothing reaches the SMTP server. The copy
+// is this test program, put into a folder of its own and run on this one test without
+// being pointed at any modules.
+TEST_F(Receiving, ACopiedProgramFolderUsesOnlyItsOwnModules) {
+    const QString copiedPop = qEnvironmentVariable("TOVARO_TEST_COPY_POP3");
+    if (!copiedPop.isEmpty()) {
+        // In the copy.
+        ASSERT_FALSE(qEnvironmentVariableIsSet("TOVARO_MODULE_DIR"));
+        MainForm* f = start(copiedPop);
+        f->Label8_Click();
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("「lib/tovaro-mail.so」")))
+            << qPrintable(services->messages[0].text);
+        EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+        compose::ReplySnapshot reply;
+        reply.server = qEnvironmentVariable("TOVARO_TEST_COPY_SMTP");
+        reply.sender = QStringLiteral("alice@example.jp");
+        reply.to = QStringLiteral("taro@example.jp");
+        reply.subject = QStringLiteral("Re: kept");
+        reply.body = QStringLiteral("届きました。");
+        compose::SendHost host;
+        const compose::SendOutcome sent = compose::sendReply(reply, host);
+        EXPECT_TRUE(sent.refused);
+        EXPECT_TRUE(sent.errorMessage().contains(QStringLiteral("「lib/tovaro-mail.so」")))
+            << qPrintable(sent.errorMessage());
+        return;
+    }
+
+    const QString built = qEnvironmentVariable("TOVARO_MODULE_DIR");
+    ASSERT_TRUE(QFile::exists(built + QStringLiteral("/tovaro-mail.so"))) << qPrintable(built);
+    DovecotServer server;
+    server.deliver(mailFrom("taro@example.jp", "kept"));
+    testing_support::SmtpSink sink;
+
+    // Beside the test program, so that a hard link will do for the copy.
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    QTemporaryDir folder(self.absolutePath() + QStringLiteral("/copied-program-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(self.fileName());
+    if (::link(QFile::encodeName(self.absoluteFilePath()).constData(),
+               QFile::encodeName(program).constData()) != 0)
+        ASSERT_TRUE(QFile::copy(self.absoluteFilePath(), program));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("lib")));
+    for (const QString file :
+         {QStringLiteral("tovaro-secrets.so"), QStringLiteral("tovaro-browser.so")})
+        ASSERT_TRUE(
+            QFile::copy(built + u'/' + file, folder.filePath(QStringLiteral("lib/") + file)));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TOVARO_MODULE_DIR"));
+    env.insert(QStringLiteral("TOVARO_TEST_COPY_POP3"), server.server());
+    env.insert(QStringLiteral("TOVARO_TEST_COPY_SMTP"), sink.server());
+    QProcess copy;
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(
+        program,
+        {QStringLiteral("--gtest_filter=Receiving.ACopiedProgramFolderUsesOnlyItsOwnModules")});
+    ASSERT_TRUE(copy.waitForFinished(120000));
+    const QByteArray said = copy.readAll();
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit) << said.constData();
+    EXPECT_EQ(copy.exitCode(), 0) << said.constData();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.constData();
+    EXPECT_EQ(server.storedMessages().size(), 1);
+    EXPECT_EQ(sink.connections(), 0);
 }
 
 TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
