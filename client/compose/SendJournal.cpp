@@ -159,20 +159,25 @@ Result<QString> saveNotReached(const CutOffSend& cut) {
     const QString folder = paths::resolve(QStringLiteral("■TextQuickSave"));
     if (!QDir().mkpath(folder))
         return Status::failure(QStringLiteral("フォルダ %1 を作れません。").arg(folder));
-    QString stamp = cut.when;
-    stamp.remove(u'/').remove(u':').replace(u' ', u'-');
+    // The time as digits only: the journal is a file like any other, and a name is made
+    // of what it says.
+    QString stamp;
+    for (const QChar c : cut.when) {
+        if (c >= u'0' && c <= u'9') stamp += c;
+        if (c == u' ') stamp += u'-';
+    }
     const QString base = QStringLiteral("送信できなかった宛先_") + stamp;
     QString path = folder + u'/' + base + QStringLiteral(".txt");
     for (int i = 2; QFile::exists(path); ++i)
         path = folder + u'/' + base + QStringLiteral("_%1.txt").arg(i);
-    QString text =
-        QStringLiteral(
-            "途中で中断されたメール送信で、メールが届いていない可能性のある宛先です。\n"
-            "件名：%1\n送信開始：%2\n%3 通のうち %4 通は送信済み、次の %5 件は未確認です。\n")
-            .arg(cut.subject, cut.when)
-            .arg(cut.total)
-            .arg(cut.sent)
-            .arg(cut.notReached.size());
+    QString text = QStringLiteral(
+                       "途中で中断されたメール送信の記録です。\n"
+                       "件名：%1\n送信開始：%2\n%3 通のうち %4 通は送信済みです。次の %5 "
+                       "件には、メールが届いていない可能性があります。\n")
+                       .arg(cut.subject, cut.when)
+                       .arg(cut.total)
+                       .arg(cut.sent)
+                       .arg(cut.notReached.size());
     for (const QString& r : cut.notReached) text += u'\n' + r;
     const Status written =
         files::writeAtomically(path, text::encodeCp932(text::toCrLf(text + u'\n')));
