@@ -366,6 +366,7 @@ void BackForm::HScroll1_Change() {
 void BackForm::Command3_Click() { unloadForm(); }
 
 void BackForm::fillReply(const QString& subject, const QString& to, const QString& body) {
+    retry_.forget();
     SubjectText->setText(subject);
     ToText->setText(to);
     rtfEd->setPlainText(body);

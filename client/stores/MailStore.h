@@ -38,6 +38,9 @@ platform::Result<int> AppendRecord(const QString& path, const MailRecord& record
 // The same without waiting for the disk; SyncStore makes a series of them durable.
 platform::Result<int> AppendRecordUnsynced(const QString& path, const MailRecord& record);
 platform::Status SyncStore(const QString& path);
+// Withdraws the records from number `from` on (appended last, for mails that did not
+// go); not synced, as AppendRecordUnsynced.
+platform::Status WithdrawRecordsFrom(const QString& path, int from);
 // Cuts a piece shorter than a record off the end of the store.
 platform::Status DropTornPiece(const QString& path);
 // Removes the records numbered in drop, crash-safe, through the temporary file: the

@@ -52,7 +52,7 @@ struct MailEngine {
     platform::Status (*checkMail)(const QString& server, const OutgoingMail& mail);
     SmtpSession* (*openSmtp)(const QString& server);
     SmtpResult (*sendOnSmtp)(SmtpSession* session, const OutgoingMail& mail,
-                             const std::function<void()>& beforeEnd);
+                             const BeforeEnd& beforeEnd);
     void (*closeSmtp)(SmtpSession* session);
 };
 
@@ -78,7 +78,7 @@ class ModuleSmtpSession {
     ModuleSmtpSession(const ModuleSmtpSession&) = delete;
     ModuleSmtpSession& operator=(const ModuleSmtpSession&) = delete;
 
-    SmtpResult send(const OutgoingMail& mail, const std::function<void()>& beforeEnd = {}) {
+    SmtpResult send(const OutgoingMail& mail, const BeforeEnd& beforeEnd = {}) {
         return engine_.sendOnSmtp(session_, mail, beforeEnd);
     }
 

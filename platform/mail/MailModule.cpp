@@ -8,8 +8,7 @@ namespace {
 
 SmtpSession* openSmtp(const QString& server) { return new SmtpSession(server); }
 
-SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail,
-                      const std::function<void()>& beforeEnd) {
+SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail, const BeforeEnd& beforeEnd) {
     return session->send(mail, beforeEnd);
 }
 

@@ -197,6 +197,21 @@ Status RecordFile::dropTornPiece() const {
     return Status::success();
 }
 
+Status RecordFile::cutTo(int keep) const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid())
+        return errno == ENOENT ? Status::success()
+                               : failure(path_, QStringLiteral("開けません"), errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    const off_t end = off_t(std::max(keep, 0)) * layout_.length;
+    if (st.st_size <= end) return Status::success();
+    if (::ftruncate(fd.get(), end) != 0)
+        return failure(path_, QStringLiteral("書き込めません"), errno);
+    return Status::success();
+}
+
 Result<int> RecordFile::appendRecord(const char* record, bool sync) const {
     const QByteArray name = QFile::encodeName(path_);
     Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
