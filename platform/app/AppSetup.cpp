@@ -31,8 +31,13 @@ class MissingQtTexts final : public QTranslator {
             const char16_t* japanese;
         };
         static constexpr Text texts[] = {
-            // The print dialog's page list, beside "先頭のページ" and "選択した部分".
+            // The print dialog's page list, with its hover text below.
             {"QPrintSettingsOutput", "Pages", u"ページ指定"},
+            // Its two-sided printing, on the options tab.
+            {"QPrintSettingsOutput", "Double Sided Printing", u"両面印刷"},
+            {"QPrintSettingsOutput", "Off", u"しない"},
+            {"QPrintSettingsOutput", "Long side binding", u"長辺とじ"},
+            {"QPrintSettingsOutput", "Short side binding", u"短辺とじ"},
             {"QPrintSettingsOutput",
              "Specify pages or ranges separated by commas. Ranges are specified by two "
              "numbers separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
