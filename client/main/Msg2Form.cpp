@@ -16,6 +16,8 @@ namespace {
 // Client area as designed, in twips; Text1 fills it.
 constexpr int kClientWidthTwips = 4575;
 constexpr int kClientHeightTwips = 285;
+// Pixels kept between the board and a dialog it moves off.
+constexpr int kGap = 4;
 
 forms::FormSlot<Msg2Form>& slot() {
     static forms::FormSlot<Msg2Form> s;
@@ -49,6 +51,12 @@ Msg2Form::Msg2Form() {
     // The board stands on top of everything, message boxes included: a box that opens
     // while it shows, or that was open when it came, would have its OK button covered.
     qApp->installEventFilter(this);
+    // A window manager adds its frames (and so the board's and a box's true extent) after
+    // they show, without an event here: the board looks again while it shows.
+    auto* look = new QTimer(this);
+    look->setInterval(100);
+    connect(look, &QTimer::timeout, this, &Msg2Form::keepClearOfDialogs);
+    look->start();
 }
 
 void Msg2Form::load() {
@@ -100,7 +108,7 @@ void Msg2Form::keepClearOfDialogs() {
     for (const QRect& d : dialogs) {
         const int x = std::clamp(d.center().x() - frame.width() / 2, area.left(),
                                  std::max(area.left(), area.right() + 1 - frame.width()));
-        places << QPoint(x, d.top() - frame.height()) << QPoint(x, d.bottom() + 1);
+        places << QPoint(x, d.top() - kGap - frame.height()) << QPoint(x, d.bottom() + 1 + kGap);
     }
     places << QPoint(left, area.top()) << QPoint(left, area.bottom() + 1 - frame.height());
     QPoint chosen(left, area.top());

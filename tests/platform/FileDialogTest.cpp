@@ -85,7 +85,7 @@ TEST(FileDialogInJapanese, SizesKindsAndDatesShowWhole) {
             };
             // The rows come from a thread of the dialog's; the columns follow them.
             if (QTest::qWaitFor(listed, 20000)) {
-                QTest::qWaitFor([&] { return cutCells(view).isEmpty(); }, 5000);
+                (void)QTest::qWaitFor([&] { return cutCells(view).isEmpty(); }, 5000);
                 cut = cutCells(view);
                 rows = view->model()->rowCount(view->rootIndex());
             }
