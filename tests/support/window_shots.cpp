@@ -97,6 +97,9 @@ void shootDialog(const QString& path, const std::function<void()>& open) {
     QTimer::singleShot(300, [path] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!dialog) return;
+        // The print dialog with its options open, where its page list is.
+        for (QPushButton* b : dialog->template findChildren<QPushButton*>())
+            if (b->text().startsWith(QStringLiteral("オプション"))) b->click();
         settle(1500);
         dialog->grab().save(path);
         dialog->reject();
