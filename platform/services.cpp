@@ -5,12 +5,18 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <cstdlib>
 
 #include "forms/FontPicker.h"
@@ -32,6 +38,46 @@ QMessageBox::Icon qtIcon(MsgIcon icon) {
             break;
     }
     return QMessageBox::NoIcon;
+}
+
+// Qt's own file dialog sizes its detail columns for English samples ("128.88 GB",
+// "10/29/81 02:02PM"): in Japanese the sizes, kinds and dates come out cut ("50…iB",
+// "平…ト", "2026/1…"). Whenever a folder's rows come in, the size, kind and date columns
+// take the width of what they show, and the dialog grows, as far as the screen allows,
+// so that the name column keeps its room beside them.
+void fitColumnsToContents(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model) return;
+    auto* due = new QTimer(view);
+    due->setSingleShot(true);
+    due->setInterval(0);
+    QObject::connect(due, &QTimer::timeout, view, [view, &dialog] {
+        QHeaderView* header = view->header();
+        for (int column = 1; column < header->count(); ++column)
+            view->resizeColumnToContents(column);
+        const int lack = header->length() - view->viewport()->width();
+        if (lack <= 0 || !dialog.isVisible() || !dialog.screen()) return;
+        const int frame = dialog.frameGeometry().width() - dialog.width();
+        const int room = dialog.screen()->availableGeometry().width() - frame;
+        dialog.resize(std::min(dialog.width() + lack, std::max(dialog.width(), room)),
+                      dialog.height());
+    });
+    const auto fit = [due] { due->start(); };
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, due, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, due, fit);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, due, fit);
+}
+
+QString runFileDialog(QWidget* parent, const QString& caption, const QString& folder,
+                      const QString& filter, bool save) {
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    fitColumnsToContents(dialog);
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 QString& titleStore() {
@@ -60,12 +106,12 @@ class RealServices final : public Services {
 
     QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override {
-        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+        return runFileDialog(parent, caption, folder, filter, false);
     }
 
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override {
-        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+        return runFileDialog(parent, caption, folder, filter, true);
     }
 
     bool startProcess(const QString& program, const QStringList& arguments) override {

@@ -3,7 +3,10 @@
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +60,18 @@ void GreetingBox::focusOutEvent(QFocusEvent* event) {
     // popup's reason; the user is still choosing in the box.
     if (staysInBox(event->reason()) || popupOpen()) return;
     if (const std::optional<QString> body = phrases_.focusOut(currentText())) writeBody(*body);
+}
+
+void GreetingBox::showPopup() {
+    // The phrases are longer than the box is wide, and the list would cut them in the
+    // middle ("御社益々ご清祥の…び申し上げます。"); it stands wider than the box instead,
+    // as far as the screen allows.
+    QAbstractItemView* list = view();
+    int need = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+               list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    if (screen()) need = std::min(need, screen()->availableGeometry().width());
+    list->setMinimumWidth(need);
+    QComboBox::showPopup();
 }
 
 bool GreetingBox::popupOpen() const { return view() && view()->window()->isVisible(); }

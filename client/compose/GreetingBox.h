@@ -20,6 +20,9 @@ class GreetingBox : public QComboBox {
     // The window's load: the phrases as the box's items, its text left empty.
     void fillPhrases();
 
+    // The list opens as wide as its longest phrase.
+    void showPopup() override;
+
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

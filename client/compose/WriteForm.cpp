@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QToolBar>
+#include <algorithm>
 
 #include "AttachmentPanel.h"
 #include "CcForm.h"
@@ -54,6 +55,7 @@ constexpr int kBodyTop = 3240;
 constexpr int kToolBarHeight = 390;
 constexpr int kPanelWidth = 2400;
 constexpr int kToLimit = 60;
+constexpr int kStatusHeight = 375;
 
 constexpr int kFontDesign = 9;
 
@@ -290,12 +292,16 @@ void WriteForm::buildControls() {
 
     Picture6 = new QFrame(client_);
     Picture6->setObjectName(u"Picture6"_s);
-    forms::placeTwips(Picture6, kBodyLeft, 7200, 6700, 375);
+    forms::placeTwips(Picture6, kBodyLeft, 7200, 6700, kStatusHeight);
     Label7 = new QLabel(Picture6);
     Label7->setObjectName(u"Label7"_s);
     Label7->setTextFormat(Qt::PlainText);
+    Label7->setWordWrap(true);
     forms::paintBackground(Label7, Qt::white);
     Label7->setGeometry(0, 0, Picture6->width(), Picture6->height());
+    // A new status text asks its strip for a new layout: the strip then takes the lines
+    // the text needs.
+    Picture6->installEventFilter(this);
 
     Picture3 = new QFrame(client_);
     Picture3->setObjectName(u"Picture3"_s);
@@ -548,8 +554,12 @@ void WriteForm::arrange() {
     // Narrower than this the address list is closed, and the layout stays as it was.
     if (W < 9400) return;
     const int bodyWidth = W - twipsOf(Picture5->width()) - 600;
-    forms::placeTwips(Picture6, twipsOf(Picture6->x()), H - 1200, bodyWidth,
-                      twipsOf(Picture6->height()));
+    // A status longer than the strip is wide takes more lines: the strip grows upwards,
+    // its foot where the design has it, and the body, whose height counts the strip's,
+    // gives up as much.
+    const int strip = twipsOf(statusStripHeight(forms::twipsToPx(bodyWidth)));
+    forms::placeTwips(Picture6, twipsOf(Picture6->x()), H - 1200 - (strip - kStatusHeight),
+                      bodyWidth, strip);
     Label7->setGeometry(0, 0, Picture6->width(), Picture6->height());
     const int panelTop = isMaximized() ? twipsOf(y()) + 100 : twipsOf(Picture5->y());
     forms::placeTwips(Picture5, W - 2600, panelTop, twipsOf(Picture5->width()), H - 800);
@@ -569,6 +579,29 @@ void WriteForm::arrange() {
     }
     forms::placeTwips(rtfEd, twipsOf(rtfEd->x()), twipsOf(rtfEd->y()), bodyWidth,
                       std::max(0, bodyHeight));
+}
+
+int WriteForm::statusStripHeight(int widthPx) const {
+    const int design = forms::twipsToPx(kStatusHeight);
+    if (Label7->text().isEmpty()) return design;
+    const QRect room = QRect(0, 0, widthPx, design).marginsRemoved(Label7->contentsMargins());
+    const QRect text = Label7->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                          Qt::TextWordWrap, Label7->text());
+    return std::max(design,
+                    text.height() + (design - room.height()) + Label7->fontMetrics().descent());
+}
+
+void WriteForm::fitStatusLine() {
+    const int need = statusStripHeight(Picture6->width());
+    if (need == Picture6->height()) return;
+    if (outerWidthTwips() >= 9400) {
+        arrange();
+        return;
+    }
+    // Narrower, the layout stays as it was but for the strip, which keeps its foot.
+    const int foot = Picture6->y() + Picture6->height();
+    Picture6->setGeometry(Picture6->x(), foot - need, Picture6->width(), need);
+    Label7->setGeometry(0, 0, Picture6->width(), need);
 }
 
 void WriteForm::HScroll1_Change() {
@@ -655,7 +688,10 @@ void WriteForm::hoverOver(QWidget* w) {
 }
 
 bool WriteForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove) {
+    if (watched == Picture6 &&
+        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
+        fitStatusLine();
+    } else if (event->type() == QEvent::MouseMove) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w == client_) {
             // A move that a control passed on arrives here too: the control under the

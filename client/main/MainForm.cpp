@@ -211,9 +211,10 @@ void MainForm::buildClientArea() {
     forms::placeTwips(Picture2, 0, 0, 4215, 375);
     forms::paintBackground(Picture2, grey);
 
-    // The counts of the last receive session, over each view.
+    // The counts of the last receive session, over each view; beside the left panel, as
+    // the browser's bar is, not over the top of its red "累".
     Picture4 = new QWidget(c);
-    forms::placeTwips(Picture4, 1680, 960, 4215, 375);
+    forms::placeTwips(Picture4, 1815, 960, 4215, 375);
     forms::paintBackground(Picture4, grey);
     // Each caption and count box as wide as its text and a five-digit count need.
     QList<QLabel*> barCaptions;

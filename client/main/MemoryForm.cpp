@@ -45,32 +45,35 @@ MemoryForm::MemoryForm() {
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     forms::fixClientSizeTwips(this, kClientWidthTwips, kClientHeightTwips);
 
+    // The captions are wider in the program's font than in the design's: the frames and
+    // the captions reach nearer the window's edges, so that each shows whole in the
+    // window's fixed size.
     Frame1 = new QGroupBox(QStringLiteral("メモリの掃除"), this);
-    forms::placeTwips(Frame1, 120, 60, 4665, 1815);
+    forms::placeTwips(Frame1, 60, 60, 4785, 1815);
     Check1 = new QCheckBox(QStringLiteral("起動時にメモリを掃除する"), Frame1);
-    forms::placeTwips(Check1, 180, 300, 4365, 255);
+    forms::placeTwips(Check1, 180, 300, 4545, 255);
 
     Frame2 = new QGroupBox(Frame1);
-    forms::placeTwips(Frame2, 60, 660, 4545, 555);
+    forms::placeTwips(Frame2, 60, 660, 4665, 555);
     Check2 = new QCheckBox(QStringLiteral("新着メールチェック時にメモリを掃除する"), Frame2);
-    forms::placeTwips(Check2, 120, 150, 3705, 255);
+    forms::placeTwips(Check2, 90, 150, 3810, 255);
     Label1 = new QLabel(QStringLiteral("（推奨）"), Frame2);
-    forms::placeTwips(Label1, 3825, 150, 660, 255);
+    forms::placeTwips(Label1, 3900, 150, 720, 255);
     QPalette blue = Label1->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     Label1->setPalette(blue);
 
     Check3 =
         new QCheckBox(QStringLiteral("空きメモリが１．０ＭＢ以下で自動的に掃除する。"), Frame1);
-    forms::placeTwips(Check3, 180, 1380, 4365, 255);
+    forms::placeTwips(Check3, 180, 1380, 4545, 255);
 
     Line1 = new QFrame(this);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
-    forms::placeTwips(Line1, 120, 2040, 4665, 30);
+    forms::placeTwips(Line1, 60, 2040, 4785, 30);
     Label2 =
         new QLabel(QStringLiteral("これより以下は、分からない方は設定せずにご使用下さい"), this);
-    forms::placeTwips(Label2, 120, 2160, 4665, 255);
+    forms::placeTwips(Label2, 60, 2160, 4785, 255);
 
     Check4 = new QCheckBox(QStringLiteral("メモリ掃除の進捗状態を表示する"), this);
     forms::placeTwips(Check4, 120, 2640, 4665, 255);

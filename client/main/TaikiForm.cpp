@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "forms/Placement.h"
+#include "forms/TitleRoom.h"
 #include "services.h"
 
 namespace {
@@ -20,24 +21,10 @@ constexpr int kButtonWidthTwips = 975;
 constexpr int kButtonHeightTwips = 375;
 constexpr int kClientWidthTwips = kButtonLeftTwips + kButtonWidthTwips;
 constexpr int kClientHeightTwips = kButtonHeightTwips;
-// What a title bar takes beside its caption, in heights of the bar: the window's icon,
-// the minimize, maximize and close boxes (a manager may draw all three for a window of
-// a fixed size), the label's padding, and a bar's worth for a title font wider than ours.
-constexpr int kTitleBarButtons = 6;
 
 forms::FormSlot<TaikiForm>& slot() {
     static forms::FormSlot<TaikiForm> s;
     return s;
-}
-
-// The caption's width in a bold title font, the larger of the program's and the usual
-// managers' own ("sans", 8 points bold).
-int captionWidth(const QString& caption) {
-    QFont programs = QApplication::font();
-    programs.setBold(true);
-    QFont managers(QStringLiteral("sans"), 8, QFont::Bold);
-    return std::max(QFontMetrics(programs).horizontalAdvance(caption),
-                    QFontMetrics(managers).horizontalAdvance(caption));
 }
 
 QFont standbyFont() {
@@ -81,10 +68,8 @@ TaikiForm::TaikiForm() {
     Command1->installEventFilter(this);
     connect(Command1, &QPushButton::clicked, this, &TaikiForm::Command1_Click);
 
-    // Until a manager framed the window its title bar is guessed at a line of the caption's
-    // font plus a little.
-    const int guessedBar = QFontMetrics(QApplication::font()).height() + 6;
-    layOut(captionWidth(windowTitle()) + kTitleBarButtons * guessedBar);
+    // Until a manager framed the window its title bar is guessed.
+    layOut(forms::widthForCaption(this));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -103,11 +88,8 @@ void TaikiForm::layOut(int leastWidthPx) {
 void TaikiForm::fitCaptionToFrame() {
     // The manager's frame arrives after the first show; its title bar's height tells the
     // size of the boxes beside the caption.
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    const int titleBar = inner.top() - frame.top();
-    if (titleBar <= 0) return;
-    const int need = captionWidth(windowTitle()) + kTitleBarButtons * titleBar;
+    if (geometry().top() <= frameGeometry().top()) return;
+    const int need = forms::widthForCaption(this);
     if (need > width()) layOut(need);
 }
 

@@ -2,9 +2,11 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 
 #include "ClockHands.h"
 #include "forms/Placement.h"
+#include "forms/TitleRoom.h"
 #include "paths/ProgramFolder.h"
 #include "services.h"
 
@@ -70,17 +72,39 @@ TimeForm::TimeForm() {
     setWindowTitle(QStringLiteral("アナログ時計"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    forms::fixClientSizeTwips(this, kClientWidthTwips, kClientHeightTwips);
     forms::paintBackground(this, Qt::black);
 
     picMain = new ClockFace(this);
     picMain->setObjectName(QStringLiteral("picMain"));
-    forms::placeTwips(picMain, 0, 0, kFaceTwips, kFaceTwips);
+    // The design's window is narrower than its caption: the title bar would show
+    // "アナ… 計". It is widened to hold the caption, until a manager's frame tells the
+    // bar's real height, by a guess.
+    layOut(forms::widthForCaption(this));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TimeForm::Timer1_Timer);
     Timer1->start();
+}
+
+void TimeForm::layOut(int leastWidthPx) {
+    const int widthPx = std::max(forms::twipsToPx(kClientWidthTwips), leastWidthPx);
+    setFixedSize(widthPx, forms::twipsToPx(kClientHeightTwips));
+    // At the design's width the box's right edge is cut off; in a wider window the dial
+    // stands whole in the middle, on black.
+    const int face = forms::twipsToPx(kFaceTwips);
+    picMain->setGeometry(std::max(0, (widthPx - face) / 2), 0, face, face);
+}
+
+bool TimeForm::event(QEvent* event) {
+    const bool handled = forms::Form::event(event);
+    // A frame that a manager adds or changes moves the window's inside.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Show) &&
+        geometry().top() > frameGeometry().top()) {
+        const int need = forms::widthForCaption(this);
+        if (need > width()) layOut(need);
+    }
+    return handled;
 }
 
 void TimeForm::load() {

@@ -43,6 +43,13 @@ class TimeForm : public forms::Form {
 
     ClockFace* picMain;
     QTimer* Timer1;
+
+  protected:
+    bool event(QEvent* event) override;
+
+  private:
+    // At least the design's width, or leastWidthPx; the dial in the middle.
+    void layOut(int leastWidthPx);
 };
 
 namespace forms {

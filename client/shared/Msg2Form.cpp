@@ -1,10 +1,14 @@
 #include "Msg2Form.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 
 #include "forms/Placement.h"
@@ -15,6 +19,8 @@ namespace {
 // Client area as designed, in twips; Text1 fills it.
 constexpr int kClientWidthTwips = 4575;
 constexpr int kClientHeightTwips = 285;
+// Pixels kept between the board and a dialog it moves off.
+constexpr int kGap = 4;
 
 forms::FormSlot<Msg2Form>& slot() {
     static forms::FormSlot<Msg2Form> s;
@@ -46,11 +52,79 @@ Msg2Form::Msg2Form() {
     QPalette blue = Text1->palette();
     blue.setColor(QPalette::Text, QColor(0, 0, 255));
     Text1->setPalette(blue);
+
+    // The board stands on top of everything, message boxes included: a box that opens
+    // while it shows, or that was open when it came, would have its OK button covered.
+    qApp->installEventFilter(this);
+    // A window manager adds its frames (and so the board's and a box's true extent) after
+    // they show, without an event here: the board looks again while it shows.
+    auto* look = new QTimer(this);
+    look->setInterval(100);
+    connect(look, &QTimer::timeout, this, &Msg2Form::keepClearOfDialogs);
+    look->start();
 }
 
 void Msg2Form::load() {
     forms::centreOnScreen(this);
     show();
+    keepClearOfDialogs();
+}
+
+bool Msg2Form::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            // The board's own frame, which a window manager adds late, and every dialog
+            // that appears or moves; checked once the events of the moment have settled.
+            if ((watched == this || qobject_cast<QDialog*>(watched)) && !clearingDue_) {
+                clearingDue_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    clearingDue_ = false;
+                    keepClearOfDialogs();
+                });
+            }
+            break;
+        default:
+            break;
+    }
+    return forms::Form::eventFilter(watched, event);
+}
+
+void Msg2Form::keepClearOfDialogs() {
+    if (!isVisible()) return;
+    QList<QRect> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && qobject_cast<QDialog*>(w)) dialogs << w->frameGeometry();
+    if (dialogs.isEmpty()) return;
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const auto clear = [&](const QRect& place) {
+        if (!area.contains(place)) return false;
+        for (const QRect& d : dialogs)
+            if (place.intersects(d)) return false;
+        return true;
+    };
+    if (clear(frame)) return;
+    // Just above a dialog, just below it, then the top or the foot of the screen; the
+    // top of the screen when nothing is clear (a dialog keeps its buttons at its foot).
+    const int left = area.center().x() - frame.width() / 2;
+    QList<QPoint> places;
+    for (const QRect& d : dialogs) {
+        const int x = std::clamp(d.center().x() - frame.width() / 2, area.left(),
+                                 std::max(area.left(), area.right() + 1 - frame.width()));
+        places << QPoint(x, d.top() - kGap - frame.height()) << QPoint(x, d.bottom() + 1 + kGap);
+    }
+    places << QPoint(left, area.top()) << QPoint(left, area.bottom() + 1 - frame.height());
+    QPoint chosen(left, area.top());
+    for (const QPoint& p : places) {
+        if (clear(QRect(p, frame.size()))) {
+            chosen = p;
+            break;
+        }
+    }
+    // A window's position is that of its frame.
+    move(chosen);
 }
 
 void Msg2Form::fitText() {

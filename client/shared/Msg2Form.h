@@ -19,6 +19,16 @@ class Msg2Form : public forms::Form {
     void fitText();
 
     QLineEdit* Text1;  // the notice, in blue, centred
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Moves the board off every dialog that shows (a message box above all), so that it
+    // never hides a dialog's text or buttons.
+    void keepClearOfDialogs();
+
+    bool clearingDue_ = false;
 };
 
 namespace forms {

@@ -10,6 +10,49 @@
 #include <cstdio>
 
 namespace platform {
+namespace {
+
+// Texts of Qt's own dialogs that its Japanese translations lack (they came with newer
+// dialogs than the translations). Installed after those, this is asked first and
+// answers only for these; every other text goes on to Qt's translations.
+class MissingQtTexts final : public QTranslator {
+  public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        struct Text {
+            const char* context;
+            const char* source;
+            const char16_t* japanese;
+        };
+        static constexpr Text texts[] = {
+            // The print dialog's page list, with its hover text below.
+            {"QPrintSettingsOutput", "Pages", u"ページ指定"},
+            // Its two-sided printing, on the options tab.
+            {"QPrintSettingsOutput", "Double Sided Printing", u"両面印刷"},
+            {"QPrintSettingsOutput", "Off", u"しない"},
+            {"QPrintSettingsOutput", "Long side binding", u"長辺とじ"},
+            {"QPrintSettingsOutput", "Short side binding", u"短辺とじ"},
+            {"QPrintSettingsOutput",
+             "Specify pages or ranges separated by commas. Ranges are specified by two "
+             "numbers separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+             u"ページ番号か範囲をコンマで区切って指定します。範囲は二つの番号をハイフンで"
+             u"つなぎます。例: 3,5-7,9 で 3、5、6、7、9 ページを印刷します。"},
+        };
+        if (!context || !sourceText) return QString();
+        for (const Text& t : texts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
+                return QString::fromUtf16(t.japanese);
+        return QString();
+    }
+};
+
+}  // namespace
 
 bool haveDesktopSession(const char* argv0) {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -42,6 +85,7 @@ void setUpApplication(QApplication& app) {
         QCoreApplication::installTranslator(qtTexts);
     else
         delete qtTexts;
+    QCoreApplication::installTranslator(new MissingQtTexts(&app));
 
     QFont font(QString::fromUtf16(kApplicationFontFamily));
     font.setPointSize(kApplicationFontPointSize);

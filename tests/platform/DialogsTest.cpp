@@ -7,9 +7,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 #include <functional>
 
@@ -54,6 +59,48 @@ TEST(RealDialogs, ThePrintDialogGreysTheSelectionChoiceWithoutASelection) {
         EXPECT_EQ(enabled, selection);
         EXPECT_EQ(chosen, selection) << "a selection is preselected";
     }
+}
+
+// Every caption and hover text of the print dialog's controls, shown or not yet shown
+// (the other tab), that still holds a word of English.
+QStringList englishIn(const QWidget* dialog) {
+    // A word is three Latin letters in a row; the names of the formats stay as they are.
+    static const QRegularExpression word(u"[A-Za-z]{3,}"_s);
+    static const QStringList names = {u"PDF"_s};
+    QStringList found;
+    const auto check = [&](const QString& where, const QString& text) {
+        QString rest = text;
+        for (const QString& n : names) rest.remove(n);
+        if (rest.contains(word)) found << where + u": "_s + text;
+    };
+    for (const QWidget* w : dialog->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        check(name + u" tip"_s, w->toolTip());
+        if (auto* b = qobject_cast<const QAbstractButton*>(w)) check(name, b->text());
+        if (auto* l = qobject_cast<const QLabel*>(w)) check(name, l->text());
+        if (auto* g = qobject_cast<const QGroupBox*>(w)) check(name, g->title());
+        if (auto* t = qobject_cast<const QTabWidget*>(w))
+            for (int i = 0; i < t->count(); ++i) check(name, t->tabText(i));
+    }
+    return found;
+}
+
+TEST(RealDialogs, ThePrintDialogSpeaksJapaneseThroughout) {
+    QStringList english;
+    QString pages, pagesTip;
+    whenOpen<QPrintDialog>([&](QPrintDialog* d) {
+        english = englishIn(d);
+        if (auto* choice = d->findChild<QRadioButton*>(u"pagesRadioButton"_s))
+            pages = choice->text();
+        if (auto* list = d->findChild<QLineEdit*>(u"pagesLineEdit"_s)) pagesTip = list->toolTip();
+        d->reject();
+    });
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    EXPECT_FALSE(platform::services().printDialog(nullptr, printer, false));
+    EXPECT_EQ(english, QStringList());
+    EXPECT_EQ(pages, u"ページ指定"_s);
+    EXPECT_TRUE(pagesTip.startsWith(u"ページ番号か範囲を"_s)) << pagesTip.toStdString();
 }
 
 TEST(RealDialogs, TheFontDialogOffersEightToTwentyFourPointsOnly) {

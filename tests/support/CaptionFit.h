@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,57 @@ inline QStringList clippedCaptions(const QWidget* window) {
             faults
                 << nameOf(b, b->text()) +
                        QStringLiteral(" needs width %1, has %2").arg(need.width()).arg(b->width());
+    }
+    return faults;
+}
+
+// Captions under window whose text another shown control, stacked above it, covers in
+// part: a strip drawn over the top of a label, a box over a caption's last character.
+inline QStringList coveredCaptions(const QWidget* window) {
+    // The child of `above` on the way down to w (w itself when it is one).
+    const auto branch = [](const QWidget* w, const QWidget* above) {
+        while (w && w->parentWidget() != above) w = w->parentWidget();
+        return static_cast<QObject*>(const_cast<QWidget*>(w));
+    };
+    // Whether a control paints its whole rectangle: plain containers and captions
+    // without a background of their own let what lies beneath show through.
+    const auto opaque = [](const QWidget* w) {
+        if (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent)) return true;
+        const QByteArray cls = w->metaObject()->className();
+        return cls != "QWidget" && cls != "QFrame" && cls != "QLabel" &&
+               !qobject_cast<const QGroupBox*>(w);
+    };
+    QStringList faults;
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->text().isEmpty() || !l->pixmap().isNull()) continue;
+        const QFontMetrics fm(l->font());
+        const QRect inkInLabel =
+            QStyle::alignedRect(
+                l->layoutDirection(), l->alignment(),
+                fm.boundingRect(l->contentsRect(),
+                                int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0),
+                                l->text())
+                    .size(),
+                l->contentsRect())
+                .intersected(l->rect());
+        const QRect ink(l->mapTo(window, inkInLabel.topLeft()), inkInLabel.size());
+        for (const QWidget* w : all) {
+            if (w == l || !w->isVisibleTo(window) || w->isAncestorOf(l) || l->isAncestorOf(w) ||
+                !opaque(w))
+                continue;
+            const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
+            if (!area.intersects(ink)) continue;
+            // Above the caption when its branch comes later among the children of the
+            // control that holds both: later children are drawn over earlier ones.
+            const QWidget* common = l->parentWidget();
+            while (common && !common->isAncestorOf(w)) common = common->parentWidget();
+            if (!common) continue;
+            const QObjectList& order = common->children();
+            if (order.indexOf(branch(w, common)) > order.indexOf(branch(l, common)))
+                faults << nameOf(l, l->text()) + QStringLiteral(" covered by ") +
+                              nameOf(w, QString());
+        }
     }
     return faults;
 }

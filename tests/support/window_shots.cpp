@@ -3,13 +3,19 @@
 // opens its windows and writes a PNG of each into the folder given.
 //
 //   window_shots OUT_DIR [PREFIX]
+//
+// PREFIX "dialogs-" takes Qt's own dialogs as the program shows them (the file dialog on
+// a folder of two files, the print dialog); the script runs it in a Japanese session.
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +23,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +32,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <functional>
 
 #include "AddressRecord.h"
 #include "AttachmentFolder.h"
@@ -33,6 +41,7 @@
 #include "CcForm.h"
 #include "EditorServices.h"
 #include "FriendForm.h"
+#include "GreetingBox.h"
 #include "HeldBox.h"
 #include "HelpForm.h"
 #include "KaoForm.h"
@@ -44,6 +53,7 @@
 #include "MainTray.h"
 #include "MemoryForm.h"
 #include "MonthForm.h"
+#include "Msg2Form.h"
 #include "SetForm.h"
 #include "StayForm.h"
 #include "SubjectList.h"
@@ -55,6 +65,7 @@
 #include "TyakuForm.h"
 #include "WriteForm.h"
 #include "app/AppSetup.h"
+#include "services.h"
 #include "support/BuiltModules.h"
 #include "support/mail/DovecotServer.h"
 
@@ -71,6 +82,30 @@ void shoot(QWidget* w, const QString& path) {
     w->raise();
     settle(300);
     w->grab().save(path);
+}
+
+// The screen around a window and what opened from it (a drop-down), with a margin.
+void shootScreen(const QRect& area, const QString& path) {
+    const QRect around = area.adjusted(-8, -8, 8, 8);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+        .save(path);
+}
+
+// Takes the modal dialog of type T that `open` shows, once it has settled, and closes it.
+template <typename T>
+void shootDialog(const QString& path, const std::function<void()>& open) {
+    QTimer::singleShot(300, [path] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        // The print dialog with its options open, where its page list is.
+        for (QPushButton* b : dialog->template findChildren<QPushButton*>())
+            if (b->text().startsWith(QStringLiteral("オプション"))) b->click();
+        settle(1500);
+        dialog->grab().save(path);
+        dialog->reject();
+    });
+    open();
 }
 
 }  // namespace
@@ -120,6 +155,31 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (prefix == u"dialogs-") {
+        // The file dialog on a folder of a text of 50 KiB and a settings file, and the print
+        // dialog with a selection.
+        const QString folder = out + QStringLiteral("/.files");
+        QDir().mkpath(folder);
+        const QDateTime changed(QDate(2026, 12, 10), QTime(13, 45));
+        for (const auto& [name, size] : {std::pair{QStringLiteral("報告書.txt"), 51200},
+                                         std::pair{QStringLiteral("設定.ini"), 120}}) {
+            QFile f(folder + u'/' + name);
+            if (!f.open(QIODevice::WriteOnly)) continue;
+            f.write(QByteArray(size, 'a'));
+            f.setFileTime(changed, QFileDevice::FileModificationTime);
+        }
+        shootDialog<QFileDialog>(out + QStringLiteral("/dialogs-file-open.png"), [&] {
+            platform::services().openFileName(nullptr, QStringLiteral("ファイルを開く"), folder,
+                                              QStringLiteral("txtファイル(*.txt *.ini)"));
+        });
+        QDir(folder).removeRecursively();
+        shootDialog<QPrintDialog>(out + QStringLiteral("/dialogs-print.png"), [] {
+            QPrinter printer;
+            platform::services().printDialog(nullptr, printer, true);
+        });
+        return 0;
+    }
+
     if (prefix == u"desktop-") {
         // The whole screen under a window manager, title bar and all, as a user first
         // sees the client; the frame's place goes to standard output.
@@ -137,6 +197,26 @@ int main(int argc, char** argv) {
         settle(2500);
         QGuiApplication::primaryScreen()->grabWindow(0).save(
             out + QStringLiteral("/desktop-windows.png"));
+        // The analog clock with its title bar.
+        main->menuAction(QStringLiteral("mtime"))->trigger();
+        settle(2000);
+        shootScreen(forms::timeForm()->frameGeometry(), out + QStringLiteral("/desktop-clock.png"));
+        forms::timeForm()->unloadForm();
+        // A notice that comes while a message box is open: the board keeps off the box.
+        {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("送信エラー"),
+                            QStringLiteral("SMTP サーバーに接続できませんでした。"),
+                            QMessageBox::Ok);
+            box.show();
+            settle(1500);
+            Msg2Form* board = forms::msg2Form();
+            board->Text1->setText(QStringLiteral("新着メールはありませんでした。"));
+            board->show();
+            settle(1500);
+            shootScreen(board->frameGeometry().united(box.frameGeometry()),
+                        out + QStringLiteral("/desktop-notice-over-box.png"));
+            board->unloadForm();
+        }
         return 0;
     }
 
@@ -238,6 +318,18 @@ int main(int argc, char** argv) {
                            "週末の打ち合わせは土曜日の午後二時からでいかがでしょうか。\n\n佐藤"));
         compose->List1->setCurrentRow(0);
         shoot(compose, out + QStringLiteral("/compose-window.png"));
+        // The greeting phrases dropped down, and the status a send leaves when some
+        // recipients did not get the mail.
+        compose->Combo1->showPopup();
+        settle(500);
+        shootScreen(compose->geometry().united(compose->Combo1->view()->window()->geometry()),
+                    out + QStringLiteral("/compose-greetings.png"));
+        compose->Combo1->hidePopup();
+        compose->Label7->setText(
+            QStringLiteral("送信できなかった宛先が 2 件あります。もう一度「送信」を押すと、"
+                           "その宛先にだけ送信します。"));
+        shoot(compose, out + QStringLiteral("/compose-status.png"));
+        compose->Label7->clear();
         // The same window with its list switched to three held mails.
         const compose::HeldBox held(stores::Store::HeldMail);
         for (const char16_t* subject : {u"会議の議事録", u"旅行の写真", u"見積もりのご依頼"})

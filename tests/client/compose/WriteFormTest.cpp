@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -530,6 +532,50 @@ TEST_F(ComposeWindow, CaptionsMenusAndCaptionsShowWhole) {
     EXPECT_EQ(testing_support::clippedCaptions(f), QStringList());
     f->action(u"mend"_s)->trigger();
     EXPECT_FALSE(forms::writeFormExists());
+}
+
+// At the window's default size the greeting phrases show whole in their drop-down, and
+// every status of a send on its strip: a long one takes a second line, the strip growing
+// upwards from where the design has its foot, and the body giving up as much.
+TEST_F(ComposeWindow, GreetingsAndStatusesShowWholeAtTheDefaultSize) {
+    WriteForm* f = open();
+    f->Combo1->showPopup();
+    QAbstractItemView* list = f->Combo1->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const int margins =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    ASSERT_EQ(f->Combo1->count(), 8);
+    for (int i = 0; i < f->Combo1->count(); ++i) {
+        const QString phrase = f->Combo1->itemText(i);
+        const QRect row = list->visualRect(list->model()->index(i, 0));
+        EXPECT_GE(row.width(), list->fontMetrics().horizontalAdvance(phrase) + margins)
+            << phrase.toStdString();
+        EXPECT_LE(row.right(), list->viewport()->rect().right()) << phrase.toStdString();
+    }
+    f->Combo1->hidePopup();
+
+    const int pixel = forms::kTwipsPerPixel;
+    const int foot = f->Picture6->y() + f->Picture6->height();
+    EXPECT_NEAR(pxToTwips(foot), f->outerHeightTwips() - 1200 + 375, pixel);
+    const QString statuses[] = {
+        u"メールを送信中です。しばらくお待ち下さい。"_s,
+        u"送信完了です。"_s,
+        u"送信できなかった宛先が 12 件あります。もう一度「送信」を押すと、その宛先にだけ送信します。"_s,
+        u"送信できなかった宛先に送信中です（120 通中 120 通目）。しばらくお待ち下さい。"_s,
+    };
+    for (const QString& status : statuses) {
+        SCOPED_TRACE(status.toStdString());
+        f->Label7->setText(status);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing_support::clippedCaptions(f), QStringList());
+        EXPECT_EQ(f->Picture6->y() + f->Picture6->height(), foot) << "the strip keeps its foot";
+        EXPECT_LT(f->rtfEd->y() + f->rtfEd->height(), f->Picture6->y()) << "the body above it";
+    }
+    f->Label7->clear();
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(pxToTwips(f->Picture6->height()), 375, pixel) << "back to one line";
+    EXPECT_NEAR(pxToTwips(f->rtfEd->y() + f->rtfEd->height()), pxToTwips(f->Picture6->y()) - 25,
+                pixel);
 }
 
 TEST_F(ComposeWindow, TheMainWindowsCommandsOpenItAtTheirWidths) {

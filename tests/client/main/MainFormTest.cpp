@@ -783,6 +783,10 @@ TEST_F(MainWindow, EveryCaptionShowsWhole) {
         EXPECT_EQ(testing_support::clippedCaptions(f), QStringList()) << qPrintable(caption);
     }
     EXPECT_EQ(testing_support::narrowCountBoxes(f), QStringList());
+    // No count bar lies over a caption of the left panel ("累" had its top cut). The
+    // browser's bar lies under the still picture's, both showing the same counts.
+    f->Picture2->hide();
+    EXPECT_EQ(testing_support::coveredCaptions(f), QStringList());
     // The standby view lies beside the left panel and its captions, not over them.
     EXPECT_FALSE(f->Picture5->geometry().intersects(f->Picture3->geometry()));
 }

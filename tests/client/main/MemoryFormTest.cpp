@@ -13,6 +13,7 @@
 #include "MemoryForm.h"
 #include "forms/Twips.h"
 #include "support/Bytes.h"
+#include "support/CaptionFit.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
 
@@ -95,6 +96,10 @@ TEST_F(MemoryWindow, CaptionSizeAndControlsAreAsDesigned) {
         EXPECT_LT(order[i - 1]->mapTo(f, QPoint(0, 0)).y(), order[i]->mapTo(f, QPoint(0, 0)).y())
             << "control " << i;
     }
+    // Every caption shows whole, in the window's fixed size, and none lies under another
+    // control.
+    EXPECT_EQ(testing_support::clippedCaptions(f), QStringList());
+    EXPECT_EQ(testing_support::coveredCaptions(f), QStringList());
 }
 
 TEST_F(MemoryWindow, AMissingSivrakerIniGivesDefaultsAndClosingCreatesIt) {

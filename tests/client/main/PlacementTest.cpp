@@ -1,6 +1,7 @@
 // The client's windows on a real X server with a window manager (openbox), on a screen
 // 1000 pixels high: every window the user opens stands with its whole frame, title bar
-// included, inside the screen, and the standby window's title bar shows its whole caption.
+// included, inside the screen, the title bars of the standby window and the clock show
+// their whole captions, and the notice board never lies over a message box.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -16,8 +19,10 @@
 
 #include "BackForm.h"
 #include "MainForm.h"
+#include "Msg2Form.h"
 #include "SetForm.h"
 #include "TaikiForm.h"
+#include "TimeForm.h"
 #include "TyakuForm.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
@@ -60,6 +65,25 @@ class Placement : public testing_support::ClientTest {
             << name << ": frame " << w->frameGeometry().x() << ',' << w->frameGeometry().y() << ' '
             << w->frameGeometry().width() << 'x' << w->frameGeometry().height() << " outside "
             << area.width() << 'x' << area.height();
+    }
+
+    // The title bar has room for the whole caption, in the manager's title font (openbox's
+    // "sans", 8 points bold) or the program's own bold font, whichever is wider: beside
+    // the caption the bar holds the window's icon and openbox's three boxes, each about
+    // as wide as the bar is high, and the label's padding. With less, openbox cuts the
+    // caption ("待機…", "アナ… 計").
+    static void expectWholeCaption(QWidget* w) {
+        const QRect frame = w->frameGeometry();
+        const QRect inner = w->geometry();
+        const int titleBar = inner.top() - frame.top();
+        ASSERT_GT(titleBar, 0);
+        QFont managers(u"sans"_s, 8, QFont::Bold);
+        QFont programs = QApplication::font();
+        programs.setBold(true);
+        const int caption = std::max(QFontMetrics(managers).horizontalAdvance(w->windowTitle()),
+                                     QFontMetrics(programs).horizontalAdvance(w->windowTitle()));
+        EXPECT_GE(frame.width(), caption + 5 * titleBar + (frame.width() - inner.width()))
+            << "frame " << frame.width() << ", caption " << caption << ", title bar " << titleBar;
     }
 
   private:
@@ -118,25 +142,62 @@ TEST_F(Placement, TheStandbyWindowsTitleBarHasRoomForItsWholeCaption) {
     ASSERT_TRUE(forms::taikiFormExists());
     TaikiForm* f = forms::taikiForm();
     settle(f);
+    expectWholeCaption(f);
     const QRect frame = f->frameGeometry();
-    const QRect inner = f->geometry();
-    const int titleBar = inner.top() - frame.top();
-    ASSERT_GT(titleBar, 0);
-    // The caption in the manager's title font (openbox's "sans", 8 points bold) and in the
-    // program's own bold font, whichever is wider.
-    QFont managers(u"sans"_s, 8, QFont::Bold);
-    QFont programs = QApplication::font();
-    programs.setBold(true);
-    const int caption = std::max(QFontMetrics(managers).horizontalAdvance(f->windowTitle()),
-                                 QFontMetrics(programs).horizontalAdvance(f->windowTitle()));
-    // Beside the caption the bar holds the window's icon and openbox's three boxes, each
-    // about as wide as the bar is high, and the label's padding: with less, openbox shows
-    // "待機…".
-    EXPECT_GE(frame.width(), caption + 5 * titleBar + (frame.width() - inner.width()))
-        << "frame " << frame.width() << ", caption " << caption << ", title bar " << titleBar;
     EXPECT_EQ(f->Command1->geometry().right(), f->rect().right()) << "the button at the edge";
     EXPECT_TRUE(f->rect().contains(f->Command1->geometry())) << "the button whole";
     EXPECT_EQ(frame.topLeft(), QPoint(0, 0)) << "the screen's top-left corner";
+}
+
+TEST_F(Placement, TheClocksTitleBarHasRoomForItsWholeCaption) {
+    MainForm* main = forms::mainForm();
+    main->show();
+    settle(main);
+    main->menuAction(u"mtime"_s)->trigger();
+    ASSERT_TRUE(forms::timeFormExists());
+    TimeForm* f = forms::timeForm();
+    settle(f);
+    expectWholeCaption(f);
+    EXPECT_TRUE(f->rect().contains(f->picMain->geometry())) << "the dial whole";
+    f->unloadForm();
+}
+
+// A message box open when a notice comes, and one that opens while a notice shows: the
+// board, which stands above every window, moves off the box, so that the box's text and
+// its OK button stay in sight and in reach.
+TEST_F(Placement, TheNoticeBoardNeverCoversAMessageBox) {
+    for (const bool boxFirst : {true, false}) {
+        SCOPED_TRACE(boxFirst ? "the box first" : "the notice first");
+        QMessageBox box(QMessageBox::Critical, u"送信エラー"_s,
+                        u"SMTP サーバーに接続できませんでした。"_s, QMessageBox::Ok);
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        if (boxFirst) {
+            box.show();
+            settle(&box);
+        }
+        Msg2Form* board = forms::msg2Form();
+        board->Text1->setText(u"新着メールはありませんでした。"_s);
+        board->show();
+        settle(board);
+        if (!boxFirst) {
+            box.show();
+            settle(&box);
+        }
+        const auto okOnScreen = [ok] { return QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()); };
+        EXPECT_TRUE(
+            waitFor([&] { return !board->frameGeometry().intersects(box.frameGeometry()); }, 10000))
+            << "board " << board->frameGeometry().y() << '+' << board->frameGeometry().height()
+            << ", box " << box.frameGeometry().y() << '+' << box.frameGeometry().height();
+        EXPECT_FALSE(board->frameGeometry().intersects(okOnScreen()));
+        // What the user would click there is the OK button itself.
+        EXPECT_EQ(QApplication::widgetAt(okOnScreen().center()), ok);
+        EXPECT_TRUE(board->screen()->availableGeometry().contains(board->frameGeometry()))
+            << "the whole board in sight";
+        EXPECT_TRUE(board->isVisible());
+        board->unloadForm();
+        box.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -43,9 +45,17 @@ TEST_F(ClockWindow, TheMenuEntryShowsAClockOnTopOfEveryWindow) {
     EXPECT_FALSE(f->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(f->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("アナログ時計"));
-    EXPECT_EQ(QSize(pxToTwips(f->width()), pxToTwips(f->height())), QSize(2355, 2400));
-    // The picture box is 3 pixels wider than the window, its edge cut off.
-    EXPECT_EQ(f->picMain->geometry(), QRect(0, 0, 160, 160));
+    // The design's height; its width, 2355, leaves no title bar room for the caption
+    // ("アナ… 計"): the window is as wide as the caption and the bar's boxes need.
+    EXPECT_EQ(pxToTwips(f->height()), 2400);
+    EXPECT_GE(pxToTwips(f->width()), 2355);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(f->width(), QFontMetrics(bold).horizontalAdvance(f->windowTitle()) + 64);
+    // The picture box keeps its size, the dial whole in the middle.
+    EXPECT_EQ(f->picMain->size(), QSize(160, 160));
+    EXPECT_EQ(f->picMain->y(), 0);
+    EXPECT_LE(std::abs(f->picMain->geometry().center().x() - f->rect().center().x()), 1);
     EXPECT_EQ(f->Timer1->interval(), 100);
     EXPECT_TRUE(f->Timer1->isActive());
 
