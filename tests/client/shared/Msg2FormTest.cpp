@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "ClientTest.h"
 #include "Msg2Form.h"
+#include "client/main/ClientTest.h"
 #include "forms/Twips.h"
 
 using forms::pxToTwips;
