@@ -4,7 +4,6 @@
 #include <QMutex>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <random>
 
 #include "AddressRecord.h"
@@ -212,6 +211,11 @@ QString ComposeSend::resendStatus(int k, int n) {
 QString ComposeSend::doneStatus() { return QStringLiteral("送信完了です。"); }
 QString ComposeSend::completionNotice() { return QStringLiteral("送信が完了しました。"); }
 QString ComposeSend::errorTitle() { return QStringLiteral("送信エラー"); }
+QString ComposeSend::endDuringSendQuestion() {
+    return QStringLiteral(
+        "メールを送信中です。\n今終了すると、SMTP "
+        "サーバーにまだ渡していないメールは送信されません。\n\n終了しますか？");
+}
 
 SendOutcome ComposeSend::run() {
     const RunningMark running;
@@ -297,7 +301,19 @@ SendOutcome ComposeSend::run() {
         if (!s && out.storeError.isEmpty()) out.storeError = s.message();
     };
 
+    // NUMBER14 as stored, read once for the whole send: a box ticked in the settings
+    // window counts once that window has stored it.
+    int keepNoHistory = 0;
+    if (n > 0) {
+        host_.runBlocking(
+            [&] { keepNoHistory = settings::readInt(settings::keys::keepNoSentHistory); });
+        if (keepNoHistory == 1 || keepNoHistory == 0) host_.keepNoHistory(keepNoHistory == 1);
+    }
+
+    // The sent store stays open for the send; its records are made durable once, after
+    // the last mail.
     const QString sentStore = stores::storePath(stores::Store::Sent);
+    stores::StoreAppender sentRecords(sentStore);
     bool recordsWritten = false;
     mail::ModuleSmtpSession session(*nm, in_.server);
     bool lastLost = false;
@@ -314,29 +330,21 @@ SendOutcome ComposeSend::run() {
         mail::OutgoingMail m = mailTo(recipient);
         if (in_.fortune) m.body += fortuneBlock(random_.below(12) + 1);
 
-        int keepNoHistory = 0;
-        host_.runBlocking(
-            [&] { keepNoHistory = settings::readInt(settings::keys::keepNoSentHistory); });
-        if (keepNoHistory == 1 || keepNoHistory == 0) host_.keepNoHistory(keepNoHistory == 1);
-
-        // The sent record goes in before the mail is handed over; the store is made
-        // durable once, after the last mail, and the journal before each hand-over.
+        // The sent record goes in before the mail is handed over, and the journal's
+        // last answer goes to disk before the end of the mail, after which the server
+        // may take it.
         mail::SmtpResult sent;
         host_.runBlocking([&] {
             if (keepNoHistory == 0) {
                 stores::MailRecord record;
                 record.fill(in_.subject, in_.dateText, recipient, in_.body);
-                const platform::Result<int> written =
-                    stores::AppendRecordUnsynced(sentStore, record);
+                const platform::Result<int> written = sentRecords.append(record);
                 if (written) recordsWritten = true;
                 noteStoreError(written.status());
             }
-            // The journal's last answer goes to disk while this mail's commands travel;
-            // the end of the mail, after which the server may take it, waits for it.
-            std::future<platform::Status> synced =
-                std::async(std::launch::async, [&journal] { return journal.sync(); });
-            sent = session.send(m, [&synced] { synced.wait(); });
-            noteStoreError(synced.get());
+            platform::Status synced = platform::Status::success();
+            sent = session.send(m, [&] { synced = journal.sync(); });
+            noteStoreError(synced);
             noteStoreError(journal.note(k, sent.ok()));
         });
         if (sent.ok()) {
@@ -356,7 +364,7 @@ SendOutcome ComposeSend::run() {
 
     platform::Result<int> count = platform::Status();
     host_.runBlocking([&] {
-        if (recordsWritten) noteStoreError(stores::SyncStore(sentStore));
+        if (recordsWritten) noteStoreError(sentRecords.sync());
         noteStoreError(journal.finish());
         count = stores::CountRecords(sentStore);
     });

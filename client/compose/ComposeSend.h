@@ -156,6 +156,8 @@ class ComposeSend {
     static QString doneStatus();                // "送信完了です。"
     static QString completionNotice();          // "送信が完了しました。"
     static QString errorTitle();                // "送信エラー"
+    // Asked when the program is to end while a send runs.
+    static QString endDuringSendQuestion();
 
   private:
     SendSnapshot in_;

@@ -9,6 +9,7 @@
 
 #include "MailRecord.h"
 #include "Status.h"
+#include "records/RecordFile.h"
 
 namespace stores {
 
@@ -38,6 +39,17 @@ platform::Result<int> AppendRecord(const QString& path, const MailRecord& record
 // The same without waiting for the disk; SyncStore makes a series of them durable.
 platform::Result<int> AppendRecordUnsynced(const QString& path, const MailRecord& record);
 platform::Status SyncStore(const QString& path);
+// A series of appends to one store through one open file, made durable by one sync():
+// a bulk send's sent records.
+class StoreAppender {
+  public:
+    explicit StoreAppender(const QString& path);
+    platform::Result<int> append(const MailRecord& record) { return file_.append(record.data()); }
+    platform::Status sync() { return file_.sync(); }
+
+  private:
+    records::RecordAppender file_;
+};
 // Cuts a piece shorter than a record off the end of the store.
 platform::Status DropTornPiece(const QString& path);
 // Removes the records numbered in drop, crash-safe, through the temporary file: the

@@ -132,6 +132,12 @@ void SmtpSink::holdAfter(int n) {
     replaceFile(path(u"hold-after"_s), QByteArray::number(n) + '\n');
 }
 
+void SmtpSink::pauseAfter(int n) {
+    replaceFile(path(u"pause-after"_s), QByteArray::number(n) + '\n');
+}
+
+void SmtpSink::resume() { QFile::remove(path(u"pause-after"_s)); }
+
 void SmtpSink::dropConnectionAtMail(int n) {
     replaceFile(path(u"drop-mail"_s), QByteArray::number(n) + '\n');
 }
@@ -139,7 +145,7 @@ void SmtpSink::dropConnectionAtMail(int n) {
 void SmtpSink::acceptAll() {
     rejected_.clear();
     for (const QString& name :
-         {u"reject-rcpt"_s, u"reject-data"_s, u"hold-after"_s, u"drop-mail"_s})
+         {u"reject-rcpt"_s, u"reject-data"_s, u"hold-after"_s, u"pause-after"_s, u"drop-mail"_s})
         QFile::remove(path(name));
 }
 
