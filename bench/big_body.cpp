@@ -30,6 +30,7 @@
 #include "WriteForm.h"
 #include "app/AppSetup.h"
 #include "services.h"
+#include "support/BuiltModules.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
 
@@ -111,6 +112,7 @@ Window openWindow(const QString& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    testing_support::useBuiltModules();
     platform::prepareApplication();
     QApplication app(argc, argv);
     platform::setUpApplication(app);

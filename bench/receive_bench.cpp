@@ -29,6 +29,7 @@
 #include "Sorting.h"
 #include "app/AppSetup.h"
 #include "services.h"
+#include "support/BuiltModules.h"
 #include "support/mail/DovecotServer.h"
 #include "text/Cp932.h"
 
@@ -245,4 +246,7 @@ BENCHMARK(BM_RawPop3)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->UseR
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::runOffscreen(argc, argv); }
+int main(int argc, char** argv) {
+    testing_support::useBuiltModules();
+    return bench_support::runOffscreen(argc, argv);
+}

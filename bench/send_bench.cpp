@@ -30,6 +30,7 @@
 #include "Settings.h"
 #include "WriteForm.h"
 #include "app/AppSetup.h"
+#include "support/BuiltModules.h"
 #include "support/ProgramFolderTest.h"
 #include "support/ScriptedServices.h"
 #include "support/mail/SmtpSink.h"
@@ -214,6 +215,7 @@ class RateReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    testing_support::useBuiltModules();
     // The compose window's benchmark needs an application; offscreen, as the tests.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::prepareApplication();

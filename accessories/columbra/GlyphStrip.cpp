@@ -2,6 +2,8 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QPainterPath>
+#include <cmath>
 
 #include "VerticalLayout.h"
 
@@ -23,7 +25,7 @@ int baselineInCell(const QFont& font) {
 
 namespace {
 
-constexpr int kStripCells = 16;
+constexpr int kStripCells = 17;
 
 // Text printed from the left edge of a strip of cells, on the background.
 QImage printed(const QString& s, int width, const QFont& font, const QColor& text,
@@ -37,6 +39,24 @@ QImage printed(const QString& s, int width, const QFont& font, const QColor& tex
     return image;
 }
 
+// The commas and the full stop: they keep their shape in vertical writing, but their mark
+// sits in the upper right of the cell instead of the lower left.
+bool isUprightMark(QChar c) { return c == u'，' || c == u'。' || c == u'、'; }
+
+// Prints a mark into the cell whose left edge is at `left`, placed by the ink the font
+// really draws rather than by where the font puts it in its em box: the ink's centre on
+// the centre of the cell's upper-right quarter. Every Japanese font so puts the marks in
+// the same place.
+void printMark(QPainter& p, int left, QChar mark, const QFont& font) {
+    QPainterPath path;
+    path.addText(0, 0, font, QString(mark));
+    const QPointF ink = path.boundingRect().center();
+    // Whole pixels, so the mark is as crisp as the text around it.
+    const double dx = std::round(kCell * 0.75 - ink.x());
+    const double dy = std::round(kCell * 0.25 - ink.y());
+    p.drawText(QPointF(left + dx, dy), QString(mark));
+}
+
 }  // namespace
 
 QImage buildGlyphStrip(const QFont& font, const QColor& text, const QColor& background) {
@@ -46,22 +66,21 @@ QImage buildGlyphStrip(const QFont& font, const QColor& text, const QColor& back
     // Each symbol goes into its own cell turned a quarter clockwise: row a of the cell
     // is column a of the print, read bottom up.
     for (int k = 1; k <= int(symbols.size()); ++k) {
+        if (isUprightMark(symbols[k - 1])) continue;
         const QImage upright = printed(QString(symbols[k - 1]), kCell, font, text, background);
         for (int a = 0; a < kCell; ++a)
             for (int b = 0; b < kCell; ++b)
                 strip.setPixel(kCell * k + kCell - 1 - b, a, upright.pixel(a, b));
     }
-    // The comma and the full stop stay upright, their marks moving from the lower left
-    // to the upper right of the cell: the lower halves of the printed pair go up half a
-    // cell and right a cell and a half into cells 1 and 2. Only the pair's own width
-    // moves, so that the turned bracket in cell 3 keeps its corner.
-    const int half = kCell / 2;
-    const int pairWidth = 3 * kCell / 2;
-    const QImage pair = printed(symbols.first(2).toString(), pairWidth, font, text, background);
     QPainter p(&strip);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(QRect(0, 0, 3 * kCell, kCell), background);
-    p.drawImage(QPoint(pairWidth, 0), pair, QRect(0, half, pairWidth, half));
+    p.setFont(font);
+    p.setPen(text);
+    p.setClipping(true);
+    for (int k = 1; k <= int(symbols.size()); ++k) {
+        if (!isUprightMark(symbols[k - 1])) continue;
+        p.setClipRect(QRect(kCell * k, 0, kCell, kCell));
+        printMark(p, kCell * k, symbols[k - 1], font);
+    }
     return strip;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The viewer's font and its strip of turned symbols: 16 cells of kCell x kCell pixels,
-// cell k (1 to 15) holding symbol k of turnedSymbols() drawn as vertical writing needs
-// it. Drawn once at start-up in the colours of that moment.
+// The viewer's font and its strip of symbols drawn for vertical writing: 17 cells of
+// kCell x kCell pixels, cell k (1 to 16) holding symbol k of turnedSymbols() drawn as
+// vertical writing needs it. Drawn once at start-up in the colours of that moment.
 
 #include <QColor>
 #include <QFont>

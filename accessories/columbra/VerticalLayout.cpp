@@ -5,7 +5,7 @@
 
 namespace columbra {
 
-QStringView turnedSymbols() { return u"，。（）『』《》「」ー【】：-"; }
+QStringView turnedSymbols() { return u"，。（）『』《》「」ー【】：-、"; }
 
 int symbolCell(char32_t c) {
     const QStringView symbols = turnedSymbols();

@@ -14,10 +14,12 @@ namespace columbra {
 inline constexpr int kCell = 22;       // a character's square cell, in pixels
 inline constexpr int kTopMargin = 10;  // y of the first row of cells
 
-// The punctuation and brackets that must turn in vertical writing, in the order of
-// their cells in the glyph strip (cell k holds symbol k, from 1).
+// The punctuation and brackets that vertical writing draws otherwise than horizontal
+// text, in the order of their cells in the glyph strip (cell k holds symbol k, from 1):
+// brackets and dashes turn, the commas and the full stop keep their shape but move their
+// mark to the upper right.
 QStringView turnedSymbols();
-// The strip cell of c (1 to 15), or 0 when c stays upright.
+// The strip cell of c (1 to 16), or 0 when c stays upright.
 int symbolCell(char32_t c);
 
 // Where one character of the text goes.

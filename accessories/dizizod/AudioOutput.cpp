@@ -2,48 +2,14 @@
 
 #include <QAudioDevice>
 #include <QAudioFormat>
-#include <QAudioSink>
 #include <QEventLoop>
-#include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
-#include <cstring>
+
+#include "sound/PcmStream.h"
 
 namespace dizizod {
 namespace {
-
-// Hands the sound's bytes to the device, from the start again at the end when looping.
-class SoundSource final : public QIODevice {
-  public:
-    SoundSource(QByteArray data, bool loop) : data_(std::move(data)), loop_(loop) {}
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override {
-        return (loop_ ? qint64(1) << 30 : data_.size() - pos_) + QIODevice::bytesAvailable();
-    }
-
-  protected:
-    qint64 readData(char* out, qint64 max) override {
-        qint64 done = 0;
-        while (done < max) {
-            if (pos_ >= data_.size()) {
-                if (!loop_) break;
-                pos_ = 0;
-            }
-            const qint64 n = std::min(max - done, qint64(data_.size()) - pos_);
-            std::memcpy(out + done, data_.constData() + pos_, size_t(n));
-            pos_ += n;
-            done += n;
-        }
-        return done;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-  private:
-    QByteArray data_;
-    bool loop_;
-    qint64 pos_ = 0;
-};
 
 QAudioFormat::SampleFormat formatOf(WaveSound::Sample s) {
     switch (s) {
@@ -61,45 +27,30 @@ QAudioFormat::SampleFormat formatOf(WaveSound::Sample s) {
 
 }  // namespace
 
-AudioOutput::AudioOutput() = default;
+AudioOutput::AudioOutput() : stream_(std::make_unique<platform::PcmStream>()) {}
 
 AudioOutput::~AudioOutput() { stopAll(); }
 
-void AudioOutput::stopAll() {
-    if (sink_) sink_->stop();
-    sink_.reset();
-    source_.reset();
-}
+void AudioOutput::stopAll() { stream_->stop(); }
 
-bool AudioOutput::isPlaying() const { return sink_ && sink_->state() == QAudio::ActiveState; }
+bool AudioOutput::isPlaying() const { return stream_->isPlaying(); }
 
 bool AudioOutput::play(const WaveSound& sound, bool loop, bool sync) {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return false;
     QAudioFormat format;
     format.setSampleRate(sound.sampleRate);
     format.setChannelCount(sound.channels);
     format.setSampleFormat(formatOf(sound.sample));
-    if (!device.isFormatSupported(format)) return false;
-
-    stopAll();
-    auto source = std::make_unique<SoundSource>(sound.data, loop);
-    source->open(QIODevice::ReadOnly);
-    auto sink = std::make_unique<QAudioSink>(device, format);
-    sink->start(source.get());
-    if (sink->error() != QAudio::NoError) return false;
-    sink_ = std::move(sink);
-    source_ = std::move(source);
+    if (!stream_->start(QMediaDevices::defaultAudioOutput(), format, sound.data, loop))
+        return false;
 
     if (sync) {
         // Waits for the end with the windows alive; a sound cannot outlast its length
         // by much, so the wait ends in any case a little after that.
-        const qint64 ms = sound.frames() * 1000 / std::max(1, sound.sampleRate) + 2000;
+        const qint64 ms = sound.frames() * 1000 / std::max(1, sound.sampleRate) +
+                          platform::PcmStream::kBufferMs + 2000;
         QEventLoop wait;
         QTimer::singleShot(ms, &wait, &QEventLoop::quit);
-        QObject::connect(sink_.get(), &QAudioSink::stateChanged, &wait, [&wait](QAudio::State s) {
-            if (s == QAudio::IdleState || s == QAudio::StoppedState) wait.quit();
-        });
+        QObject::connect(stream_.get(), &platform::PcmStream::finished, &wait, &QEventLoop::quit);
         wait.exec();
         stopAll();
     }

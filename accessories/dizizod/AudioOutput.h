@@ -1,14 +1,15 @@
 #pragma once
-// Sounds on the machine's default audio device through Qt Multimedia. Without a device
-// every play is refused at once; nothing waits for a device that is not there.
+// Sounds on the machine's default audio device through Qt Multimedia, through one stream
+// with a large buffer. Without a device every play is refused at once; nothing waits
+// for a device that is not there.
 
-#include <QObject>
 #include <memory>
 
 #include "SoundPlay.h"
 
-class QAudioSink;
-class QIODevice;
+namespace platform {
+class PcmStream;
+}
 
 namespace dizizod {
 
@@ -22,8 +23,7 @@ class AudioOutput final : public SoundSink {
     bool play(const WaveSound& sound, bool loop, bool sync) override;
 
   private:
-    std::unique_ptr<QAudioSink> sink_;
-    std::unique_ptr<QIODevice> source_;
+    std::unique_ptr<platform::PcmStream> stream_;
 };
 
 }  // namespace dizizod

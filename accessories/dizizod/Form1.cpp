@@ -16,6 +16,7 @@
 #include "AquariumView.h"
 #include "DizizodFiles.h"
 #include "Growth.h"
+#include "forms/AccessibleNames.h"
 #include "forms/Placement.h"
 #include "paths/ProgramFolder.h"
 #include "services.h"
@@ -146,6 +147,7 @@ void Form1::buildStrip() {
         Label2[std::size_t(i)]->setObjectName(QStringLiteral("Label2_%1").arg(i));
     }
     forms::setColour(Label2[3], QPalette::WindowText, QColor(0, 0, 255));
+    forms::nameAfter(Text2, Label2[3]);
     // The captions sit on the bar's upper edge: they are drawn above it.
     ProgressBar1->lower();
 }

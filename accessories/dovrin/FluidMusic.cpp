@@ -2,53 +2,25 @@
 
 #include <fluidsynth.h>
 
+#include <QAudioFormat>
 #include <QFile>
-#include <QFileInfo>
+#include <QMediaDevices>
+#include <QMetaObject>
+#include <algorithm>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "files/PlainFile.h"
+#include "sound/PcmStream.h"
 
 namespace dovrin {
 
-struct FluidMusic::Engine {
+// What the rendering thread and the window share: the thread hands its samples over
+// only while the window still wants them.
+struct FluidMusic::Shared {
     std::mutex lock;
-    fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
-    fluid_player_t* player = nullptr;
-    QByteArray midi;
-    bool ready = false;   // synth and audio device are up
-    bool closed = false;  // the window let go; whoever finishes last cleans up
-    bool wantPlay = false;
-
-    ~Engine() {
-        if (player) delete_fluid_player(player);
-        if (driver) delete_fluid_audio_driver(driver);
-        if (synth) delete_fluid_synth(synth);
-        if (settings) delete_fluid_settings(settings);
-    }
-
-    // Under the lock, once ready: a fresh player at the start of the tune.
-    void rewind() {
-        if (player) {
-            fluid_player_stop(player);
-            delete_fluid_player(player);
-            player = nullptr;
-        }
-        fluid_synth_all_sounds_off(synth, -1);
-        player = new_fluid_player(synth);
-        if (player &&
-            fluid_player_add_mem(player, midi.constData(), size_t(midi.size())) != FLUID_OK) {
-            delete_fluid_player(player);
-            player = nullptr;
-        }
-    }
-
-    void start() {
-        if (!player) rewind();
-        if (player) fluid_player_play(player);
-    }
+    bool closed = false;
 };
 
 namespace {
@@ -56,65 +28,90 @@ namespace {
 void quietLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The synthesizer reports a missing audio device on stderr; the game stays silent.
+        // The synthesizer reports sound font trouble on stderr; the game stays silent.
         for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
             fluid_set_log_function(level, nullptr, nullptr);
     });
 }
 
-void collectOption(void* data, const char*, const char* option) {
-    static_cast<QStringList*>(data)->append(QString::fromUtf8(option));
+QAudioFormat samplesFormat() {
+    QAudioFormat format;
+    format.setSampleRate(FluidMusic::kSampleRate);
+    format.setChannelCount(2);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
 }
 
-// The drivers worth trying on a desktop, in order; a sound server first. Drivers that
-// may start servers of their own, or write files, are left out.
-QStringList usualDrivers(fluid_settings_t* settings) {
-    QStringList offered;
-    fluid_settings_foreach_option(settings, "audio.driver", &offered, collectOption);
-    QStringList result;
-    for (const char* name : {"pulseaudio", "pipewire", "alsa", "sdl2", "portaudio", "oss"})
-        if (offered.contains(QLatin1String(name))) result << QLatin1String(name);
-    // Without sound hardware the kernel drivers only print complaints of their own.
-    if (!QFileInfo::exists(QStringLiteral("/dev/snd"))) result.removeAll(QStringLiteral("alsa"));
-    if (!QFileInfo::exists(QStringLiteral("/dev/dsp"))) result.removeAll(QStringLiteral("oss"));
-    return result;
-}
-
-void bringUp(const std::shared_ptr<FluidMusic::Engine>& e, QStringList drivers,
-             const QStringList& soundFonts) {
+// Owns the synthesizer's three parts for one rendering.
+struct Synth {
     fluid_settings_t* settings = new_fluid_settings();
     fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
-    if (settings) synth = new_fluid_synth(settings);
-    bool fontLoaded = false;
-    for (const QString& font : soundFonts) {
-        if (!synth || fontLoaded) break;
-        if (QFile::exists(font))
-            fontLoaded =
-                fluid_synth_sfload(synth, QFile::encodeName(font).constData(), 1) != FLUID_FAILED;
+    fluid_player_t* player = nullptr;
+    ~Synth() {
+        if (player) delete_fluid_player(player);
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
     }
-    if (fontLoaded) {
-        if (drivers.isEmpty()) drivers = usualDrivers(settings);
-        for (const QString& name : drivers) {
-            fluid_settings_setstr(settings, "audio.driver", name.toUtf8().constData());
-            driver = new_fluid_audio_driver(settings, synth);
-            if (driver) break;
-        }
-    }
-    std::lock_guard<std::mutex> guard(e->lock);
-    e->settings = settings;
-    e->synth = synth;
-    e->driver = driver;
-    if (!driver || e->closed) return;  // silent; the engine is freed with its last owner
-    e->ready = true;
-    if (e->wantPlay) e->start();
-}
+};
 
 }  // namespace
 
-FluidMusic::FluidMusic(QStringList drivers, QStringList soundFonts)
-    : drivers_(std::move(drivers)),
-      soundFonts_(soundFonts.isEmpty() ? standardSoundFonts() : std::move(soundFonts)) {}
+QByteArray FluidMusic::render(const QByteArray& midi, const QStringList& soundFonts) {
+    if (!midi.startsWith("MThd")) return {};
+    quietLog();
+    Synth s;
+    if (!s.settings) return {};
+    fluid_settings_setnum(s.settings, "synth.sample-rate", kSampleRate);
+    // The player follows the samples written, not the clock: rendering runs as fast as
+    // the processor goes.
+    fluid_settings_setstr(s.settings, "player.timing-source", "sample");
+    s.synth = new_fluid_synth(s.settings);
+    if (!s.synth) return {};
+    bool fontLoaded = false;
+    for (const QString& font : soundFonts) {
+        if (fontLoaded) break;
+        if (QFile::exists(font))
+            fontLoaded =
+                fluid_synth_sfload(s.synth, QFile::encodeName(font).constData(), 1) != FLUID_FAILED;
+    }
+    if (!fontLoaded) return {};
+    s.player = new_fluid_player(s.synth);
+    if (!s.player ||
+        fluid_player_add_mem(s.player, midi.constData(), size_t(midi.size())) != FLUID_OK ||
+        fluid_player_play(s.player) != FLUID_OK)
+        return {};
+
+    constexpr int kBlock = 4096;  // frames
+    constexpr qsizetype kMaxFrames = qsizetype(kMaxSeconds) * kSampleRate;
+    constexpr int kRingOutBlocks = kSampleRate / kBlock + 1;  // about a second
+    // Below this the synthesizer's dither is all there is.
+    const auto quiet = [](int16_t v) { return v >= -4 && v <= 4; };
+    QByteArray out;
+    std::vector<int16_t> block(2 * kBlock);
+    const auto write = [&] {
+        fluid_synth_write_s16(s.synth, kBlock, block.data(), 0, 2, block.data(), 1, 2);
+        out.append(reinterpret_cast<const char*>(block.data()),
+                   qsizetype(block.size() * sizeof(int16_t)));
+    };
+    while (fluid_player_get_status(s.player) == FLUID_PLAYER_PLAYING && out.size() / 4 < kMaxFrames)
+        write();
+    if (fluid_player_get_status(s.player) != FLUID_PLAYER_PLAYING) {
+        // The last notes' release, until it has died away.
+        fluid_synth_all_notes_off(s.synth, -1);
+        for (int i = 0; i < kRingOutBlocks; ++i) {
+            write();
+            if (std::all_of(block.begin(), block.end(), quiet)) break;
+        }
+    }
+    // Bytes that only look like a tune give silence: nothing worth a stream.
+    const auto* v = reinterpret_cast<const int16_t*>(out.constData());
+    if (std::all_of(v, v + out.size() / 2, quiet)) return {};
+    return out;
+}
+
+FluidMusic::FluidMusic(QStringList soundFonts, std::optional<QAudioDevice> device)
+    : soundFonts_(soundFonts.isEmpty() ? standardSoundFonts() : std::move(soundFonts)),
+      device_(std::move(device)) {}
 
 FluidMusic::~FluidMusic() { close(); }
 
@@ -125,56 +122,80 @@ QStringList FluidMusic::standardSoundFonts() {
 }
 
 void FluidMusic::open(const QString& path) {
-    if (engine_) return;
+    if (shared_) return;
     std::optional<QByteArray> midi = files::readPlainFile(path, kMaxFileSize);
     if (!midi || !midi->startsWith("MThd")) return;
-    quietLog();
-    engine_ = std::make_shared<Engine>();
-    engine_->midi = std::move(*midi);
-    std::thread(bringUp, engine_, drivers_, soundFonts_).detach();
+    playDevice_ = device_ ? *device_ : QMediaDevices::defaultAudioOutput();
+    // Without a device the tune is not rendered at all.
+    if (playDevice_.isNull() || !playDevice_.isFormatSupported(samplesFormat())) return;
+    shared_ = std::make_shared<Shared>();
+    context_ = std::make_unique<QObject>();
+    std::thread([shared = shared_, context = context_.get(), midi = std::move(*midi),
+                 fonts = soundFonts_, music = this] {
+        QByteArray samples = render(midi, fonts);
+        std::lock_guard<std::mutex> guard(shared->lock);
+        if (shared->closed) return;
+        // Queued to the window's thread; the context goes with the window's music, and
+        // `closed` is set before it goes.
+        QMetaObject::invokeMethod(
+            context,
+            [music, samples = std::move(samples)]() mutable {
+                music->samples_ = std::move(samples);
+                music->samplesReady();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void FluidMusic::samplesReady() {
+    ready_ = !samples_.isEmpty();
+    if (ready_ && wantPlay_) startStream();
+}
+
+void FluidMusic::startStream() {
+    if (!stream_) stream_ = std::make_unique<platform::PcmStream>();
+    if (!stream_->isOpen() && !stream_->start(playDevice_, samplesFormat(), samples_, false)) {
+        // A device that refuses the stream leaves the game silent for good.
+        ready_ = false;
+        samples_.clear();
+    }
 }
 
 void FluidMusic::seekToStart() {
-    if (!engine_) return;
-    std::lock_guard<std::mutex> guard(engine_->lock);
-    if (engine_->ready) engine_->rewind();
+    // Rewinding drops what the stream still held; play() opens a fresh one.
+    if (stream_) stream_->stop();
 }
 
 void FluidMusic::play() {
-    if (!engine_) return;
-    std::lock_guard<std::mutex> guard(engine_->lock);
-    engine_->wantPlay = true;
-    if (engine_->ready) engine_->start();
+    if (!shared_) return;
+    wantPlay_ = true;
+    if (ready_) startStream();
 }
 
 void FluidMusic::stop() {
-    if (!engine_) return;
-    std::lock_guard<std::mutex> guard(engine_->lock);
-    engine_->wantPlay = false;
-    if (!engine_->ready) return;
-    if (engine_->player) fluid_player_stop(engine_->player);
-    fluid_synth_all_notes_off(engine_->synth, -1);
+    wantPlay_ = false;
+    // No stream is left open playing silence.
+    if (stream_) stream_->stop();
 }
 
 QString FluidMusic::mode() {
-    if (!engine_) return {};
-    std::lock_guard<std::mutex> guard(engine_->lock);
-    if (!engine_->ready) return {};
-    if (engine_->player && fluid_player_get_status(engine_->player) == FLUID_PLAYER_PLAYING)
-        return QStringLiteral("playing");
+    if (!ready_) return {};
+    if (stream_ && stream_->isPlaying()) return QStringLiteral("playing");
     return QStringLiteral("stopped");
 }
 
 void FluidMusic::close() {
-    if (!engine_) return;
-    {
-        std::lock_guard<std::mutex> guard(engine_->lock);
-        engine_->closed = true;
-        engine_->wantPlay = false;
-        if (engine_->player) fluid_player_stop(engine_->player);
+    if (shared_) {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        shared_->closed = true;
     }
-    // A device still being opened finishes on its thread and is freed there.
-    engine_.reset();
+    // A rendering still running finishes on its thread and hands nothing over.
+    shared_.reset();
+    context_.reset();
+    stream_.reset();
+    samples_.clear();
+    ready_ = false;
+    wantPlay_ = false;
 }
 
 }  // namespace dovrin

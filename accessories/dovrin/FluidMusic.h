@@ -1,21 +1,32 @@
 #pragma once
-// MIDI music through the software synthesizer with a General MIDI sound font. Opening
-// the sound font and the audio device happens on a thread of its own, so a slow or
-// missing device never holds the window; until it is ready, and for good when there is
-// no audio device, the music is silent and every call returns at once.
+// MIDI music through the software synthesizer with a General MIDI sound font. The tune
+// is rendered once, on a thread of its own, into samples held in memory, and those are
+// played through one audio stream with a large buffer: the synthesizer does its work
+// once instead of in small pieces for as long as the game runs, and the stream is open
+// only while the music plays. Until the samples are ready, and for good when there is no
+// audio device or no sound font, the music is silent and every call returns at once.
 
+#include <QAudioDevice>
+#include <QByteArray>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "MusicDevice.h"
+
+namespace platform {
+class PcmStream;
+}
 
 namespace dovrin {
 
 class FluidMusic final : public MusicDevice {
   public:
-    // drivers: the audio drivers to try, in order (empty: the desktop's usual ones that
-    // this synthesizer offers); soundFonts: the sound font files to try.
-    explicit FluidMusic(QStringList drivers = {}, QStringList soundFonts = {});
+    // soundFonts: the sound font files to try (empty: the standard ones); device: the
+    // audio device to play on (none given: the desktop's default output; a null device:
+    // silent).
+    explicit FluidMusic(QStringList soundFonts = {},
+                        std::optional<QAudioDevice> device = std::nullopt);
     ~FluidMusic() override;
 
     void open(const QString& path) override;
@@ -29,13 +40,31 @@ class FluidMusic final : public MusicDevice {
     static QStringList standardSoundFonts();
     // A MIDI file longer than this is not a tune of ours and is not read.
     static constexpr qint64 kMaxFileSize = 1 << 20;
+    // The rendered samples: interleaved stereo, signed 16 bits, at this rate.
+    static constexpr int kSampleRate = 44100;
+    // The longest tune rendered; the rest of a longer one is not played.
+    static constexpr int kMaxSeconds = 300;
 
-    struct Engine;
+    // The tune played to its end through the first sound font that loads, with the
+    // notes' last sounds let ring out; empty when no sound font loads or the bytes are
+    // no tune (or one that makes no sound).
+    static QByteArray render(const QByteArray& midi, const QStringList& soundFonts);
+
+    struct Shared;
 
   private:
-    std::shared_ptr<Engine> engine_;
-    QStringList drivers_;
+    void samplesReady();
+    void startStream();
+
     QStringList soundFonts_;
+    std::optional<QAudioDevice> device_;
+    std::shared_ptr<Shared> shared_;
+    std::unique_ptr<QObject> context_;  // receives the rendering thread's call
+    std::unique_ptr<platform::PcmStream> stream_;
+    QAudioDevice playDevice_;
+    QByteArray samples_;
+    bool ready_ = false;
+    bool wantPlay_ = false;
 };
 
 }  // namespace dovrin

@@ -1,8 +1,8 @@
 #include "AttachmentList.h"
 
-#include <QFile>
 #include <QFileInfo>
 
+#include "files/PlainFile.h"
 #include "text/Cp932.h"
 
 using namespace Qt::StringLiterals;
@@ -40,10 +40,7 @@ QString fileTitle(const QString& path) {
 }
 
 platform::Status checkAttachable(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) return platform::Status::failure(unreadableAttachmentMessage(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (files::checkPlainFile(path))
         return platform::Status::failure(unreadableAttachmentMessage(path));
     return platform::Status::success();
 }

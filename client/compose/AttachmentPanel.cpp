@@ -55,6 +55,7 @@ AttachmentPanel::AttachmentPanel(Host host, QWidget* listParent, QWidget* parent
     AttachText->setReadOnly(true);
     List2 = new QListWidget(listParent ? listParent : this);
     List2->setObjectName(u"List2"_s);
+    List2->setAccessibleName(u"添付ファイルの一覧"_s);
     forms::placeTwips(List2, 0, 0, kListWidth, kListHeight);
     List2->hide();
 

@@ -24,6 +24,7 @@
 #include "PointSizes.h"
 #include "Settings.h"
 #include "WindowLinks.h"
+#include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
@@ -136,14 +137,19 @@ void BackForm::buildControls() {
     HScroll1->setRange(compose::kSmallestPoints, compose::kLargestPoints);
     HScroll1->setValue(compose::kSmallestPoints);
     forms::placeTwips(HScroll1, 1440, 900, 5265, 270);
+    // One caption stands for the slider and the box that shows its value.
+    forms::nameAfter(HScroll1, Label1_2);
+    forms::nameAfter(Text10, Label1_2);
 
     const std::pair<const char16_t*, int> strips[] = {
         {u"宛先", 1200}, {u"題名", 1560}, {u"添付File", 1920}};
+    QList<QLabel*> stripCaptions;
     for (int i = 0; i < 3; ++i) {
         auto* strip = new QFrame(client_);
         strip->setObjectName(u"Picture2_%1"_s.arg(i));
         forms::placeTwips(strip, 0, strips[i].second, 1095, 300);
-        label(strip, u"Label2_%1"_s.arg(i), QString::fromUtf16(strips[i].first), 60, 0, 1035, 300);
+        stripCaptions << label(strip, u"Label2_%1"_s.arg(i), QString::fromUtf16(strips[i].first),
+                               60, 0, 1035, 300);
         Picture2 << strip;
     }
     ToText = new QLineEdit(client_);
@@ -155,9 +161,13 @@ void BackForm::buildControls() {
     attachments = new AttachmentPanel(AttachmentPanel::Host::Reply, client_, client_);
     attachments->setObjectName(u"attachments"_s);
     forms::placeTwips(attachments, 1100, 1920, 5620, 300);
+    forms::nameAfter(ToText, stripCaptions[0]);
+    forms::nameAfter(SubjectText, stripCaptions[1]);
+    forms::nameAfter(attachments->AttachText, stripCaptions[2]);
 
     rtfEd = new QPlainTextEdit(client_);
     rtfEd->setObjectName(u"rtfEd"_s);
+    rtfEd->setAccessibleName(u"本文"_s);
     forms::placeTwips(rtfEd, 0, 2280, 6735, 4215);
     QFont bodyFont = rtfEd->font();
     bodyFont.setPointSizeF(11.25);
@@ -166,6 +176,7 @@ void BackForm::buildControls() {
     attachments->List2->raise();
 
     Text3 = forms::newHoverHelpBox(client_, u"Text3"_s, kHelp);
+    Text3->setAccessibleName(u"説明"_s);
     forms::setColour(Text3, QPalette::Base, QColor(192, 255, 192));
 
     Picture6 = new QFrame(client_);
@@ -198,8 +209,10 @@ void BackForm::buildControls() {
     Text1->setReadOnly(true);
     Text1->setFocusPolicy(Qt::NoFocus);
     forms::placeTwips(Text1, 1700, 540, 600, 300);
+    forms::nameAfter(Text1, Label4_1);
     List1 = new QListWidget(Picture5);
     List1->setObjectName(u"List1"_s);
+    forms::nameAfter(List1, Label4_0);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     forms::placeTwips(List1, 120, 960, kListWidth, 4350);
@@ -356,6 +369,7 @@ void BackForm::HScroll1_Change() {
 void BackForm::Command3_Click() { unloadForm(); }
 
 void BackForm::fillReply(const QString& subject, const QString& to, const QString& body) {
+    retry_.forget();
     SubjectText->setText(subject);
     ToText->setText(to);
     rtfEd->setPlainText(body);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <memory>
 
+#include "ComposeSend.h"
 #include "forms/Form.h"
 
 namespace editing {
@@ -108,6 +109,8 @@ class BackForm : public forms::Form {
     std::unique_ptr<editing::EditorCommands> editor_;  // the editor over rtfEd
     QWidget* client_;
     bool sending_ = false;
+    // A reply whose end went without an answer is not sent again unasked.
+    compose::SendRetry retry_;
 };
 
 namespace forms {

@@ -71,6 +71,13 @@ void BackForm::runSend() {
     in.subject = SubjectText->text();
     in.body = rtfEd->toPlainText();
     in.attachments = attachments->paths();
+    // A reply that may have arrived goes again only when the user says so.
+    const compose::SendMode single = compose::SendMode::Single;
+    QStringList unsure = retry_.unconfirmed(single);
+    if (!unsure.contains(text::trimBlanks(in.to))) unsure.clear();
+    const bool again = !unsure.isEmpty() &&
+                       platform::services().ask(compose::SendRetry::question(unsure), u"確認"_s);
+    in.alreadySent = retry_.skip(single, again);
 
     // No input until the send has ended: a second click or a close would act on a mail
     // already on its way.
@@ -87,6 +94,7 @@ void BackForm::runSend() {
     if (!out.complete()) {
         // The reply stays in its window, and the list window stays too, so that the
         // user can mend the reply and send it again.
+        retry_.afterSend(out);
         platform::services().msgBox(out.errorMessage(), compose::ComposeSend::errorTitle(),
                                     platform::MsgIcon::Critical);
         return;

@@ -16,6 +16,7 @@
 #include "ClientState.h"
 #include "HelpForm.h"
 #include "Settings.h"
+#include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
@@ -107,6 +108,7 @@ CcForm::CcForm() {
     Text3->setReadOnly(true);
     Text3->setFocusPolicy(Qt::NoFocus);
     forms::placeTwips(Text3, 660, 2985, 900, 330);
+    forms::nameAfter(Text3, Label1_1);
     Command1 = new QPushButton(u"リストクリア"_s, Frame2);
     Command1->setObjectName(u"Command1"_s);
     forms::placeTwips(Command1, 1680, 2955, 1275, 390);
@@ -120,6 +122,7 @@ CcForm::CcForm() {
     Label1_0 = new QLabel(u"簡単操作説明表示"_s, client_);
     Label1_0->setObjectName(u"Label1_0"_s);
     forms::placeTwips(Label1_0, 420, 4980, 2100, 255);
+    forms::nameAfter(Check1, Label1_0);
     Label2 = new QLabel(u"　 説明"_s, client_);
     Label2->setObjectName(u"Label2"_s);
     forms::placeTwips(Label2, 2580, 4980, 900, 255);
@@ -129,6 +132,7 @@ CcForm::CcForm() {
     Text2->hide();
 
     Text1 = forms::newHoverHelpBox(client_, u"Text1"_s, kHelp);
+    forms::nameAfter(Text1, Label2);
     forms::placeHoverHelp(Text1, kHelp, false);
     Text1->hide();
 

@@ -99,8 +99,109 @@ const mail::MailEngine* loadMailEngine(SendHost& host) {
 
 QString moduleMissing() { return mail::mailModuleMissing(QStringLiteral("メールの送信")); }
 
-QString notTriedReason() {
+QString notTriedReason(const mail::SmtpResult& last) {
+    if (last.timedOut)
+        return QStringLiteral("SMTP サーバーが応答しなくなったため、送信しませんでした。");
     return QStringLiteral("SMTP サーバーとの接続を続けられなくなったため、送信しませんでした。");
+}
+
+QString journalStopReason(const platform::Status& s) {
+    return s.message() +
+           QStringLiteral(
+               "\n送信の記録を残せないため、ここで送信をやめました。このメールと残りの"
+               "メールは送信していません。");
+}
+
+// Leaves out of `recipients` each address of `skip` once, and counts how many.
+QStringList withoutSkipped(const QStringList& recipients, const QStringList& skip, int& skipped) {
+    if (skip.isEmpty()) return recipients;
+    QHash<QString, int> had;
+    for (const QString& a : skip) ++had[text::trimBlanks(a)];
+    QStringList left;
+    for (const QString& r : recipients) {
+        int& n = had[text::trimBlanks(r)];
+        if (n > 0) {
+            --n;
+            ++skipped;
+        } else {
+            left << r;
+        }
+    }
+    return left;
+}
+
+// One mail on the send's connection, with the journal and the sent record around it.
+struct HandOver {
+    mail::SmtpResult result;
+    platform::Status journal = platform::Status::success();  // failed: the end never went
+    QString storeError;
+};
+
+// record: the sent record to keep for the mail, or nothing. The record goes in before
+// the mail is handed over and is withdrawn again when the server did not take it; the
+// journal says which record belongs to which mail and whether its end went, and is on
+// disk before the end goes.
+HandOver handOver(mail::ModuleSmtpSession& session, SendJournal& journal, int k,
+                  const mail::OutgoingMail& m, const stores::MailRecord* record,
+                  stores::StoreAppender* sentRecords) {
+    HandOver h;
+    auto note = [&](const platform::Status& s) {
+        if (!s && h.storeError.isEmpty()) h.storeError = s.message();
+    };
+    int written = 0;
+    if (record) {
+        // The journal names the record before it exists, so that a record left by a kill
+        // between the two is known for whose it is.
+        const platform::Result<int> next = sentRecords->next();
+        note(next.status());
+        if (next) note(journal.noteRecord(k, next.value()));
+        const platform::Result<int> n = next ? sentRecords->append(*record) : next;
+        note(n.status());
+        if (n) written = n.value();
+    }
+    h.result = session.send(m, [&] {
+        h.journal = journal.noteHandOver(k);
+        if (h.journal) h.journal = journal.sync();
+        return h.journal.ok();
+    });
+    using Outcome = SendJournal::Outcome;
+    if (h.result.ok()) {
+        note(journal.note(k, Outcome::Accepted));
+    } else if (h.result.unconfirmed) {
+        note(journal.note(k, Outcome::Unconfirmed));
+    } else {
+        // Refused, or never handed over: the record goes again, after the journal says so.
+        note(journal.note(k, Outcome::Refused));
+        if (written > 0) {
+            note(sentRecords->withdrawFrom(written));
+        }
+    }
+    return h;
+}
+
+// The three lists of a send as the user reads them.
+QString unconfirmedSentence() {
+    return QStringLiteral(
+        "次の宛先には、メールを SMTP "
+        "サーバーに渡し終えましたが、サーバーの返事がないまま接続が切れたか応答が止まったため、"
+        "届いたかどうか確かめられません。送信できなかった宛先には数えていません。");
+}
+
+QString endStatus(const SendOutcome& out) {
+    if (out.complete()) return ComposeSend::doneStatus();
+    const int failed = int(out.failures.size());
+    const int open = int(out.unconfirmed.size());
+    QString text;
+    if (failed > 0 && out.canResend())
+        text = QStringLiteral(
+                   "送信できなかった宛先が %1 "
+                   "件あります。もう一度「送信」を押すと、その宛先にだけ送信します。")
+                   .arg(failed);
+    else if (failed > 0)
+        text = QStringLiteral("メールを送信できませんでした。");
+    if (open > 0)
+        text += QStringLiteral("届いたかどうか確かめられない宛先が %1 件あります。").arg(open);
+    return text;
 }
 
 }  // namespace
@@ -124,13 +225,15 @@ platform::Result<QString> pickedAddress(int n) {
 
 QString SendOutcome::errorMessage() const {
     if (refused) return refusal;
-    if (failures.isEmpty()) return {};
+    if (failures.isEmpty() && unconfirmed.isEmpty()) return {};
     // One mail: its reason says it all, naming the recipient where the server refused it.
-    if (total == 1 && skipped == 0) return failures.at(0).reason;
-    QString text =
-        QStringLiteral("%1 通のうち %2 通を送信しました。次の宛先には送信できませんでした。")
-            .arg(total)
-            .arg(sent);
+    if (total == 1 && skipped == 0) {
+        if (!failures.isEmpty()) return failures.at(0).reason;
+        return unconfirmed.at(0).reason +
+               QStringLiteral("\n\nもう一度「送信」を押すと、送信し直すかどうかをお尋ねします。");
+    }
+    QString text = QStringLiteral("%1 通のうち %2 通を送信しました。").arg(total).arg(sent);
+    if (!failures.isEmpty()) text += QStringLiteral("次の宛先には送信できませんでした。");
     // Recipients that failed for one reason, one after the other, are named together.
     for (qsizetype i = 0; i < failures.size();) {
         QStringList group;
@@ -140,6 +243,11 @@ QString SendOutcome::errorMessage() const {
         text += QStringLiteral("\n\n") + listed(group) + u'\n' + failures.at(i).reason;
         i = j;
     }
+    if (!unconfirmed.isEmpty()) {
+        QStringList group;
+        for (const SendFailure& u : unconfirmed) group << u.recipient;
+        text += QStringLiteral("\n\n") + unconfirmedSentence() + u'\n' + listed(group);
+    }
     if (!delivered.isEmpty()) text += QStringLiteral("\n\n送信済み：") + listed(delivered);
     if (skipped > 0)
         text += QStringLiteral("\n\n前回までに送信済みの %1 件には、今回は送信していません。")
@@ -147,7 +255,51 @@ QString SendOutcome::errorMessage() const {
     if (canResend())
         text +=
             QStringLiteral("\n\nもう一度「送信」を押すと、送信できなかった宛先にだけ送信します。");
+    if (!unconfirmed.isEmpty())
+        text += QStringLiteral(
+            "\n届いたかどうか確かめられない宛先には、送信し直すかどうかをお尋ねしてから送信します"
+            "。");
     return text;
+}
+
+void SendRetry::forget() {
+    mode_ = -1;
+    delivered_.clear();
+    unconfirmed_.clear();
+}
+
+void SendRetry::afterSend(const SendOutcome& out) {
+    if (out.refused) return;
+    if (int(out.mode) != mode_) forget();
+    mode_ = int(out.mode);
+    delivered_ += out.delivered;
+    // Whoever this press sent to again is settled by this press.
+    auto tried = [&](const QString& r) {
+        const qsizetype at = unconfirmed_.indexOf(r);
+        if (at >= 0) unconfirmed_.removeAt(at);
+    };
+    for (const QString& r : out.delivered) tried(r);
+    for (const SendFailure& f : out.failures) tried(f.recipient);
+    for (const SendFailure& u : out.unconfirmed) tried(u.recipient);
+    for (const SendFailure& u : out.unconfirmed) unconfirmed_ << u.recipient;
+}
+
+QStringList SendRetry::unconfirmed(SendMode mode) const {
+    return int(mode) == mode_ ? unconfirmed_ : QStringList();
+}
+
+QStringList SendRetry::skip(SendMode mode, bool includeUnconfirmed) const {
+    if (int(mode) != mode_) return {};
+    return includeUnconfirmed ? delivered_ : delivered_ + unconfirmed_;
+}
+
+QString SendRetry::question(const QStringList& unconfirmed) {
+    return QStringLiteral(
+               "前回の送信で、次の宛先にはメールが届いたかどうか確かめられませんでした。\n%1\n\n"
+               "これらの宛先にも、もう一度送信しますか？\n"
+               "「はい」を選ぶと、同じメールが 2 通届くことがあります。「いいえ」を選ぶと、これらの"
+               "宛先には送信しません。")
+        .arg(listed(unconfirmed));
 }
 
 ComposeSend::ComposeSend(SendSnapshot snapshot, SendHost& host, RandomSource& random)
@@ -216,6 +368,10 @@ QString ComposeSend::endDuringSendQuestion() {
         "メールを送信中です。\n今終了すると、SMTP "
         "サーバーにまだ渡していないメールは送信されません。\n\n終了しますか？");
 }
+QString ComposeSend::waitingStatus(int limitSeconds) {
+    return QStringLiteral("SMTP サーバーの応答を待っています（最長 %1 秒）。しばらくお待ち下さい。")
+        .arg(limitSeconds);
+}
 
 SendOutcome ComposeSend::run() {
     const RunningMark running;
@@ -275,30 +431,16 @@ SendOutcome ComposeSend::run() {
     if (!check) return refuse(check.message());
 
     // A second press leaves out whoever got the mail from an earlier one.
-    if (in_.mode != SendMode::Single && !in_.alreadySent.isEmpty()) {
-        QHash<QString, int> had;
-        for (const QString& a : in_.alreadySent) ++had[text::trimBlanks(a)];
-        QStringList left;
-        for (const QString& r : std::as_const(recipients)) {
-            int& n = had[text::trimBlanks(r)];
-            if (n > 0) {
-                --n;
-                ++out.skipped;
-            } else {
-                left << r;
-            }
-        }
-        recipients = left;
-    }
+    recipients = withoutSkipped(recipients, in_.alreadySent, out.skipped);
 
     const int n = int(recipients.size());
     out.total = n;
     SendJournal journal(journalPath(in_.journalFile));
     platform::Status begun = platform::Status::success();
-    host_.runBlocking([&] { begun = journal.begin(recipients); });
+    host_.runBlocking([&] { begun = journal.begin(recipients, in_.subject); });
     if (!begun) return refuse(journalRefusal(begun));
-    auto noteStoreError = [&](const platform::Status& s) {
-        if (!s && out.storeError.isEmpty()) out.storeError = s.message();
+    auto noteStoreError = [&](const QString& s) {
+        if (!s.isEmpty() && out.storeError.isEmpty()) out.storeError = s;
     };
 
     // NUMBER14 as stored, read once for the whole send: a box ticked in the settings
@@ -330,60 +472,63 @@ SendOutcome ComposeSend::run() {
         mail::OutgoingMail m = mailTo(recipient);
         if (in_.fortune) m.body += fortuneBlock(random_.below(12) + 1);
 
-        // The sent record goes in before the mail is handed over, and the journal's
-        // last answer goes to disk before the end of the mail, after which the server
-        // may take it.
-        mail::SmtpResult sent;
+        // The sent record goes in before the mail is handed over, and the journal goes to
+        // disk before the end of the mail, after which the server may take it.
+        HandOver h;
         host_.runBlocking([&] {
+            stores::MailRecord record;
             if (keepNoHistory == 0) {
-                stores::MailRecord record;
                 record.fill(in_.subject, in_.dateText, recipient, in_.body);
-                const platform::Result<int> written = sentRecords.append(record);
-                if (written) recordsWritten = true;
-                noteStoreError(written.status());
+                recordsWritten = true;
             }
-            platform::Status synced = platform::Status::success();
-            sent = session.send(m, [&] { synced = journal.sync(); });
-            noteStoreError(synced);
-            noteStoreError(journal.note(k, sent.ok()));
+            h = handOver(session, journal, k, m, keepNoHistory == 0 ? &record : nullptr,
+                         &sentRecords);
         });
+        noteStoreError(h.storeError);
+        const mail::SmtpResult& sent = h.result;
         if (sent.ok()) {
             ++out.sent;
             out.delivered << text::trimBlanks(recipient);
             lastLost = false;
             continue;
         }
-        out.failures.append({text::trimBlanks(recipient), sent.status.message()});
-        // One new connection after a lost one; a server that is not there, or a second
-        // loss in a row, ends the send.
+        if (!h.journal) {
+            // Without the journal on disk no mail may go: a cut-off send could not be told.
+            stopped = journalStopReason(h.journal);
+            out.failures.append({text::trimBlanks(recipient), stopped});
+            continue;
+        }
+        if (sent.unconfirmed)
+            out.unconfirmed.append({text::trimBlanks(recipient), sent.status.message()});
+        else
+            out.failures.append({text::trimBlanks(recipient), sent.status.message()});
+        // One new connection after a lost one (a break or a silence); a server that is
+        // not there or will not serve, or a second loss in a row, ends the send.
         const bool lost = connectionLost(sent);
         if (sent.failure == mail::SmtpFailure::Unreachable || (lost && lastLost))
-            stopped = notTriedReason();
+            stopped = notTriedReason(sent);
         lastLost = lost;
     }
 
     platform::Result<int> count = platform::Status();
     host_.runBlocking([&] {
-        if (recordsWritten) noteStoreError(sentRecords.sync());
-        noteStoreError(journal.finish());
+        if (recordsWritten) {
+            const platform::Status synced = sentRecords.sync();
+            noteStoreError(synced ? QString() : synced.message());
+        }
+        const platform::Status finished = journal.finish();
+        noteStoreError(finished ? QString() : finished.message());
         count = stores::CountRecords(sentStore);
     });
     out.sentCount = count ? count.value() : 0;
-    if (out.complete())
-        host_.status(doneStatus());
-    else if (out.canResend())
-        host_.status(
-            QStringLiteral("送信できなかった宛先が %1 "
-                           "件あります。もう一度「送信」を押すと、その宛先にだけ送信します。")
-                .arg(out.failures.size()));
-    else
-        host_.status(QStringLiteral("メールを送信できませんでした。"));
+    host_.status(endStatus(out));
     return out;
 }
 
 SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     const RunningMark running;
     SendOutcome out;
+    out.reply = true;
     const mail::MailEngine* nm = loadMailEngine(host);
     if (!nm) {
         out.refused = true;
@@ -403,26 +548,33 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
         out.refusal = check.message();
         return out;
     }
+    const QStringList to = withoutSkipped({in.to}, in.alreadySent, out.skipped);
+    if (to.isEmpty()) return out;
     out.total = 1;
     SendJournal journal(journalPath(in.journalFile));
     platform::Status begun = platform::Status::success();
-    host.runBlocking([&] { begun = journal.begin({in.to}); });
+    host.runBlocking([&] { begun = journal.begin({in.to}, in.subject); });
     if (!begun) {
         out.refused = true;
         out.refusal = journalRefusal(begun);
         return out;
     }
-    mail::SmtpResult sent;
+    HandOver h;
     host.runBlocking([&] {
-        sent = mail::ModuleSmtpSession(*nm, in.server).send(m);
+        mail::ModuleSmtpSession session(*nm, in.server);
+        h = handOver(session, journal, 1, m, nullptr, nullptr);
         (void)journal.finish();
     });
-    if (sent.ok()) {
-        out.sent = 1;
-        out.delivered << text::trimBlanks(in.to);
-    } else {
-        out.failures.append({text::trimBlanks(in.to), sent.status.message()});
-    }
+    const QString recipient = text::trimBlanks(in.to);
+    if (h.result.ok())
+        out.delivered << recipient;
+    else if (!h.journal)
+        out.failures.append({recipient, journalStopReason(h.journal)});
+    else if (h.result.unconfirmed)
+        out.unconfirmed.append({recipient, h.result.status.message()});
+    else
+        out.failures.append({recipient, h.result.status.message()});
+    out.sent = int(out.delivered.size());
     return out;
 }
 

@@ -49,8 +49,8 @@ struct SendSnapshot {
     QStringList attachments;  // full paths; a path may hold a comma
     bool fortune = false;     // the fortune switch Check1
     QString dateText;         // MainForm.Text2, stored untrimmed in each sent record
-    // Bulk and Cc: recipients that got this mail from an earlier press of "送信" (the
-    // delivered lists of its outcomes). Each listed address is left out once.
+    // Recipients that an earlier press of "送信" reached, or may have reached and the user
+    // chose not to send to again (SendRetry::skip). Each listed address is left out once.
     QStringList alreadySent;
     QString journalFile;  // SendJournal; empty: SendJournal::defaultPath()
 };
@@ -87,6 +87,7 @@ struct SendFailure {
 
 struct SendOutcome {
     SendMode mode = SendMode::Single;
+    bool reply = false;  // a reply: one mail, no record
     // Nothing was sent: the input was refused before the first mail (a line break in
     // a header text, an unreadable attachment, an unreadable address file, a journal
     // that cannot be written).
@@ -97,6 +98,9 @@ struct SendOutcome {
     int skipped = 0;              // recipients left out: an earlier press had reached them
     QStringList delivered;        // the recipients of the mails the server took, in order
     QList<SendFailure> failures;  // every recipient this send did not reach
+    // Handed over, and no answer came (a drop or a silence after the mail's end): the
+    // recipient may have the mail. Not among the failures, and not sent to again unasked.
+    QList<SendFailure> unconfirmed;
     // A sent record or the journal that could not be written; the mails went all the
     // same.
     QString storeError;
@@ -104,12 +108,34 @@ struct SendOutcome {
 
     // Every mail went out (also when there was none): the window empties and closes
     // and the notice board shows completionNotice().
-    bool complete() const { return !refused && failures.isEmpty(); }
+    bool complete() const { return !refused && failures.isEmpty() && unconfirmed.isEmpty(); }
     // Bulk and Cc: a second press sends to the recipients that failed, and no other.
     bool canResend() const { return !refused && !failures.isEmpty() && mode != SendMode::Single; }
     // The one message saying who got the mail and who did not and why, or the
     // refusal; empty when complete.
     QString errorMessage() const;
+};
+
+// What the presses of "送信" for one mail have reached so far, so that the next press
+// sends to nobody twice: who got the mail, and who may have it (unconfirmed). A window
+// keeps one for its mail, and forgets it when the mail changes or goes.
+class SendRetry {
+  public:
+    void forget();
+    // Adds what a press reached. A press in another mode starts afresh.
+    void afterSend(const SendOutcome& out);
+    // The recipients that an earlier press in this mode left unconfirmed, trimmed.
+    QStringList unconfirmed(SendMode mode) const;
+    // The list for SendSnapshot::alreadySent: whoever got the mail, and the unconfirmed
+    // unless the user said to send to them again.
+    QStringList skip(SendMode mode, bool includeUnconfirmed) const;
+    // The question before a press would send again to unconfirmed recipients.
+    static QString question(const QStringList& unconfirmed);
+
+  private:
+    int mode_ = -1;
+    QStringList delivered_;
+    QStringList unconfirmed_;
 };
 
 // One reply: the reply window's values, sent as they stand to the one address of its
@@ -121,6 +147,8 @@ struct ReplySnapshot {
     QString subject;  // untrimmed
     QString body;     // the body's plain text
     QStringList attachments;
+    // The recipient the user chose not to send to again (unconfirmed before): nothing goes.
+    QStringList alreadySent;
     QString journalFile;  // SendJournal; empty: SendJournal::defaultPath()
 };
 
@@ -158,6 +186,8 @@ class ComposeSend {
     static QString errorTitle();                // "送信エラー"
     // Asked when the program is to end while a send runs.
     static QString endDuringSendQuestion();
+    // While a mail waits for the server's answer longer than a moment.
+    static QString waitingStatus(int limitSeconds);
 
   private:
     SendSnapshot in_;

@@ -17,6 +17,7 @@
 #include "AddressRecord.h"
 #include "ListLook.h"
 #include "WindowLinks.h"
+#include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
@@ -119,6 +120,8 @@ FriendForm::FriendForm() {
     MailListView->header()->setStretchLastSection(false);
     MailListView->header()->setSectionsMovable(false);
     forms::placeTwips(MailListView, 120, 120, 8160, 3000);
+    // The list has no caption; the window's title is the book's, not the list's.
+    MailListView->setAccessibleName(u"アドレス一覧"_s);
 
     auto label = [this](const QString& caption, int left, int top, int width) {
         return forms::placedLabel(this, caption, left, top, width, 300);
@@ -134,12 +137,15 @@ FriendForm::FriendForm() {
 
     Label1 = label(u"名前（名称）"_s, 120, 3255, 1500);
     Text2 = box(1680, 3240, 5400);
+    forms::nameAfter(Text2, Label1);
     Command5 = button(u"貼付"_s, 7200, 3240, 1080, 330);
     Label2 = label(u"メールアドレス"_s, 120, 3735, 1500);
     Text4 = box(1680, 3720, 5400);
+    forms::nameAfter(Text4, Label2);
     Command1 = button(u"貼付"_s, 7200, 3720, 1080, 330);
     Label3 = label(u"名刺"_s, 120, 4215, 1500);
     Text50 = box(1680, 4200, 3600);
+    forms::nameAfter(Text50, Label3);
     Command38 = button(u"名刺挿入"_s, 5400, 4200, 1680, 330);
 
     Command3 = button(u"登録"_s, 1680, 4740, 1200, 420);
@@ -147,6 +153,7 @@ FriendForm::FriendForm() {
     Command2 = button(u"Command2"_s, 4320, 4740, 1440, 420);
     Label4 = label(u"登録件数"_s, 5880, 4800, 1200);
     Text3 = box(7080, 4785, 1200);
+    forms::nameAfter(Text3, Label4);
     Text3->setReadOnly(true);
     Text3->setAlignment(Qt::AlignRight);
 
@@ -156,6 +163,7 @@ FriendForm::FriendForm() {
     Text4->setValidator(new TypingLimit(Text4, kAddressTypingLimit));
 
     Text5 = forms::newHoverHelpBox(this, u"Text5"_s, kHelp);
+    Text5->setAccessibleName(u"説明"_s);
     Text5->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     forms::setColour(Text5, QPalette::Base, QColor(192, 255, 192));
     Text5->hide();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "EditorCommands.h"
 #include "WindowLinks.h"
 #include "services.h"
 
@@ -42,6 +43,9 @@ bool HeldPanel::agreeToHold() {
 }
 
 bool HeldPanel::hold(const HeldMail& mail) const {
+    // The record is CP932: a character without a form there would come back as "?".
+    // Asked as the save asks, and No holds nothing.
+    if (!editing::agreeToCp932Loss(mail.to + mail.subject + mail.body)) return false;
     // The Body field holds 32,000 bytes: a longer body would be cut without a word.
     if (HeldBox::bodyBytes(mail.body) > HeldBox::kBodyBytes &&
         !platform::services().ask(u"本文が長すぎるため、保存すると32000バイトを超える部分が"

@@ -29,8 +29,9 @@ class HeldPanel {
     // the user's yes.
     static bool subjectGiven(const QString& subject);
     static bool agreeToHold();
-    // Holds the mail once the user agreed to lose what a body longer than the Body field
-    // loses. False when nothing was held; a failed write was reported.
+    // Holds the mail once the user agreed to lose what the record cannot keep: characters
+    // without a CP932 form, and what a body longer than the Body field loses. False when
+    // nothing was held; a failed write was reported.
     bool hold(const HeldMail& mail) const;
 
     // The mail of the picked row. Nothing when no row is picked (the user is told and

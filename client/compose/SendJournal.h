@@ -5,14 +5,25 @@
 // user learns who may not have the mail, and nobody gets it twice for want of knowing.
 // A send that ends, whatever its results, removes it.
 //
-// Lines, each ending in LF:
+// Lines, each ending in LF (texts in hex of their UTF-8):
 //   N <count>               first: the number of mails
-//   R <recipient in hex>    one a mail, in sending order (UTF-8)
+//   S <subject in hex>      the mail's subject
+//   T <time in hex>         when the send began, "yyyy/MM/dd HH:mm:ss"
+//   R <recipient in hex>    one a mail, in sending order
+//   W <k> <n>               mail k's sent record goes in as record n of the sent store
+//   H <k>                   the end of mail k goes to the server: it may take the mail
 //   A <k>                   mail k (from 1) was taken by the server
-//   F <k>                   mail k was not
-// The file is written whole before the first mail. An A or F line is appended as soon
-// as the server has answered, and synced before the next mail is handed over. A last
-// line without its end was cut off and is not read.
+//   F <k>                   mail k was refused, or not handed over
+//   U <k>                   the end of mail k went and no answer came
+// The file is written whole before the first mail. The other lines are appended as they
+// happen, and synced before the end of the next mail goes to the server. A last line
+// without its end was cut off and is not read.
+//
+// The sent store holds a record for each mail the server may have: a record goes in
+// before its mail is handed over, and a mail refused or never handed over has its
+// record withdrawn at once. A send cut off between the two is settled at the next start
+// by the journal: the last record written is withdrawn when its mail was refused or its
+// end never went.
 
 #include <QString>
 #include <QStringList>
@@ -26,8 +37,13 @@ namespace compose {
 struct CutOffSend {
     int total = 0;
     int sent = 0;
+    QString subject;
+    QString when;  // when the send began
     // In sending order: refused, or not known to have arrived.
     QStringList notReached;
+    // The sent store's records from this number on belong to a mail that the server
+    // refused or never had; 0 when none does.
+    int withdrawFrom = 0;
 };
 
 class SendJournal {
@@ -40,9 +56,13 @@ class SendJournal {
     // ★MailData/送信中.log
     static QString defaultPath();
 
-    platform::Status begin(const QStringList& recipients);
-    // Written at once, made durable by the next sync().
-    platform::Status note(int k, bool accepted);
+    enum class Outcome { Accepted, Refused, Unconfirmed };
+
+    platform::Status begin(const QStringList& recipients, const QString& subject = {});
+    // Each written at once, made durable by the next sync().
+    platform::Status noteRecord(int k, int record);
+    platform::Status noteHandOver(int k);
+    platform::Status note(int k, Outcome outcome);
     // Safe to run on another thread while nothing else is done with the journal.
     platform::Status sync();
     // The send has ended: nothing to tell.
@@ -59,6 +79,7 @@ class SendJournal {
 
   private:
     void close();
+    platform::Status appendLine(const QByteArray& line);
 
     QString path_;
     int fd_ = -1;
@@ -66,7 +87,9 @@ class SendJournal {
 };
 
 // At start-up: the message about a send that was cut off, or an empty text when none
-// was; the journal then goes, and nothing is sent again by itself.
+// was. The sent store is settled first, and the whole list of recipients not reached
+// is saved as a text file in ■TextQuickSave; the journal then goes, and nothing is sent
+// again by itself.
 QString takeCutOffSendReport(const QString& path = SendJournal::defaultPath());
 // The title of that message.
 QString cutOffSendTitle();

@@ -34,6 +34,7 @@
 #include "SubjectList.h"
 #include "SubjectRegistry.h"
 #include "WindowLinks.h"
+#include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
@@ -213,6 +214,9 @@ void WriteForm::buildControls() {
     Text10->setReadOnly(true);
     Text10->setFocusPolicy(Qt::NoFocus);
     forms::placeTwips(Text10, 2985, 0, 600, 300);
+    // One caption stands for the slider and the box that shows its value.
+    forms::nameAfter(HScroll1, Label8);
+    forms::nameAfter(Text10, Label8);
 
     // The header strips: label strips 0 to 4, the Cc choices on 5 and 6.
     const struct {
@@ -260,10 +264,16 @@ void WriteForm::buildControls() {
     Combo1 = new GreetingBox(client_);
     Combo1->setObjectName(u"Combo1"_s);
     forms::placeTwips(Combo1, 1080, 2100, 3180, 300);
+    forms::nameAfter(ToText, Label2[0]);
+    forms::nameAfter(SubjectText, Label2[1]);
+    forms::nameAfter(Combo1, Label2[2]);
+    forms::nameAfter(Check1, Label2[3]);
 
     attachments = new AttachmentPanel(AttachmentPanel::Host::Compose, client_, client_);
     attachments->setObjectName(u"attachments"_s);
     forms::placeTwips(attachments, 120, 2820, 6585, 300);
+    // No caption stands beside the box here: the button before it is "添付File".
+    attachments->AttachText->setAccessibleName(u"添付ファイル"_s);
     // The editor keys stand on a strip just above the body, which they take from its top.
     tbToolBar = editing::addEditorToolBar(client_, editing::EditorWindow::Compose, 18,
                                           forms::twipsToPx(kToolBarHeight));
@@ -273,6 +283,7 @@ void WriteForm::buildControls() {
 
     rtfEd = new QPlainTextEdit(client_);
     rtfEd->setObjectName(u"rtfEd"_s);
+    rtfEd->setAccessibleName(u"本文"_s);
     forms::placeTwips(rtfEd, kBodyLeft, kBodyTop + kToolBarHeight, 6700, 4200 - kToolBarHeight);
     Combo1->setBody(rtfEd);
     attachments->List2->raise();
@@ -308,8 +319,10 @@ void WriteForm::buildControls() {
     List3->setSubjectBox(SubjectText);
     List3->acceptDropsOn(client_);
     forms::placeTwips(List3, 1080, 2040, 4125, 1500);
+    List3->setAccessibleName(u"登録した件名"_s);
 
     Text14 = forms::newHoverHelpBox(client_, u"Text14"_s, kHelp);
+    Text14->setAccessibleName(u"説明"_s);
     forms::setColour(Text14, QPalette::Base, QColor(192, 255, 255));
 
     compose::setPointSize({ToText, SubjectText, Text14, rtfEd}, kFontDesign);
@@ -335,6 +348,7 @@ void WriteForm::buildPanel() {
     Text1->setReadOnly(true);
     Text1->setFocusPolicy(Qt::NoFocus);
     forms::placeTwips(Text1, 1710, 450, 630, 300);
+    forms::nameAfter(Text1, Label4);
     auto* list = new PressList(Picture5);
     list->onPress = [this] { List1_MouseDown(); };
     List1 = list;
@@ -344,6 +358,7 @@ void WriteForm::buildPanel() {
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setTextElideMode(Qt::ElideNone);
     forms::placeTwips(List1, 60, 810, 2280, kDesignHeight - 2400 - 375);
+    forms::nameAfter(List1, Label3);
     Frame4 = new QGroupBox(Picture5);
     Frame4->setObjectName(u"Frame4"_s);
     forms::placeTwips(Frame4, 60, kDesignHeight - 1600, 2280, 540);

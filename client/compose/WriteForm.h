@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ComposeSend.h"
 #include "forms/Form.h"
 
 namespace editing {
@@ -176,10 +177,9 @@ class WriteForm : public forms::Form {
     QButtonGroup* bulkGroup_;
     std::unique_ptr<compose::SubjectRegistry> subjects_;
     bool sending_ = false;
-    // After a bulk or Cc send in which some mails failed: its mode, and every recipient
-    // that has the mail, so that the next press sends to the others only.
-    int resendMode_ = -1;
-    QStringList resendSkip_;
+    // What earlier presses for this mail reached, so that the next press sends only to
+    // the others, and to the unconfirmed ones only when the user says so.
+    compose::SendRetry retry_;
 };
 
 namespace forms {

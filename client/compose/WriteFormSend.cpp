@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 
 #include "Account.h"
 #include "AttachmentPanel.h"
@@ -16,7 +19,9 @@
 #include "Msg2Form.h"
 #include "WindowLinks.h"
 #include "WriteForm.h"
+#include "mail/MailServer.h"
 #include "services.h"
+#include "text/Strings.h"
 #include "wait/OffThread.h"
 
 using namespace Qt::StringLiterals;
@@ -28,21 +33,38 @@ namespace {
 // call posted to it.
 class WindowSendHost : public compose::SendHost {
   public:
-    explicit WindowSendHost(WriteForm* form) : form_(form) {}
+    explicit WindowSendHost(WriteForm* form) : form_(form) { heard(); }
 
     void status(const QString& text) override {
+        heard();
         // The next mail does not wait for the window to paint the line.
         platform::postToGuiThread([this, text] {
             if (form_) form_->Label7->setText(text);
         });
+    }
+    void progress(int, int) override { heard(); }
+    // How long the engine has said nothing: one mail waiting for the server.
+    std::chrono::steady_clock::duration quietFor() const {
+        return std::chrono::steady_clock::now() -
+               std::chrono::steady_clock::time_point(
+                   std::chrono::steady_clock::duration(lastHeard_.load()));
     }
     void keepNoHistory(bool on) override {
         platform::runOnGuiThread([&] { client::state().setKeepNoHistory(on); });
     }
 
   private:
+    void heard() { lastHeard_ = std::chrono::steady_clock::now().time_since_epoch().count(); }
+
     QPointer<WriteForm> form_;
+    std::atomic<std::chrono::steady_clock::rep> lastHeard_{0};
 };
+
+// While one mail has waited this long for the server, the status line says so: a
+// tenth of the limit the mail layer declares for one answer, at least a second.
+std::chrono::seconds waitingNoticeAfter() {
+    return std::chrono::seconds(std::max<long>(1, mail::timeouts().responseSeconds / 10));
+}
 
 }  // namespace
 
@@ -59,10 +81,7 @@ void WriteForm::Command1_Click() {
     runSend();
 }
 
-void WriteForm::forgetEarlierSends() {
-    resendMode_ = -1;
-    resendSkip_.clear();
-}
+void WriteForm::forgetEarlierSends() { retry_.forget(); }
 
 void WriteForm::runSend() {
     sending_ = true;
@@ -77,8 +96,14 @@ void WriteForm::runSend() {
     in.attachments = attachments->paths();
     in.fortune = Check1->isChecked();
     in.dateText = client::state().dateText();
-    // A second press after a send that reached only some recipients goes to the others.
-    if (int(in.mode) == resendMode_) in.alreadySent = resendSkip_;
+    // A second press after a send that reached only some recipients goes to the others;
+    // to the ones that may have the mail only when the user says so.
+    QStringList unsure = retry_.unconfirmed(in.mode);
+    if (in.mode == compose::SendMode::Single && !unsure.contains(text::trimBlanks(in.to)))
+        unsure.clear();
+    const bool again = !unsure.isEmpty() &&
+                       platform::services().ask(compose::SendRetry::question(unsure), u"確認"_s);
+    in.alreadySent = retry_.skip(in.mode, again);
     attachments->prepareForSend();
 
     // The window takes no input until the send has ended: a second click or a close
@@ -86,12 +111,22 @@ void WriteForm::runSend() {
     setEnabled(false);
     WindowSendHost host(this);
     compose::SendOutcome out;
+    // The window stays responsive while a mail waits for the server, and says so.
+    QTimer waiting;
+    const int limit = int(mail::timeouts().responseSeconds);
+    QObject::connect(&waiting, &QTimer::timeout, this, [this, &host, limit] {
+        const QString text = compose::ComposeSend::waitingStatus(limit);
+        if (host.quietFor() >= waitingNoticeAfter() && Label7->text() != text)
+            Label7->setText(text);
+    });
+    waiting.start(250);
     {
         // A send writes the sent store: a receive session asked for meanwhile waits
         // for its end, as for any store change, and never shares the worker with it.
         StoreOperation holdReceiving;
         platform::runOffGuiThread([&] { out = compose::ComposeSend(in, host).run(); });
     }
+    waiting.stop();
     setEnabled(true);
     sending_ = false;
 
@@ -101,12 +136,8 @@ void WriteForm::runSend() {
                                     platform::MsgIcon::Exclamation);
     if (!out.complete()) {
         // The mail stays in the window, so that the user can mend it and send again;
-        // who already has it is kept for that press.
-        if (out.canResend()) {
-            if (int(in.mode) != resendMode_) resendSkip_.clear();
-            resendMode_ = int(in.mode);
-            resendSkip_ += out.delivered;
-        }
+        // who already has it, or may have it, is kept for that press.
+        retry_.afterSend(out);
         platform::services().msgBox(out.errorMessage(), compose::ComposeSend::errorTitle(),
                                     platform::MsgIcon::Critical);
         return;

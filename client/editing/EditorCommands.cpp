@@ -1,8 +1,12 @@
 #include "EditorCommands.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextCursor>
 
 #include "services.h"
@@ -34,6 +38,45 @@ void putOnClipboard(const QString& text) {
     clip->clear();
     clip->setText(text);
 }
+
+// While a file loads: the wait cursor, and a line over the body naming the file, painted
+// before the work starts since the window does not paint again until it ends.
+class LoadingNotice {
+  public:
+    LoadingNotice(QPlainTextEdit* body, const QString& fileName) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        label_ = new QLabel(body);
+        label_->setObjectName(u"loadingNotice"_s);
+        label_->setTextFormat(Qt::PlainText);
+        label_->setText(u"「%1」を読み込んでいます…"_s.arg(fileName));
+        label_->setAccessibleName(label_->text());
+        label_->setAutoFillBackground(true);
+        label_->setFrameShape(QFrame::Box);
+        label_->setMargin(8);
+        label_->adjustSize();
+        label_->resize(std::min(label_->width(), body->width()), label_->height());
+        label_->move(std::max(0, (body->width() - label_->width()) / 2),
+                     std::max(0, (body->height() - label_->height()) / 2));
+        label_->show();
+        if (body->isVisible()) label_->repaint();
+        QAccessibleEvent shown(label_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&shown);
+    }
+    ~LoadingNotice() { end(); }
+    LoadingNotice(const LoadingNotice&) = delete;
+    LoadingNotice& operator=(const LoadingNotice&) = delete;
+
+    void end() {
+        if (!active_) return;
+        active_ = false;
+        delete label_.data();
+        QGuiApplication::restoreOverrideCursor();
+    }
+
+  private:
+    QPointer<QLabel> label_;
+    bool active_ = true;
+};
 
 }  // namespace
 
@@ -149,31 +192,43 @@ void EditorCommands::OpenFile() {
     const QString path = platform::services().openFileName(
         window_, EditorTextFile::dialogTitle(), QString(), EditorTextFile::dialogFilter());
     if (path.isEmpty()) return;
-    window_->setWindowTitle(path);
+    // A large file keeps the window from answering for seconds while the body lays it
+    // out; the wait cursor and a word over the body say that it is working.
+    LoadingNotice notice(body_, QFileInfo(path).fileName());
     const auto text = EditorTextFile::read(path);
-    if (!text.ok()) return;
+    if (!text.ok()) {
+        notice.end();
+        // Refused aloud: a caption naming a file the body does not show would claim an
+        // open that never happened.
+        platform::services().msgBox(text.status().message(), QString(),
+                                    platform::MsgIcon::Exclamation);
+        return;
+    }
+    window_->setWindowTitle(path);
     body_->setPlainText(text.value());
 }
 
-void EditorCommands::SaveFileAs() {
+void EditorCommands::SaveFileAs() { saveTextAs(body_->toPlainText()); }
+
+void EditorCommands::saveTextAs(const QString& text) {
     const QString path = platform::services().saveFileName(
         window_, EditorTextFile::dialogTitle(), QString(), EditorTextFile::dialogFilter());
     if (path.isEmpty()) return;
-    const QString body = body_->toPlainText();
     // No is a cancel: nothing written, the caption as it was.
-    if (!agreeToCp932Loss(body)) return;
+    if (!agreeToCp932Loss(text)) return;
     // The caption names the chosen file also when the write then fails.
     window_->setWindowTitle(path);
-    (void)EditorTextFile::write(path, EditorTextFile::savedBytes(body));
+    (void)EditorTextFile::write(path, EditorTextFile::savedBytes(text));
 }
 
 void EditorCommands::SaveWithHeader(SaveCommand command) {
     std::array<QString, 3> values;
     if (EditorTextFile::headerHasValues(kind_, command) && headerValues)
         values = headerValues(command);
-    body_->setPlainText(EditorTextFile::headerBlock(EditorTextFile::headerLabels(kind_, command),
-                                                    values, body_->toPlainText()));
-    SaveFileAs();
+    // The header belongs to the file only. Put into the body it would stay there after a
+    // cancel, pile up at every save and go out with the mail, beyond the user's undo.
+    saveTextAs(EditorTextFile::headerBlock(EditorTextFile::headerLabels(kind_, command), values,
+                                           body_->toPlainText()));
 }
 
 }  // namespace editing

@@ -48,13 +48,17 @@ class EditorCommands {
     void NewDocument();
     void SaveEditorFile();
     // The window's open procedure: a text file into the body, its path into the caption.
+    // What is not a readable text file is refused with a message; caption and body stay.
     void OpenFile();
     // The window's save-as procedure: the body into a file, its path into the caption
     // once the file was written.
     void SaveFileAs();
+    // The header block and the body into a file; the body itself is not touched.
     void SaveWithHeader(SaveCommand command);
 
   private:
+    void saveTextAs(const QString& text);
+
     QWidget* window_;
     QPlainTextEdit* body_;
     EditorWindow kind_;

@@ -97,9 +97,34 @@ platform::Status EditorTextFile::write(const QString& path, const QByteArray& by
 }
 
 platform::Result<QString> EditorTextFile::read(const QString& path) {
-    const auto bytes = files::readPlainFile(path, kMaxFileBytes);
-    if (!bytes) return platform::Status::failure(u"not a readable text file"_s);
+    files::PlainFileFault fault{};
+    const auto bytes = files::readPlainFile(path, kMaxFileBytes, files::Oversize::Refuse, &fault);
+    if (!bytes) return platform::Status::failure(openFailure(path, fault));
     return openedText(*bytes);
+}
+
+QString EditorTextFile::openFailure(const QString& path, files::PlainFileFault fault) {
+    // The first line reads as the attachment's refusal does, so one fault meets one
+    // wording; the second says what to do about it.
+    QString why;
+    switch (fault) {
+        case files::PlainFileFault::Missing:
+            why = u"ファイルが見つかりません。"_s;
+            break;
+        case files::PlainFileFault::Folder:
+            why = u"フォルダーは開けません。テキストファイルを選んでください。"_s;
+            break;
+        case files::PlainFileFault::NotAFile:
+            why = u"通常のファイルではありません（名前付きパイプや装置は開けません）。"_s;
+            break;
+        case files::PlainFileFault::Unreadable:
+            why = u"読み取りが許可されていないか、読み取り中にエラーが起きました。"_s;
+            break;
+        case files::PlainFileFault::TooLarge:
+            why = u"%1MB を超えるファイルは開けません。"_s.arg(kMaxFileBytes / (1024 * 1024));
+            break;
+    }
+    return u"ファイルを開けません: %1\n%2"_s.arg(path, why);
 }
 
 std::array<QString, 3> EditorTextFile::headerLabels(EditorWindow window, SaveCommand command) {

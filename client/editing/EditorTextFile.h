@@ -8,6 +8,7 @@
 #include <array>
 
 #include "Status.h"
+#include "files/PlainFile.h"
 
 namespace editing {
 
@@ -63,8 +64,11 @@ class EditorTextFile {
     // Writes bytes atomically: on failure the old file stays as it was.
     static platform::Status write(const QString& path, const QByteArray& bytes);
     // Reads a whole file and applies the open rule. A pipe, a device, a folder or a
-    // file above kMaxFileBytes is refused at once, never waited for.
+    // file above kMaxFileBytes is refused at once, never waited for; the failure
+    // carries the message that tells the user why, naming the file.
     static platform::Result<QString> read(const QString& path);
+    // The message for a file the editor cannot open.
+    static QString openFailure(const QString& path, files::PlainFileFault fault);
 
     // The three header labels of a window and command.
     static std::array<QString, 3> headerLabels(EditorWindow window, SaveCommand command);

@@ -105,6 +105,8 @@ KaoForm::KaoForm() : files_(std::make_unique<editing::EmoticonFiles>()) {
         box->setLineWrapMode(QPlainTextEdit::NoWrap);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         forms::placeTwips(box, 120, 1200, tab == 0 ? 8175 : 8055, 4215);
+        // The page's box is named as its tab.
+        box->setAccessibleName(kCaptions[i]);
         boxes_[i] = box;
 
         connect(b.insertCompose, &QPushButton::clicked, this,

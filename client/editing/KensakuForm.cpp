@@ -47,8 +47,10 @@ KensakuForm::KensakuForm(QPlainTextEdit* body)
     setFixedSize(forms::twipsToPx(3645), forms::twipsToPx(1665));
     Label1 = place(new QLabel(QStringLiteral("検索する文字列"), this), 120, 240, 1335, 255);
     Text1 = place(new QLineEdit(this), 1560, 200, 1935, 270);
+    forms::nameAfter(Text1, Label1);
     Label2 = place(new QLabel(QStringLiteral("置換する文字列"), this), 120, 600, 1335, 255);
     Text2 = place(new QLineEdit(this), 1560, 600, 1935, 270);
+    forms::nameAfter(Text2, Label2);
     Command1 = place(new QPushButton(QStringLiteral("検索"), this), 1440, 960, 975, 255);
     Command2 = place(new QPushButton(QStringLiteral("置換"), this), 2520, 960, 975, 255);
     Command4 = place(new QPushButton(QStringLiteral("次を検索"), this), 1440, 1320, 975, 255);

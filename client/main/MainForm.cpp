@@ -23,6 +23,7 @@
 #include "ComposeWindows.h"
 #include "ListLook.h"
 #include "WindowLinks.h"
+#include "forms/AccessibleNames.h"
 #include "forms/Pictures.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
@@ -142,6 +143,8 @@ void MainForm::buildClientArea() {
     forms::placeTwips(Picture1, 0, 0, 7785, 930);
     forms::paintBackground(Picture1, grey);
     List1 = new QListWidget(Picture1);
+    // Named as the menu that shows it.
+    List1->setAccessibleName(QStringLiteral("メモリ情報"));
     forms::placeTwips(List1, 4080, 0, 3375, 960);
     // Three rows fill the list: a scroll bar would hide the third (the rows fit their
     // width by themselves, see Timer2_Timer).
@@ -169,18 +172,24 @@ void MainForm::buildClientArea() {
     Picture3->setObjectName(QStringLiteral("Picture3"));
     forms::placeTwips(Picture3, 0, 960, 1815, 3585);
     forms::paintBackground(Picture3, grey);
-    label(Picture3, QStringLiteral("着信件数"), QColor(0, 0, 255), 120, 150, 1080, 240);
-    label(Picture3, QStringLiteral("送信件数"), QColor(0, 64, 0), 120, 570, 1080, 240);
-    label(Picture3, QStringLiteral("VIP件数"), QColor(64, 0, 0), 120, 990, 1080, 240);
+    QLabel* received =
+        label(Picture3, QStringLiteral("着信件数"), QColor(0, 0, 255), 120, 150, 1080, 240);
+    QLabel* sent =
+        label(Picture3, QStringLiteral("送信件数"), QColor(0, 64, 0), 120, 570, 1080, 240);
+    QLabel* vip = label(Picture3, QStringLiteral("VIP件数"), QColor(64, 0, 0), 120, 990, 1080, 240);
     // The count boxes hold any count a store can reach (five digits).
     Text3 = countBox(Picture3, 870, 120, 690);
     Text4 = countBox(Picture3, 870, 540, 690);
     Text15 = countBox(Picture3, 870, 960, 690);
+    forms::nameAfter(Text3, received);
+    forms::nameAfter(Text4, sent);
+    forms::nameAfter(Text15, vip);
     label(Picture3, QStringLiteral("累"), QColor(255, 0, 0), 1620, 330, 180, 240);
     label(Picture3, QStringLiteral("積"), QColor(255, 0, 0), 1620, 750, 180, 240);
     Check1 = new QCheckBox(Picture3);
     forms::placeTwips(Check1, 120, 2040, 255, 255);
-    label(Picture3, QStringLiteral("説明表示"), white, 420, 2040, 1200, 255);
+    forms::nameAfter(Check1,
+                     label(Picture3, QStringLiteral("説明表示"), white, 420, 2040, 1200, 255));
     Command6 = new QPushButton(QStringLiteral("VIP受信用フラッシュ"), Picture3);
     forms::placeTwips(Command6, 0, 3275, 1815, 255);
     Command6->setFont(compactFont());
@@ -207,11 +216,12 @@ void MainForm::buildClientArea() {
     forms::placeTwips(Picture4, 1680, 960, 4215, 375);
     forms::paintBackground(Picture4, grey);
     // Each caption and count box as wide as its text and a five-digit count need.
+    QList<QLabel*> barCaptions;
     for (QWidget* bar : {Picture4, Picture2}) {
         label(bar, QStringLiteral("新着内訳"), QColor(0, 0, 255), 60, 75, 750, 240);
-        label(bar, QStringLiteral("新着"), QColor(0, 0, 0), 840, 75, 360, 240);
-        label(bar, QStringLiteral("ＶＩＰ"), QColor(0, 0, 0), 1860, 75, 570, 240);
-        label(bar, QStringLiteral("迷惑"), QColor(0, 0, 0), 3090, 75, 390, 240);
+        barCaptions << label(bar, QStringLiteral("新着"), QColor(0, 0, 0), 840, 75, 360, 240);
+        barCaptions << label(bar, QStringLiteral("ＶＩＰ"), QColor(0, 0, 0), 1860, 75, 570, 240);
+        barCaptions << label(bar, QStringLiteral("迷惑"), QColor(0, 0, 0), 3090, 75, 390, 240);
     }
     Text22 = countBox(Picture4, 1200, 45, 630, 285);
     Text21 = countBox(Picture4, 2430, 45, 630, 285);
@@ -219,6 +229,8 @@ void MainForm::buildClientArea() {
     Text6 = countBox(Picture2, 1200, 45, 630, 285);
     Text16 = countBox(Picture2, 2430, 45, 630, 285);
     Text17 = countBox(Picture2, 3480, 45, 630, 285);
+    QLineEdit* const barBoxes[] = {Text22, Text21, Text20, Text6, Text16, Text17};
+    for (int i = 0; i < 6; ++i) forms::nameAfter(barBoxes[i], barCaptions[i]);
 
     // Bottom left: the two switches of what follows new mail.
     // Their two-line captions in a smaller type, so that both lines show whole.
@@ -228,12 +240,14 @@ void MainForm::buildClientArea() {
     Label2->setFont(compactFont());
     Check5 = new QCheckBox(c);
     forms::placeTwips(Check5, 1500, 4620, 255, 255);
+    forms::nameAfter(Check5, Label2);
     Label3 = label(c, QStringLiteral("　新着有りで画面　　　　の切り替え有り"), white, 0, 5000,
                    1470, 480);
     Label3->setWordWrap(true);
     Label3->setFont(compactFont());
     Check6 = new QCheckBox(c);
     forms::placeTwips(Check6, 1500, 5115, 255, 255);
+    forms::nameAfter(Check6, Label3);
     auto* line = new QFrame(c);
     line->setFrameShape(QFrame::HLine);
     line->setStyleSheet(QStringLiteral("color: white; background: white;"));

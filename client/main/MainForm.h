@@ -168,6 +168,7 @@ class MainForm : public forms::Form {
     QMenu* mpopup_ = nullptr;
     QHash<QString, QAction*> actions_;
     bool receiving_ = false;
+    bool passwordLost_ = false;  // the session's saved password could not be recovered
     int storeOperations_ = 0;
     bool receivePending_ = false;
     bool cornerPending_ = false;

@@ -99,7 +99,8 @@ class WindowHost : public receive::ReceiveHost {
 // The login, read anew from its file; a login given with "OK" but not saved
 // stands in when the file holds none or its password cannot be recovered. False, after
 // saying so, when the saved password needs the secrets module and it is missing.
-bool readLogin(QString& user, QString& password) {
+// passwordLost tells that a saved password was there but could not be recovered.
+bool readLogin(QString& user, QString& password, bool& passwordLost) {
     user = settings::readText(keys::popUserId);
     const QString storedPassword = settings::readText(keys::popPassword);
     bool moduleMissing = false;
@@ -117,6 +118,7 @@ bool readLogin(QString& user, QString& password) {
         user = account::current().PopUserId;
         password = account::current().PopPassword;
     }
+    passwordLost = unreadable && password.isEmpty();
     forms::setForm()->showLogin(user, password);
     account::current().PopUserId = user;
     account::current().PopPassword = password;
@@ -149,7 +151,8 @@ void MainForm::ReceiveMail() {
     receive::ReceiveSnapshot in;
     in.server = account::current().Pop3Server;
     in.apop = account::current().ApopFlag != 0;
-    if (!in.server.isEmpty() && !readLogin(in.user, in.password)) {
+    passwordLost_ = false;
+    if (!in.server.isEmpty() && !readLogin(in.user, in.password, passwordLost_)) {
         receive::ReceiveOutcome none;
         none.reach = receive::ReceiveOutcome::Reach::NoModule;
         afterReceiving(none, false);
@@ -235,19 +238,29 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
     Picture4->show();
     Picture2->show();
     // Nothing new, or no server to ask: a notice, never a box, so that the
-    // automatic check piles nothing up.
+    // automatic check piles nothing up. A session that never logged in says why,
+    // never that there was no mail.
     if (out.reach == receive::ReceiveOutcome::Reach::NoServer)
         showNotice(QStringLiteral("受信サーバーが設定されていません。"), 1000);
     else if (out.reach == receive::ReceiveOutcome::Reach::Unreachable)
         showNotice(QStringLiteral("サーバーに接続できませんでした。"), 1000);
-    else if (n < 1 && out.reach == receive::ReceiveOutcome::Reach::Connected)
-        showNotice(QStringLiteral("新着メールはありませんでした。"), 1000);
-    else if (out.unreadable > 0)
-        showNotice(QStringLiteral("メールとして読み取れないメールが %1 通ありました。"
-                                  "届いたままの内容を本文に保存し、添付フォルダにも "
-                                  "読み取れなかったメール.eml として残しました。")
-                       .arg(out.unreadable),
+    else if (out.loginMissing)
+        showNotice(passwordLost_
+                       ? QStringLiteral("保存したパスワードを読み取れないため、ログインできません"
+                                        "でした。設定画面でパスワードを入れ直してください。")
+                       : QStringLiteral("ユーザーIDかパスワードが設定されていないため、ログイン"
+                                        "できませんでした。"),
                    1000);
+    else if (n == 0 && out.reach == receive::ReceiveOutcome::Reach::Connected)
+        showNotice(QStringLiteral("新着メールはありませんでした。"), 1000);
+    // A box: the notice board holds one short line, and this must be read whole.
+    if (out.unreadable > 0)
+        platform::services().msgBox(
+            QStringLiteral("メールとして読み取れないメールが %1 通ありました。"
+                           "届いたままの内容を本文に保存し、添付フォルダにも "
+                           "読み取れなかったメール.eml として残しました。")
+                .arg(out.unreadable),
+            QString(), platform::MsgIcon::Information);
     // The standby view comes back; the memory list goes.
     if (settings::readInt(keys::standbyView) == 1) {
         Picture5->show();

@@ -32,6 +32,7 @@
 #include "StayForm.h"
 #include "SubjectRecord.h"
 #include "VaultMove.h"
+#include "files/AtomicFile.h"
 #include "forms/Pictures.h"
 #include "mail/MailEngine.h"
 #include "paths/ProgramFolder.h"
@@ -43,7 +44,7 @@ namespace keys = settings::keys;
 
 // A compaction killed before its end leaves its temporary file beside a record file that
 // is whole; nothing ever reads that file again.
-void removeCompactionLeftovers() {
+void removeLeftovers() {
     QStringList temps{stores::addressBookTempPath(), stores::ccTempPath(),
                       stores::subjectTempPath(), sorting::keywordTempPath()};
     for (const stores::Store s :
@@ -53,6 +54,12 @@ void removeCompactionLeftovers() {
         temps.append(stores::storeTempPath(s));
     for (const QString& path : std::as_const(temps))
         if (QFileInfo(path).isFile()) QFile::remove(path);
+    // Likewise a journal's replacement killed before its rename; only this client
+    // writes the journals, and it is the one client of this folder.
+    for (const QString& journal :
+         {receive::ReceiveJournal::defaultPath(), compose::SendJournal::defaultPath(),
+          stores::VaultMove::defaultJournalPath()})
+        files::removeAtomicLeftovers(journal);
 }
 
 void tickBy(QCheckBox* box, int value) {
@@ -118,7 +125,7 @@ void MainForm::load() {
     // Then a move into a vault that was cut short is finished or forgotten.
     if (platform::Status s = stores::VaultMove::settle(); !s)
         platform::services().msgBox(s.message());
-    removeCompactionLeftovers();
+    removeLeftovers();
 
     // The automatic check's counter and the kept switches.
     AutoCheckSeconds = 0;

@@ -9,6 +9,7 @@
 
 #include "ClientState.h"
 #include "Settings.h"
+#include "forms/AccessibleNames.h"
 #include "forms/Placement.h"
 #include "forms/ValueViews.h"
 #include "services.h"
@@ -83,6 +84,9 @@ MemoryForm::MemoryForm() {
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setRange(0, 100);
     forms::placeTwips(HScroll1, 120, 3600, 4335, 255);
+    // One caption stands for the slider and the box that shows its value.
+    forms::nameAfter(HScroll1, Label3);
+    forms::nameAfter(Text1, Label3);
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     // The receive and the memory watch follow these two switches through the client state.
     client::ClientState* state = &client::state();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "forms/AccessibleNames.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -50,6 +51,7 @@ PageChoiceForm::PageChoiceForm(const QString& caption, int clientWidthTwips, int
         });
         QLabel* l = *labels[i] = new QLabel(QString::number(i + 1), Frame1);
         forms::placeTwips(l, kLabelLeft[i], 300, 255, 255);
+        forms::nameAfter(b, l);
     }
 
     // Below the client area and hidden: it only carries the choice.

@@ -8,6 +8,7 @@
 #include "KidouForm.h"
 #include "KojinForm.h"
 #include "Settings.h"
+#include "forms/AccessibleNames.h"
 #include "forms/LineBoxes.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
@@ -61,10 +62,12 @@ bool kidouFormExists() { return kidouSlot().exists(); }
 KojinForm::KojinForm() {
     setObjectName(QStringLiteral("KojinForm"));
     fixedDialog(this, QStringLiteral("個人用パスワード"), 4680, 1380);
-    label(this, QStringLiteral("パスワード設定"), 120, 120, 1335);
+    QLabel* passwordCaption = label(this, QStringLiteral("パスワード設定"), 120, 120, 1335);
     Text1 = passwordBox(this, 1560, 120);
-    label(this, QStringLiteral("確認用"), 720, 480, 800);
+    forms::nameAfter(Text1, passwordCaption);
+    QLabel* confirmCaption = label(this, QStringLiteral("確認用"), 720, 480, 800);
     Text2 = passwordBox(this, 1560, 480);
+    forms::nameAfter(Text2, confirmCaption);
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     forms::placeTwips(Command1, 120, 960, 1095, 300);
     Command2 = new QPushButton(QStringLiteral("Cansel"), this);
@@ -119,8 +122,9 @@ void KojinForm::Command2_Click() {
 KidouForm::KidouForm() {
     setObjectName(QStringLiteral("KidouForm"));
     fixedDialog(this, QStringLiteral("個人用パスワード（起動用）"), 4575, 975);
-    label(this, QStringLiteral("パスワード"), 120, 120, 1335);
+    QLabel* caption = label(this, QStringLiteral("パスワード"), 120, 120, 1335);
     Text1 = passwordBox(this, 1560, 120);
+    forms::nameAfter(Text1, caption);
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     forms::placeTwips(Command1, 2160, 600, 1095, 300);
     Command2 = new QPushButton(QStringLiteral("Cansel"), this);

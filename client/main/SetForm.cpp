@@ -13,6 +13,7 @@
 #include "ClientState.h"
 #include "GekitaiForm.h"
 #include "Settings.h"
+#include "forms/AccessibleNames.h"
 #include "forms/LineBoxes.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
@@ -45,8 +46,7 @@ QCheckBox* checkWithLabel(QWidget* parent, const QString& text, int left, int to
                           int labelHeight) {
     auto* c = new QCheckBox(parent);
     forms::placeTwips(c, left, top, 255, 255);
-    QLabel* l = label(parent, text, left + 300, top + 15, labelWidth, labelHeight);
-    l->setBuddy(c);
+    forms::nameAfter(c, label(parent, text, left + 300, top + 15, labelWidth, labelHeight));
     return c;
 }
 
@@ -99,7 +99,8 @@ SetForm::SetForm() {
         1600, 3100, 480);
     Text6 = textBox(f1, 120, 2160, 615);
     Text6->setAlignment(Qt::AlignRight);
-    label(f1, QStringLiteral("分間隔でメールチェックを行う。"), 780, 2200, 3100, 300);
+    forms::nameAfter(
+        Text6, label(f1, QStringLiteral("分間隔でメールチェックを行う。"), 780, 2200, 3100, 300));
     label(
         f1,
         QStringLiteral(
@@ -114,21 +115,26 @@ SetForm::SetForm() {
 
     QFrame* f2 = frameOn(SSTab1, QStringLiteral("サーバー設定"), QStringLiteral("Frame2"));
     SmtpText = textBox(f2, 240, 600, 3495);
-    label(f2, QStringLiteral("SMTPサーバー名(&S)"), 240, 300, 3000, 270)->setBuddy(SmtpText);
+    forms::nameAfter(SmtpText,
+                     label(f2, QStringLiteral("SMTPサーバー名(&S)"), 240, 300, 3000, 270));
     Pop3Text = textBox(f2, 240, 1680, 3495);
-    label(f2, QStringLiteral("POP3サーバー名(&P)"), 240, 1380, 3000, 270)->setBuddy(Pop3Text);
+    forms::nameAfter(Pop3Text,
+                     label(f2, QStringLiteral("POP3サーバー名(&P)"), 240, 1380, 3000, 270));
     MailText = textBox(f2, 240, 2640, 3495);
-    label(f2, QStringLiteral("メールアドレス(&M)"), 240, 2340, 3000, 270)->setBuddy(MailText);
+    forms::nameAfter(MailText,
+                     label(f2, QStringLiteral("メールアドレス(&M)"), 240, 2340, 3000, 270));
     ApopCheck = new QCheckBox(QStringLiteral("ユーザー認証でAPOP を使用する(&A)"), f2);
     forms::placeTwips(ApopCheck, 240, 3480, 3495, 300);
     OkCommand = button(f2, QStringLiteral("設定"), 720, 4080);
     CancelCommand = button(f2, QStringLiteral("中止"), 1800, 4080);
 
     QFrame* f3 = frameOn(SSTab1, QStringLiteral("ID,PASS"), QStringLiteral("Frame3"));
-    label(f3, QStringLiteral("ID"), 480, 270, 600, 270);
+    QLabel* idCaption = label(f3, QStringLiteral("ID"), 480, 270, 600, 270);
     IdText = textBox(f3, 1200, 240, 2415);
-    label(f3, QStringLiteral("Password"), 240, 750, 900, 270);
+    forms::nameAfter(IdText, idCaption);
+    QLabel* passCaption = label(f3, QStringLiteral("Password"), 240, 750, 900, 270);
     PassText = textBox(f3, 1200, 720, 2415);
+    forms::nameAfter(PassText, passCaption);
     forms::makePasswordBox(PassText);
     Check3 = checkWithLabel(f3, QStringLiteral("IDパスワードを保存する"), 660, 1200, 2700, 300);
     Command6 = button(f3, QStringLiteral("OK"), 1140, 1680, 855);
@@ -142,11 +148,15 @@ SetForm::SetForm() {
     small.setPointSizeF(small.pointSizeF() * 0.85);
     explanation->setFont(small);
     Text2 = textBox(f3, 600, 2880, 3015);
+    // The explanation above the box is its only caption.
+    forms::nameAfter(Text2, explanation);
     label(f3, QStringLiteral("例）taro@example.jp　→　山田太郎<taro@example.jp>"), 120, 3240, 3800,
           540)
         ->setFont(small);
-    label(f3, QStringLiteral("VIP設定（メールアドレス）"), 600, 4020, 3000, 270);
+    QLabel* vipCaption =
+        label(f3, QStringLiteral("VIP設定（メールアドレス）"), 600, 4020, 3000, 270);
     Text3 = textBox(f3, 600, 4320, 3015);
+    forms::nameAfter(Text3, vipCaption);
 
     // The boxes that the receive, the send and the automatic check follow show the
     // client state: a change made elsewhere shows here, a change made here is in force.

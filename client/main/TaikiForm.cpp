@@ -61,6 +61,8 @@ TaikiForm::TaikiForm() {
                    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
+    // The box is the whole window: the time while standing by.
+    Text1->setAccessibleName(QStringLiteral("待機中・・・"));
     Text1->setReadOnly(true);
     Text1->setFrame(false);
     Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "forms/AccessibleNames.h"
 #include "forms/Placement.h"
 #include "text/Strings.h"
 
@@ -57,6 +58,7 @@ VipFlashForm::VipFlashForm()
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     Label2->setPalette(blue);
     forms::placeTwips(Label2, 360, 840, 3735, 1215);
+    forms::nameAfter(Check1, Label2);
 }
 
 bool VipFlashForm::showsVipPage() const { return Check1->isChecked(); }

@@ -14,6 +14,7 @@
 
 #include "Sorting.h"
 #include "WindowLinks.h"
+#include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "services.h"
@@ -77,6 +78,7 @@ GekitaiForm::GekitaiForm() {
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->document()->setDocumentMargin(0);
     forms::placeTwips(Text1, 120, 360, 5535, 270);
+    forms::nameAfter(Text1, Label2);
 
     Command1 = new QPushButton(u"登録"_s, this);
     forms::placeTwips(Command1, 5760, 360, 615, 255);
@@ -93,8 +95,10 @@ GekitaiForm::GekitaiForm() {
     list.setColor(QPalette::Text, Qt::black);
     List1->setPalette(list);
     forms::placeTwips(List1, 120, 720, 7095, 4350);
+    List1->setAccessibleName(u"撃退用キーワード"_s);
 
     Text2 = forms::newHoverHelpBox(this, u"Text2"_s, kHelp);
+    Text2->setAccessibleName(u"説明"_s);
     Text2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text2->hide();
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include "files/AtomicFile.h"
 #include "mail/MimeMessage.h"
@@ -188,8 +189,11 @@ Status ReceiveJournal::confirmAll() {
     return rewrite();
 }
 
-Status ReceiveJournal::clear() {
-    entries_.clear();
+Status ReceiveJournal::retainOnly(const QByteArray& mailbox, const QList<QByteArray>& onServer) {
+    QSet<QByteArray> kept;
+    for (const QByteArray& uid : onServer) kept.insert(key(mailbox, uid));
+    for (auto it = entries_.begin(); it != entries_.end();)
+        it = kept.contains(it.key()) ? std::next(it) : entries_.erase(it);
     return rewrite();
 }
 

@@ -66,8 +66,9 @@ class ReceiveJournal {
     // Once the stores are synced: every filed entry is confirmed, a pending one (its
     // record was refused) goes with its files, and the file is synced too.
     platform::Status confirmAll();
-    // After a close that committed the deletions: nothing to remember.
-    platform::Status clear();
+    // After a close that committed deletions: only the entries of this mailbox
+    // whose mails are still on the server (by their ids) are worth remembering.
+    platform::Status retainOnly(const QByteArray& mailbox, const QList<QByteArray>& onServer);
 
     int size() const { return int(entries_.size()); }
 

@@ -1,7 +1,11 @@
 #include "ReceiveSession.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -10,6 +14,7 @@
 #include "ReceiveJournal.h"
 #include "Sorting.h"
 #include "TlsServers.h"
+#include "files/AtomicFile.h"
 #include "mail/MailEngine.h"
 #include "text/Strings.h"
 
@@ -136,6 +141,7 @@ ReceiveOutcome ReceiveSession::run() {
     out_.reach = ReceiveOutcome::Reach::Connected;
 
     if (in_.user.isEmpty() || in_.password.isEmpty()) {
+        out_.loginMissing = true;
         host_.loginMissing();
         finish(h);
         return out_;
@@ -179,7 +185,8 @@ ReceiveOutcome ReceiveSession::run() {
         fetchAll(h, queue);
         queue.close();
         filer.join();
-        deleteHandled(h);
+        // Nothing is deleted on the server before what was filed is on disk.
+        if (secure()) deleteHandled(h);
     }
     finish(h);
     journal_ = nullptr;
@@ -247,6 +254,7 @@ bool ReceiveSession::fileOne(const Fetched& f) {
         unpacked_.clear();
         return false;
     }
+    unpackedHere_ += unpacked_;
     unpacked_.clear();
     if (m.unreadable) ++out_.unreadable;
     filedHere_.append(f.k);
@@ -325,23 +333,74 @@ void ReceiveSession::deleteHandled(int h) {
             return;
         }
         ++out_.handled;
+        deleted_.insert(k);
         passed(ReceiveHost::Step::Deleted, k);
     }
 }
 
-void ReceiveSession::finish(int h) {
-    // The deletions take effect with the close: before it, what was filed goes to
-    // disk, stores and journal, once for the whole session.
-    const bool stored = out_.handled > 0 || !filedHere_.isEmpty();
-    if (stored) {
-        if (filedReceived_) (void)stores::SyncStore(stores::storePath(stores::Store::Received));
-        if (filedVip_) (void)stores::SyncStore(stores::storePath(stores::Store::Vip));
-        if (journal_) (void)journal_->confirmAll();
-        passed(ReceiveHost::Step::Confirmed, 0);
+bool ReceiveSession::secure() {
+    if (toDelete_.isEmpty() && filedHere_.isEmpty()) return true;
+    // The stores first, then the files unpacked for the mails, then the journal's word
+    // that all of it is there: once it says so, the next session deletes those mails
+    // without filing them again. A store filed into by an earlier session is synced too:
+    // its records were seen by settling, which does not prove them on disk.
+    const auto syncStore = [&](stores::Store store, bool filed) {
+        const QString path = stores::storePath(store);
+        if (!filed && (out_.filedBefore == 0 || !QFileInfo::exists(path)))
+            return platform::Status::success();
+        return stores::SyncStore(path);
+    };
+    platform::Status s = syncStore(stores::Store::Received, filedReceived_);
+    if (s) s = syncStore(stores::Store::Vip, filedVip_);
+    if (s && !unpackedHere_.isEmpty()) s = syncUnpacked();
+    if (s && journal_) s = journal_->confirmAll();
+    if (!s) {
+        const bool known = journal_ && journal_->size() > 0;
+        fail(QStringLiteral("受信したメールをディスクに書き込めなかったため、サーバーからは削除"
+                            "しませんでした。\n") +
+             s.message() + u'\n' +
+             (known ? QStringLiteral("次回の受信で、保存済みのメールは保存し直さずに削除します。")
+                    : QStringLiteral("次回の受信で同じメールがもう一度届くことがあります。")));
+        return false;
     }
+    secured_ = true;
+    passed(ReceiveHost::Step::Confirmed, 0);
+    return true;
+}
+
+platform::Status ReceiveSession::syncUnpacked() {
+    for (const QString& path : std::as_const(unpackedHere_)) {
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // A file the user has moved or removed meanwhile is no longer ours to keep.
+        if (fd < 0 && errno == ENOENT) continue;
+        const bool ok = fd >= 0 && files::syncDataOnly(fd, path);
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok)
+            return platform::Status::failure(
+                QStringLiteral("添付ファイル %1 を書き込めません: %2")
+                    .arg(QFileInfo(path).fileName(), files::systemError(err)));
+    }
+    if (platform::Status s = files::syncFolder(in_.attachmentFolder); !s)
+        return platform::Status::failure(
+            QStringLiteral("添付フォルダを書き込めません: %1").arg(s.message()));
+    return platform::Status::success();
+}
+
+void ReceiveSession::finish(int h) {
     const int r = nm_->NMailPop3Close(h);
+    // Deletions went out only once everything was secured.
+    const bool stored = secured_ && (out_.handled > 0 || !filedHere_.isEmpty());
     if (r >= 0) {
-        if (journal_ && journal_->size() > 0) (void)journal_->clear();
+        // The mails deleted are gone for good; those a session that stopped early left
+        // on the server are still remembered.
+        if (journal_ && journal_->size() > 0 && !deleted_.isEmpty()) {
+            QList<QByteArray> onServer;
+            for (int k = 1; k <= uids_.size(); ++k)
+                if (!deleted_.contains(k) && !uids_[k - 1].isEmpty()) onServer.append(uids_[k - 1]);
+            (void)journal_->retainOnly(mailbox_, onServer);
+        }
     } else if (stored) {
         const bool known = journal_ && journal_->size() > 0;
         const QString again =

@@ -2,8 +2,9 @@
 // One receive session: every mail waiting on the POP3 server, over one connection.
 // Message by message it reads the header fields, drops nuisance mail, fetches the
 // rest, unpacks the attachments, files each mail into the VIP room or the received
-// store; then it deletes on the server every mail that is safely stored and closes
-// the connection, which commits the deletions.
+// store; once the stores, the unpacked files and the journal are on disk it deletes on
+// the server every mail so stored and closes the connection, which commits the
+// deletions. When they cannot be made durable, no deletion is sent at all.
 //
 // The server sets the pace: a fetcher takes the mails from the server while a filer
 // reads and stores those already fetched, with a few mails between them. The
@@ -16,6 +17,7 @@
 // threads, one call at a time.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <mutex>
 
@@ -70,8 +72,8 @@ class ReceiveHost {
         Unpacked,   // its journal entry and its files are written, its record is not
         Appended,   // its record is in the store, its "F" line not yet in the journal
         Filed,      // its "F" line is written
+        Confirmed,  // stores, files and journal synced, before any DELE
         Deleted,    // DELE answered, not yet committed
-        Confirmed,  // stores and journal synced, before QUIT
     };
     virtual void passed(Step, int) {}
 };
@@ -80,13 +82,14 @@ struct ReceiveOutcome {
     // NoModule: the mail module cannot be loaded (the session has said so).
     enum class Reach { NoServer, NoModule, Unreachable, Connected };
     Reach reach = Reach::NoServer;
-    int n = 0;            // messages waiting at the login; negative: the login failed
-    int nuisance = 0;     // dropped on the server
-    int vip = 0;          // filed into the VIP room
-    int ordinary = 0;     // filed into the received store
-    int handled = 0;      // deleted on the server: dropped, filed, or filed before
-    int filedBefore = 0;  // filed by an earlier session that broke off
-    int unreadable = 0;   // filed as raw text: nothing in them read as a mail
+    int n = 0;                  // messages waiting at the login; negative: the login failed
+    int nuisance = 0;           // dropped on the server
+    int vip = 0;                // filed into the VIP room
+    int ordinary = 0;           // filed into the received store
+    int handled = 0;            // deleted on the server: dropped, filed, or filed before
+    int filedBefore = 0;        // filed by an earlier session that broke off
+    int unreadable = 0;         // filed as raw text: nothing in them read as a mail
+    bool loginMissing = false;  // no user id or password to log in with: nothing was asked
 };
 
 class ReceiveSession {
@@ -104,6 +107,8 @@ class ReceiveSession {
     void fileAll(Queue& queue);
     bool fileOne(const Fetched& f);
     bool store(const mail::ReceivedMail& m, const QByteArray& uid);
+    bool secure();
+    platform::Status syncUnpacked();
     void deleteHandled(int h);
     void fail(const QString& text, const QString& title = QStringLiteral("エラー"));
     QString lastError() const;
@@ -121,12 +126,15 @@ class ReceiveSession {
     QString stopTitle_;
     bool filedReceived_ = false;
     bool filedVip_ = false;
-    int filing_ = 0;           // mails that reached filing, for the steps
-    QList<QByteArray> uids_;   // by message number from 1; empty: none
-    QList<bool> filedBefore_;  // likewise
-    QList<int> toDelete_;      // dropped and filed-before messages (the fetcher's)
-    QList<int> filedHere_;     // filed messages (the filer's)
-    QList<QString> unpacked_;  // the files of the mail being filed
+    int filing_ = 0;               // mails that reached filing, for the steps
+    QList<QByteArray> uids_;       // by message number from 1; empty: none
+    QList<bool> filedBefore_;      // likewise
+    QList<int> toDelete_;          // dropped and filed-before messages (the fetcher's)
+    QList<int> filedHere_;         // filed messages (the filer's)
+    QSet<int> deleted_;            // DELE answered
+    QList<QString> unpacked_;      // the files of the mail being filed
+    QList<QString> unpackedHere_;  // the files of the mails filed
+    bool secured_ = false;         // stores, files and journal synced: deletions may go
 };
 
 }  // namespace receive

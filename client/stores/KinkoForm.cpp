@@ -7,6 +7,7 @@
 #include <QMetaMethod>
 #include <QPushButton>
 
+#include "forms/AccessibleNames.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -61,6 +62,7 @@ KinkoForm::KinkoForm() {
         *boxes[i] = new QLineEdit(frame);
         (*boxes[i])->setReadOnly(true);
         forms::placeTwips(*boxes[i], 2760, boxTops[i], 495, 270);
+        forms::nameAfter(*boxes[i], l);
     }
     setTabOrder(Command1, Command4);
     setTabOrder(Command4, Command5);

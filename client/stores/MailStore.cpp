@@ -60,6 +60,8 @@ Status SyncStore(const QString& path) { return file(path).sync(); }
 
 StoreAppender::StoreAppender(const QString& path) : file_(path, kMailLayout) {}
 
+Status WithdrawRecordsFrom(const QString& path, int from) { return file(path).cutTo(from - 1); }
+
 Status DropTornPiece(const QString& path) { return file(path).dropTornPiece(); }
 
 Status CompactStore(const QString& path, const QString& tempPath, const std::vector<int>& drop) {

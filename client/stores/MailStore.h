@@ -39,12 +39,19 @@ platform::Result<int> AppendRecord(const QString& path, const MailRecord& record
 // The same without waiting for the disk; SyncStore makes a series of them durable.
 platform::Result<int> AppendRecordUnsynced(const QString& path, const MailRecord& record);
 platform::Status SyncStore(const QString& path);
+// Withdraws the records from number `from` on (appended last, for mails that did not
+// go); not synced, as AppendRecordUnsynced.
+platform::Status WithdrawRecordsFrom(const QString& path, int from);
 // A series of appends to one store through one open file, made durable by one sync():
 // a bulk send's sent records.
 class StoreAppender {
   public:
     explicit StoreAppender(const QString& path);
+    // The number the next append gives: the store may have been replaced meanwhile.
+    platform::Result<int> next() { return file_.next(); }
     platform::Result<int> append(const MailRecord& record) { return file_.append(record.data()); }
+    // As WithdrawRecordsFrom, through the open file; the next append follows the cut.
+    platform::Status withdrawFrom(int from) { return file_.cutTo(from - 1); }
     platform::Status sync() { return file_.sync(); }
 
   private:

@@ -7,6 +7,7 @@
 
 #include "MailStore.h"
 #include "TyakuForm.h"
+#include "forms/AccessibleNames.h"
 #include "forms/Placement.h"
 
 using namespace Qt::StringLiterals;
@@ -78,6 +79,9 @@ OpenForm::OpenForm() {
     Text2 = box(900);
     Label3 = label(1420);
     Text3 = box(1380);
+    forms::nameAfter(Text1, Label1);
+    forms::nameAfter(Text2, Label2);
+    forms::nameAfter(Text3, Label3);
 
     // The bronze button first, so that it has the focus when the window opens.
     setTabOrder(Command5, Command4);

@@ -16,6 +16,7 @@
 
 #include "BrowserView.h"
 #include "Settings.h"
+#include "forms/AccessibleNames.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "services.h"
@@ -106,6 +107,8 @@ TenpFoldForm::TenpFoldForm() {
     File1->setObjectName(u"File1"_s);
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
     forms::placeTwips(File1, 0, 120, 3015, 2550);
+    // The list has no caption; it shows the folder's files.
+    File1->setAccessibleName(u"添付フォルダ"_s);
 
     Command1 = forms::placedButton(this, u"削除"_s, 120, 2760, 855, 300);
     Command1->setObjectName(u"Command1"_s);
@@ -118,6 +121,7 @@ TenpFoldForm::TenpFoldForm() {
     Text1->setReadOnly(true);
     Text1->setAlignment(Qt::AlignRight);
     forms::placeTwips(Text1, 2280, 2760, 615, 300);
+    forms::nameAfter(Text1, Label1[3]);
 
     Picture1 = labelStrip(this, u"Picture1"_s, 80, 3120, 2960, 300);
     // Wider than designed, to the strip's edge: the caption needs it in our font.

@@ -22,6 +22,7 @@
 #include "Settings.h"
 #include "StoreList.h"
 #include "WindowLinks.h"
+#include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
@@ -204,6 +205,7 @@ void TyakuForm::buildToolbar() {
     forms::placeTwips(Check1, 40, 20, 255, 180);
     forms::paintBackground(Check1, QColor(255, 255, 255));
     Label3 = placedLabel(Picture3, u"返事を出した後、自動画面消去"_s, 360, 30, 2535, 255);
+    forms::nameAfter(Check1, Label3);
     {
         QPalette p = Label3->palette();
         p.setColor(QPalette::WindowText, QColor(0, 0, 255));
@@ -215,6 +217,7 @@ void TyakuForm::buildToolbar() {
     Text2->setAlignment(Qt::AlignRight);
     // Wide enough for any count a store can reach (five digits).
     forms::placeTwips(Text2, 8775, 30, 600, 270);
+    forms::nameAfter(Text2, Label4);
 }
 
 void TyakuForm::buildActionStrip() {
@@ -290,6 +293,7 @@ void TyakuForm::buildReadingArea() {
 
     rtfEd = new QPlainTextEdit(client_);
     rtfEd->setObjectName(u"rtfEd"_s);
+    rtfEd->setAccessibleName(u"本文"_s);
     QFont bodyFont(u"Noto Sans Mono CJK JP"_s);
     bodyFont.setPointSizeF(11.25);
     rtfEd->setFont(bodyFont);
@@ -307,6 +311,7 @@ void TyakuForm::buildReadingArea() {
     forms::placeTwips(Text6, 4560, 6980, 3735, 270);
 
     Text4 = forms::newHoverHelpBox(client_, u"Text4"_s, kHelp);
+    Text4->setAccessibleName(u"説明"_s);
     {
         QPalette p = Text4->palette();
         p.setColor(QPalette::Base, QColor(192, 255, 192));

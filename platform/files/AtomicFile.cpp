@@ -6,8 +6,11 @@ using namespace Qt::StringLiterals;
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,23 +23,59 @@ QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err))
 
 namespace {
 
+// Set by a test before the code it watches runs, and removed after it: the writers
+// may run on any thread in between, one at a time.
 DiskStepWatch& watch() {
     static DiskStepWatch w;
     return w;
+}
+
+SyncFaultRule& faultRule() {
+    static SyncFaultRule r;
+    return r;
 }
 
 void tell(DiskStep step, const QString& path, const QString& into = QString()) {
     if (watch()) watch()(step, path, into);
 }
 
+SyncFault faultFor(const QString& path) {
+    return faultRule() ? faultRule()(path) : SyncFault::None;
+}
+
+// One sync through the rule and the watch; `run` is the system call.
+template <typename Run>
+bool sync(DiskStep step, const QString& path, Run run) {
+    switch (faultFor(path)) {
+        case SyncFault::Fail:
+            errno = EIO;
+            return false;
+        case SyncFault::Drop:
+            return true;
+        case SyncFault::None:
+            break;
+    }
+    int rc;
+    do {
+        rc = run();
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return false;
+    tell(step, path);
+    return true;
+}
+
 }  // namespace
 
 void setDiskStepWatch(DiskStepWatch w) { watch() = std::move(w); }
 
+void setSyncFaultRule(SyncFaultRule rule) { faultRule() = std::move(rule); }
+
 bool syncData(int fd, const QString& path) {
-    if (::fsync(fd) != 0) return false;
-    tell(DiskStep::DataSynced, path);
-    return true;
+    return sync(DiskStep::DataSynced, path, [fd] { return ::fsync(fd); });
+}
+
+bool syncDataOnly(int fd, const QString& path) {
+    return sync(DiskStep::DataSynced, path, [fd] { return ::fdatasync(fd); });
 }
 
 bool renameInto(const QString& from, const QString& to) {
@@ -50,12 +89,25 @@ Status syncFolder(const QString& folder) {
     const QByteArray name = QFile::encodeName(folder);
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return Status::failure(systemError(errno));
-    const int rc = ::fsync(fd);
+    const bool ok = sync(DiskStep::FolderSynced, folder, [fd] { return ::fsync(fd); });
     const int err = errno;
     ::close(fd);
-    if (rc != 0) return Status::failure(systemError(err));
-    tell(DiskStep::FolderSynced, folder);
+    if (!ok) return Status::failure(systemError(err));
     return Status::success();
+}
+
+void removeAtomicLeftovers(const QString& path) {
+    const QFileInfo info(path);
+    // mkostemp's six characters, letters and digits.
+    const QDir folder = info.dir();
+    for (const QString& name : folder.entryList({u"."_s + info.fileName() + u".??????"_s},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+        const QStringView tail = QStringView(name).right(6);
+        if (std::all_of(tail.begin(), tail.end(), [](QChar c) {
+                return c.unicode() < 0x80 && std::isalnum(int(c.unicode()));
+            }))
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 Status writeAtomically(const QString& path, QByteArrayView data) {

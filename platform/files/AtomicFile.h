@@ -14,10 +14,10 @@ namespace files {
 // on every failure.
 platform::Status writeAtomically(const QString& path, QByteArrayView data);
 
-// The three steps that decide whether a replaced file survives a crash whole: its new
-// data on disk, the rename into place, the folder's entry on disk. Every writer that
-// replaces a file takes them only through the calls below, which tell each step that
-// succeeded to the watch a test installs; nothing watches in the program.
+// The steps that decide whether a written file survives a crash: its data on disk, the
+// rename of a replacement into place, the folder's entry on disk. Every writer takes
+// them only through the calls below, which tell each step that succeeded to the watch
+// a test installs; nothing watches in the program.
 enum class DiskStep { DataSynced, Renamed, FolderSynced };
 // `path` is the file synced, the file renamed or the folder synced; `into` the name a
 // rename gave (empty for the other steps).
@@ -25,12 +25,28 @@ using DiskStepWatch = std::function<void(DiskStep step, const QString& path, con
 // Installs a watch; an empty one removes it.
 void setDiskStepWatch(DiskStepWatch watch);
 
+// What a test makes of a sync (of a file's data or of a folder) that is about to run:
+// Fail gives EIO as a failing disk would; Drop skips it and reports success, as a disk
+// that loses what it was given would, and the watch is not told.
+enum class SyncFault { None, Fail, Drop };
+using SyncFaultRule = std::function<SyncFault(const QString& path)>;
+// Installs a rule; an empty one removes it.
+void setSyncFaultRule(SyncFaultRule rule);
+
 // Flushes an open file's data and metadata to disk (fsync); false with errno set on failure.
 bool syncData(int fd, const QString& path);
+// Flushes an open file's data and its length, not its times (fdatasync): for a file
+// written in place, whose name is already on disk. False with errno set on failure.
+bool syncDataOnly(int fd, const QString& path);
 // Renames a file over another (rename(2)); false with errno set on failure.
 bool renameInto(const QString& from, const QString& to);
 // Flushes a folder's entries (a rename or a new file in it) to disk.
 platform::Status syncFolder(const QString& folder);
+
+// A kill between the creation of writeAtomically's temporary file and its rename leaves
+// the temporary file (hidden, beside the file). Removes those of `path`; only for a file
+// that no other process writes, at a time its own writer does not run.
+void removeAtomicLeftovers(const QString& path);
 
 // The OS error text for errno, for messages.
 QString systemError(int err);

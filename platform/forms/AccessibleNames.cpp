@@ -6,16 +6,14 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
+#include <QPointer>
 #include <QTextEdit>
-#include <climits>
 
 #include "text/Strings.h"
 
@@ -23,16 +21,8 @@ namespace forms {
 
 namespace {
 
-// A caption further away than this belongs to another control.
-constexpr int kNearPx = 40;
-
-QString captionText(const QLabel* label) {
-    QString text = label->text();
-    if (label->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)) return QString();
-    text.remove(u'&');
-    text.replace(u'\n', u' ');
-    return text::trimBlanks(text);
-}
+// Set on a control, the caption that names it.
+constexpr char kNamingCaption[] = "namingCaption";
 
 // Inside another control: a combo box's or a number box's edit line, the scroll bars and
 // corner of a list or a text box.
@@ -42,42 +32,6 @@ bool isPartOfAnotherControl(const QWidget* w) {
             qobject_cast<const QAbstractScrollArea*>(p) || qobject_cast<const QCalendarWidget*>(p))
             return true;
     return false;
-}
-
-QRect rectIn(const QWidget* w, const QWidget* window) {
-    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
-}
-
-// The caption that stands for the control: on its row to its left, or just above it.
-QString nearestCaption(const QWidget* control, const QWidget* window,
-                       const QList<QLabel*>& labels) {
-    const QRect c = rectIn(control, window);
-    const bool captionRight =
-        qobject_cast<const QCheckBox*>(control) || qobject_cast<const QRadioButton*>(control);
-    QString best;
-    int bestDistance = INT_MAX;
-    for (const QLabel* label : labels) {
-        if (label->buddy() && label->buddy() != control) continue;
-        const QString text = captionText(label);
-        if (text.isEmpty()) continue;
-        const QRect l = rectIn(label, window);
-        int distance = INT_MAX;
-        const bool sameRow = l.center().y() >= c.top() - 2 && l.center().y() <= c.bottom() + 2;
-        const bool sameColumn = l.left() < c.right() && l.right() > c.left();
-        if (sameRow && l.right() <= c.left() + 4)
-            distance = c.left() - l.right();
-        else if (sameColumn && l.bottom() <= c.top() + 4)
-            distance = c.top() - l.bottom();
-        else if (sameRow && captionRight && l.left() >= c.right() - 4)
-            // A box without a caption of its own has its label to its right.
-            distance = l.left() - c.right();
-        if (distance < 0) distance = 0;
-        if (distance <= kNearPx && distance < bestDistance) {
-            bestDistance = distance;
-            best = text;
-        }
-    }
-    return best;
 }
 
 QString enclosingTitle(const QWidget* control) {
@@ -99,6 +53,34 @@ class NamesOnShow : public QObject {
 
 }  // namespace
 
+void nameAfter(QWidget* control, QLabel* caption) {
+    if (!control || !caption) return;
+    control->setProperty(kNamingCaption, QVariant::fromValue(QPointer<QObject>(caption)));
+    if (!caption->buddy()) caption->setBuddy(control);
+}
+
+QLabel* namingCaption(const QWidget* control) {
+    if (!control) return nullptr;
+    const QVariant v = control->property(kNamingCaption);
+    if (v.isValid())
+        if (auto* caption = qobject_cast<QLabel*>(v.value<QPointer<QObject>>().data()))
+            return caption;
+    // A buddy set elsewhere names its control too.
+    if (const QWidget* window = control->window())
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy() == control) return label;
+    return nullptr;
+}
+
+QString captionName(const QLabel* caption) {
+    QString text = caption->text();
+    if (caption->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)) return QString();
+    text.remove(u'&');
+    // Captions are spaced out with blanks, full-width ones too, to stand where the
+    // design wants them; read aloud, a blank is a pause.
+    return text.simplified();
+}
+
 void nameControlsWhenShown(QWidget* window) {
     if (window) new NamesOnShow(window);
 }
@@ -116,21 +98,15 @@ bool needsAccessibleName(const QWidget* w) {
 }
 
 void nameControlsForScreenReaders(QWidget* window) {
-    const QList<QLabel*> labels = window->findChildren<QLabel*>();
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->accessibleName().isEmpty() || !needsAccessibleName(w)) continue;
         QString name;
-        for (const QLabel* label : labels)
-            if (label->buddy() == w) name = captionText(label);
-        if (name.isEmpty()) name = nearestCaption(w, window, labels);
+        if (const QLabel* caption = namingCaption(w)) name = captionName(caption);
         if (name.isEmpty()) name = text::trimBlanks(w->toolTip());
         if (name.isEmpty())
             if (const auto* edit = qobject_cast<const QLineEdit*>(w))
                 name = edit->placeholderText();
         if (name.isEmpty()) name = enclosingTitle(w);
-        // A box that stands for the whole window (a notice, a clock) is named by the
-        // window's caption.
-        if (name.isEmpty()) name = text::trimBlanks(window->windowTitle());
         if (!name.isEmpty()) w->setAccessibleName(name);
     }
 }

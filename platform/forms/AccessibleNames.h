@@ -1,20 +1,38 @@
 #pragma once
 // Names for screen readers. Qt names a button or a menu entry by its caption, but a text
 // box, a list, a combo box or a picture button has no caption of its own: the user sees
-// the label beside it, a screen reader hears nothing. Each such control is given the
-// text of the label that stands for it (its buddy, else the nearest caption to its
-// left on its row or just above it), or its tip when no caption is near.
+// the label beside it, a screen reader hears nothing. Each window says which caption
+// names which control: the caption is made the control's buddy where both are made, and
+// a control without a caption is given its name (its tip, or its frame's caption) by the
+// window. Nothing is guessed from where things stand: a caption that happens to stand
+// near a box may belong to another one.
 
+#include <QString>
+
+class QLabel;
 class QWidget;
 
 namespace forms {
 
-// Names every unnamed input control and picture button of the window; a name given
-// already is kept.
+// The caption names the control. The first control a caption names becomes its buddy
+// (its key letter moves the focus there); a caption may name more than one control, as
+// one caption over a slider and the box that shows its value does.
+void nameAfter(QWidget* control, QLabel* caption);
+
+// The caption that names the control, or none.
+QLabel* namingCaption(const QWidget* control);
+
+// The caption's text as a name: without key marks, line breaks and runs of blanks.
+QString captionName(const QLabel* caption);
+
+// Names every unnamed input control and picture button of the window from the caption
+// that names it, else from its tip, its placeholder or the caption of the frame
+// around it; a name given already is kept. A control that none of these names stays
+// unnamed, so that a test of the window finds it.
 void nameControlsForScreenReaders(QWidget* window);
 
 // Names the window's controls each time it shows (controls may be added or captions
-// placed until then).
+// set until then).
 void nameControlsWhenShown(QWidget* window);
 
 // True for a control that a screen reader must be able to name: a text box, a list,

@@ -17,13 +17,21 @@ QPlainTextEdit* newHoverHelpBox(QWidget* parent, const QString& name, const Hove
     return box;
 }
 
+namespace {
+// Set while the box stands out of sight.
+constexpr char kOutOfSight[] = "hoverHelpOutOfSight";
+}  // namespace
+
 void placeHoverHelp(QPlainTextEdit* box, const HoverHelpPlace& place, bool on) {
     placeTwips(box, place.left, on ? place.top : place.offTop, place.width, place.height);
+    box->setProperty(kOutOfSight, !on);
+    // Out of sight it is hidden as well: a screen reader would read a shown box out.
+    if (!on) box->hide();
 }
 
 void showHoverHelp(QPlainTextEdit* box, const QString& text) {
     if (box->toPlainText() != text) box->setPlainText(text);
-    box->show();
+    if (!box->property(kOutOfSight).toBool()) box->show();
 }
 
 }  // namespace forms

@@ -1,7 +1,7 @@
 #pragma once
 // The hover-help box of a window: a read-only box that shows what the control under the
 // pointer does. It takes no focus, and the pointer resting on it changes nothing. While
-// the user has hover help off, the box stands above the window, out of sight.
+// the user has hover help off, the box stands above the window, out of sight and hidden.
 
 #include <QString>
 
@@ -22,11 +22,11 @@ struct HoverHelpPlace {
 // The box, named `name`, at its place's top; shown or hidden as the window wants it first.
 QPlainTextEdit* newHoverHelpBox(QWidget* parent, const QString& name, const HoverHelpPlace& place);
 
-// Puts the box at its place, or out of sight when `on` is false.
+// Puts the box at its place, or out of sight and hidden when `on` is false.
 void placeHoverHelp(QPlainTextEdit* box, const HoverHelpPlace& place, bool on);
 
-// Shows the box with `text`; the same text again is not rewritten, so that the box keeps
-// its scroll position.
+// Shows the box with `text` (out of sight, only the text changes); the same text again is not
+// rewritten, so that the box keeps its scroll position.
 void showHoverHelp(QPlainTextEdit* box, const QString& text);
 
 }  // namespace forms

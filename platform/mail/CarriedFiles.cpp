@@ -46,12 +46,14 @@ class FileWriter {
                                    ? QString()
                                    : u'.' + info.suffix();
 
-        // The content first, whole, under a hidden name of our own.
+        // The content first, whole, under a hidden name of our own. A failure names the
+        // file as the user will look for it, never by that hidden name.
+        const QString own = folder_ + u'/' + name;
         const QString temp = folder_ + u'/' + unpackingName();
         const QByteArray tempNative = QFile::encodeName(temp);
         const int fd = ::open(tempNative.constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) return fail(temp, errno);
+        if (fd < 0) return fail(own, errno);
         struct stat st {};
         ::fstat(fd, &st);
         const auto removeTemp = [&] { ::unlink(tempNative.constData()); };
@@ -63,14 +65,14 @@ class FileWriter {
                 const int err = errno;
                 ::close(fd);
                 removeTemp();
-                return fail(temp, err);
+                return fail(own, err);
             }
             done += w;
         }
         if (::close(fd) != 0) {
             const int err = errno;
             removeTemp();
-            return fail(temp, err);
+            return fail(own, err);
         }
 
         // Then its name: a taken one is numbered, "name (2).ext" and on. The next

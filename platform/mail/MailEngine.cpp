@@ -13,8 +13,8 @@ std::atomic<const MailEngine*> loaded{nullptr};
 }  // namespace
 
 const MailEngine* mailEngine() {
-    const MailEngine* e = paths::moduleTable<MailEngine>(QString::fromUtf16(kMailModule),
-                                                         "tovaroMailEngine", TOVARO_MAIL_MODULE);
+    const MailEngine* e =
+        paths::moduleTable<MailEngine>(QString::fromUtf16(kMailModule), "tovaroMailEngine");
     if (!e) return nullptr;
     e->setTimeouts(timeouts());
     loaded = e;

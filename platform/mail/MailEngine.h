@@ -19,10 +19,15 @@
 #include "mail/MailServer.h"
 #include "mail/MimeMessage.h"
 #include "mail/SmtpSend.h"
+#include "paths/Modules.h"
 
 namespace mail {
 
 struct MailEngine {
+    // Raised with every change to this table.
+    static constexpr std::uint32_t kVersion = 1;
+    paths::ModuleStamp stamp;
+
     // The module keeps its own copy of the time limits; every use hands it the program's.
     void (*setTimeouts)(const Timeouts& t);
 
@@ -47,7 +52,7 @@ struct MailEngine {
     platform::Status (*checkMail)(const QString& server, const OutgoingMail& mail);
     SmtpSession* (*openSmtp)(const QString& server);
     SmtpResult (*sendOnSmtp)(SmtpSession* session, const OutgoingMail& mail,
-                             const std::function<void()>& beforeEnd);
+                             const BeforeEnd& beforeEnd);
     void (*closeSmtp)(SmtpSession* session);
 };
 
@@ -73,7 +78,7 @@ class ModuleSmtpSession {
     ModuleSmtpSession(const ModuleSmtpSession&) = delete;
     ModuleSmtpSession& operator=(const ModuleSmtpSession&) = delete;
 
-    SmtpResult send(const OutgoingMail& mail, const std::function<void()>& beforeEnd = {}) {
+    SmtpResult send(const OutgoingMail& mail, const BeforeEnd& beforeEnd = {}) {
         return engine_.sendOnSmtp(session_, mail, beforeEnd);
     }
 

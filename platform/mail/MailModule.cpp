@@ -8,14 +8,14 @@ namespace {
 
 SmtpSession* openSmtp(const QString& server) { return new SmtpSession(server); }
 
-SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail,
-                      const std::function<void()>& beforeEnd) {
+SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail, const BeforeEnd& beforeEnd) {
     return session->send(mail, beforeEnd);
 }
 
 void closeSmtp(SmtpSession* session) { delete session; }
 
 const MailEngine kEngine{
+    paths::moduleStamp<MailEngine>(),
     setTimeouts,
     ::NMailEndWinSock,
     ::NMailPop3Connect,

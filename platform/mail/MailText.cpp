@@ -264,6 +264,77 @@ QString decodeEucJp(QByteArrayView bytes) {
     return text::decodeCp932(sjis);
 }
 
+namespace {
+
+// The value of a base64 character, or -1.
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+}  // namespace
+
+QByteArray decodeBase64Content(QByteArrayView encoded) {
+    QByteArray out;
+    out.reserve(encoded.size() / 4 * 3 + 3);
+    quint32 bits = 0;
+    int held = 0;  // characters of the group under way
+    const auto closeGroup = [&] {
+        if (held == 2) {
+            out.append(char(bits >> 4));
+        } else if (held == 3) {
+            out.append(char(bits >> 10));
+            out.append(char(bits >> 2));
+        }
+        bits = 0;
+        held = 0;
+    };
+    for (const char c : encoded) {
+        const int v = base64Value(c);
+        if (v < 0) {
+            if (c == '=' && held >= 2) closeGroup();
+            continue;
+        }
+        bits = (bits << 6) | quint32(v);
+        if (++held == 4) {
+            out.append(char(bits >> 16));
+            out.append(char(bits >> 8));
+            out.append(char(bits));
+            bits = 0;
+            held = 0;
+        }
+    }
+    closeGroup();
+    return out;
+}
+
+bool holdsBase64(QByteArrayView encoded) {
+    qsizetype characters = 0;
+    qsizetype pos = 0;
+    while (pos <= encoded.size()) {
+        qsizetype eol = encoded.indexOf('\n', pos);
+        if (eol < 0) eol = encoded.size();
+        QByteArrayView line = encoded.sliced(pos, eol - pos);
+        pos = eol + 1;
+        while (!line.isEmpty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.chop(1);
+        while (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t'))
+            line = line.sliced(1);
+        qsizetype i = 0;
+        while (i < line.size() && base64Value(line[i]) >= 0) ++i;
+        characters += i;
+        const qsizetype run = i;
+        while (i < line.size() && line[i] == '=') ++i;
+        if (i != line.size() || i - run > 2) return false;
+    }
+    return characters % 4 != 1;
+}
+
 QString decodeCharset(QByteArrayView bytes, QByteArrayView charset) {
     const QString cs = lower(charset);
     if (cs.isEmpty() || cs == u"us-ascii" || cs == u"ascii" || cs == u"unknown-8bit" ||

@@ -130,18 +130,37 @@ QByteArray rawHeaderOf(GMimeObject* obj, const char* name) {
     return raw ? QByteArray(raw) : QByteArray();
 }
 
-// The content of a part with its transfer encoding undone.
-QByteArray decodedContent(GMimePart* part) {
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
-    if (!content) return {};
-    GPtr<GMimeStream> mem(g_mime_stream_mem_new());
-    g_mime_data_wrapper_write_to_stream(content, mem.get());
-    return streamBytes(mem.get());
-}
-
 bool isType(GMimeObject* obj, const char* type, const char* subtype) {
     GMimeContentType* ct = g_mime_object_get_content_type(obj);
     return ct && g_mime_content_type_is_type(ct, type, subtype);
+}
+
+// The content of a part as it stands in the message, transfer encoding and all.
+QByteArray encodedContent(GMimeDataWrapper* content) {
+    GMimeStream* stream = g_mime_data_wrapper_get_stream(content);
+    if (!stream) return {};
+    GPtr<GMimeStream> mem(g_mime_stream_mem_new());
+    g_mime_stream_reset(stream);
+    g_mime_stream_write_to_stream(stream, mem.get());
+    g_mime_stream_reset(stream);
+    return streamBytes(mem.get());
+}
+
+// The content of a part with its transfer encoding undone. Base64 is decoded here, not
+// by GMime, whose decoder drops a last group that its sender cut short; a text that is
+// labelled base64 but is plain text is its own raw text, not the bytes a decoder makes
+// of its letters.
+QByteArray decodedContent(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content) return {};
+    if (g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) {
+        const QByteArray encoded = encodedContent(content);
+        if (isType(GMIME_OBJECT(part), "text", "*") && !holdsBase64(encoded)) return encoded;
+        return decodeBase64Content(encoded);
+    }
+    GPtr<GMimeStream> mem(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, mem.get());
+    return streamBytes(mem.get());
 }
 
 // Walks a parsed HTML tree, writing its text with the breaks a reader sees.
@@ -305,8 +324,10 @@ class PartReader {
         if (GMIME_IS_MULTIPART(obj)) {
             GMimeMultipart* mp = GMIME_MULTIPART(obj);
             const int count = g_mime_multipart_get_count(mp);
-            if (isType(obj, "multipart", "alternative") && count > 0) {
-                // One rendering of the same text: the plain one when there is one.
+            if (isType(obj, "multipart", "alternative") && count > 0 && otherRendering_ == 0) {
+                // One rendering of the same text: the plain one when there is one. What
+                // the others carry beside their text (the pictures of an HTML page, a
+                // file attached to it) is kept all the same: it is nowhere else.
                 GMimeObject* chosen = g_mime_multipart_get_part(mp, count - 1);
                 for (int i = 0; i < count; ++i) {
                     GMimeObject* child = g_mime_multipart_get_part(mp, i);
@@ -315,7 +336,16 @@ class PartReader {
                         break;
                     }
                 }
-                visit(chosen);
+                for (int i = 0; i < count; ++i) {
+                    GMimeObject* child = g_mime_multipart_get_part(mp, i);
+                    if (child == chosen) {
+                        visit(child);
+                        continue;
+                    }
+                    ++otherRendering_;
+                    visit(child);
+                    --otherRendering_;
+                }
                 return;
             }
             for (int i = 0; i < count; ++i) visit(g_mime_multipart_get_part(mp, i));
@@ -344,6 +374,8 @@ class PartReader {
         if (!GMIME_IS_PART(obj)) return;
         GMimePart* part = GMIME_PART(obj);
         if (const TextKind kind = readableKind(obj); kind != TextKind::None) {
+            // The text of a rendering not chosen is the chosen one's text again.
+            if (otherRendering_ > 0) return;
             if (kind == TextKind::Plain) {
                 plain_.append(partText(part, kind));
                 return;
@@ -392,7 +424,8 @@ class PartReader {
     QList<CarriedFile> files_;
     QStringList plain_;
     QStringList html_;
-    QList<int> htmlAt_;  // where each HTML text stands among the files
+    QList<int> htmlAt_;       // where each HTML text stands among the files
+    int otherRendering_ = 0;  // inside a rendering of an alternative that was not chosen
 };
 
 GMimeMessage* parseMessage(QByteArrayView raw) {

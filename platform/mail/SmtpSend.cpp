@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
+#include <chrono>
 #include <memory>
 
 #include "files/PlainFile.h"
@@ -22,6 +23,9 @@ using platform::Result;
 using platform::Status;
 
 namespace {
+
+// How long the QUIT that ends a connection waits for the server's answer.
+constexpr std::chrono::seconds kQuitWait{2};
 
 // Far above what any mail server takes; a larger file is refused before it is read whole.
 constexpr qint64 kMaxAttachmentBytes = 512LL * 1024 * 1024;
@@ -298,17 +302,22 @@ struct SmtpSession::CurlState {
     QByteArray verb;  // the last command sent: "MAIL", "RCPT", "DATA", "EHLO" …
     QByteArray rcpt;  // the address of the last RCPT
     bool contentSent = false;
+    bool endSent = false;   // the whole text went to libcurl, which sends the end next
+    bool withheld = false;  // beforeEnd failed: the end never went
     bool quitting = false;
+    std::chrono::steady_clock::time_point quitSent;
     QByteArray reply;    // the last whole reply to it, lines joined by "\n"
     QByteArray partial;  // the lines of a reply still coming
     const QByteArray* message = nullptr;
     qsizetype offset = 0;
-    const std::function<void()>* beforeEnd = nullptr;
+    const BeforeEnd* beforeEnd = nullptr;
 
-    void startMail(const QByteArray* m, const std::function<void()>* end) {
+    void startMail(const QByteArray* m, const BeforeEnd* end) {
         verb.clear();
         rcpt.clear();
         contentSent = false;
+        endSent = false;
+        withheld = false;
         quitting = false;
         reply.clear();
         partial.clear();
@@ -333,6 +342,7 @@ int watchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
             bytes.first(std::min<qsizetype>(4, bytes.size())).toByteArray().toUpper();
         if (verb == "QUIT") {
             s->quitting = true;
+            s->quitSent = std::chrono::steady_clock::now();
             return 0;
         }
         s->verb = verb;
@@ -367,15 +377,35 @@ int watchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
 size_t readMessage(char* buffer, size_t size, size_t count, void* user) {
     auto* s = static_cast<SmtpSession::CurlState*>(user);
     const qsizetype left = s->message->size() - s->offset;
-    // The end of the message follows this answer: what must come first comes now.
-    if (left == 0 && s->beforeEnd && *s->beforeEnd) (*s->beforeEnd)();
     const qsizetype n = std::min<qsizetype>(left, qsizetype(size * count));
+    // libcurl sends the end of the message right after its last bytes, which it reads
+    // no further than the size it was told: what must come before the end comes now,
+    // and when it cannot, the last bytes and the end do not go and the server drops
+    // the mail.
+    if (n == left && !s->endSent) {
+        if (s->beforeEnd && *s->beforeEnd && !(*s->beforeEnd)()) {
+            s->withheld = true;
+            return CURL_READFUNC_ABORT;
+        }
+        s->endSent = true;
+    }
     memcpy(buffer, s->message->constData() + s->offset, size_t(n));
     s->offset += n;
     return size_t(n);
 }
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// libcurl ends a connection that failed with QUIT and waits for its answer as long as
+// for any command: after a server fell silent, that doubled every wait. Nothing is lost
+// without the answer: after a failure the QUIT is not waited for, otherwise for a few
+// seconds.
+int limitQuitWait(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* s = static_cast<const SmtpSession::CurlState*>(user);
+    if (!s->quitting) return 0;
+    const bool failed = s->error[0] != 0;
+    return failed || std::chrono::steady_clock::now() - s->quitSent > kQuitWait ? 1 : 0;
+}
 
 }  // namespace
 
@@ -392,6 +422,9 @@ SmtpSession::SmtpSession(QString server)
         curl_easy_setopt(e, CURLOPT_READDATA, curl_.get());
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
         curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, limitQuitWait);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, curl_.get());
     }
 }
 
@@ -400,7 +433,7 @@ SmtpSession::~SmtpSession() = default;
 
 int SmtpSession::connections() const { return curl_->connections; }
 
-SmtpResult SmtpSession::send(const OutgoingMail& mail, const std::function<void()>& beforeEnd) {
+SmtpResult SmtpSession::send(const OutgoingMail& mail, const BeforeEnd& beforeEnd) {
     Result<PreparedMail> prepared = prepareMail(server_, mail);
     if (!prepared) return {prepared.status(), SmtpFailure::Invalid};
     if (!curl_->easy)
@@ -412,7 +445,7 @@ SmtpResult SmtpSession::send(const OutgoingMail& mail, const std::function<void(
 
 SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& sender,
                                  const QList<Mailbox>& recipients, const QByteArray& message,
-                                 const std::function<void()>& beforeEnd) {
+                                 const BeforeEnd& beforeEnd) {
     CURL* e = curl_->easy.get();
     const QByteArray url = "smtp://" + authority;
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
@@ -430,7 +463,9 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
     CURLcode rc = CURLE_OK;
     long connects = 0;
     // A kept connection may have gone while it waited (the server's idle limit): then
-    // the mail goes once more on a new one, as long as its text had not gone.
+    // the mail goes once more on a new one, as long as its text had not gone. A server
+    // that stayed silent for the whole limit is not asked again: that would double the
+    // wait, and a silent server rarely wakes for a new connection.
     for (int attempt = 0; attempt < 2; ++attempt) {
         curl_->startMail(&message, &beforeEnd);
         rc = curl_easy_perform(e);
@@ -440,7 +475,7 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
         const bool keptConnection = connects == 0;
         const bool refused = replyCode(curl_->reply) >= 400;
         if (rc == CURLE_OK || refused || !keptConnection || !inTransaction(curl_->verb) ||
-            curl_->contentSent)
+            curl_->contentSent || rc == CURLE_OPERATION_TIMEDOUT)
             break;
     }
     curl_slist_free_all(rcpts);
@@ -449,23 +484,41 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
     const QString to = addressesOf(recipients);
     const QString answer = replyText(curl_->reply);
     const QByteArray& verb = curl_->verb;
+    const int code = replyCode(curl_->reply);
     SmtpResult r;
     r.contentSent = curl_->contentSent;
-    if (replyCode(curl_->reply) >= 400) {
+    r.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+    if (curl_->withheld) {
+        r.failure = SmtpFailure::Withheld;
+        r.status =
+            Status::failure(QStringLiteral("%1 宛てのメールは送信を取りやめました。").arg(to));
+        return r;
+    }
+    if (code >= 400) {
         r.failure = SmtpFailure::Refused;
         QString what;
-        if (verb == "MAIL")
+        if (code < 500) {
+            // A temporary answer says nothing against the sender or the recipient: the
+            // server is busy or limits what it takes for now. 421 also closes the
+            // connection, and the next mail would meet the same answer.
+            if (code == 421 || !inTransaction(verb)) r.failure = SmtpFailure::Unreachable;
+            what = QStringLiteral(
+                       "SMTP サーバーが混み合っているか、今は送信を制限しているため、%1 "
+                       "宛てのメールを送信できませんでした。しばらく時間をおいてから、もう一度送信"
+                       "してください。")
+                       .arg(to);
+        } else if (verb == "MAIL") {
             what = QStringLiteral(
                        "SMTP サーバーが差出人 %1 を受け付けなかったため、%2 "
                        "宛てのメールを送信できませんでした。")
                        .arg(QString::fromUtf8(sender), to);
-        else if (verb == "RCPT")
+        } else if (verb == "RCPT") {
             what = QStringLiteral("SMTP サーバーが宛先 %1 を受け付けませんでした。")
                        .arg(curl_->rcpt.isEmpty() ? to : QString::fromUtf8(curl_->rcpt));
-        else if (verb == "DATA")
+        } else if (verb == "DATA") {
             what =
                 QStringLiteral("SMTP サーバーが %1 宛てのメールを受け付けませんでした。").arg(to);
-        else {
+        } else {
             // The greeting, EHLO, STARTTLS or a login: the server serves no mail at all.
             r.failure = SmtpFailure::Unreachable;
             what = QStringLiteral("SMTP サーバーが接続を受け付けませんでした。");
@@ -474,8 +527,11 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
         return r;
     }
     r.failure = inTransaction(verb) ? SmtpFailure::Dropped : SmtpFailure::Unreachable;
+    // Only the end of the message lets a server take it: a break before it leaves
+    // nothing behind, a break or a silence after it leaves nobody knowing.
+    r.unconfirmed = curl_->endSent && verb == "DATA";
     QString text = curlFailureText(rc, curl_->error, QStringLiteral("SMTP"));
-    if (r.contentSent)
+    if (r.unconfirmed)
         text += QStringLiteral("\n%1 宛てのメールが届いたかどうかは確かめられません。").arg(to);
     r.status = Status::failure(text);
     return r;

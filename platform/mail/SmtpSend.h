@@ -48,19 +48,28 @@ platform::Status checkMail(const QString& server, const OutgoingMail& mail);
 enum class SmtpFailure {
     None,
     Invalid,      // refused before anything was sent (checkMail)
-    Refused,      // the server answered 4xx or 5xx at MAIL, RCPT or DATA
+    Refused,      // the server answered 4xx or 5xx at MAIL, RCPT or DATA, or after the data
     Dropped,      // the connection broke or stalled during the mail
-    Unreachable,  // no connection, or the server would not serve one
+    Unreachable,  // no connection, or the server would not serve one (also a 421 anywhere)
+    Withheld,     // the caller's step before the end failed: the end was never sent
 };
 
 struct SmtpResult {
     platform::Status status;
     SmtpFailure failure = SmtpFailure::None;
-    // Whether the message's text had gone to the server when the mail failed: then
-    // nobody knows whether it arrives.
+    // Whether the message's text had gone to the server when the mail failed.
     bool contentSent = false;
+    // The end of the message went and no answer came (the connection broke or the
+    // server fell silent): the server may have taken the mail, and nobody knows.
+    bool unconfirmed = false;
+    // The server left a command unanswered for the whole response limit.
+    bool timedOut = false;
     bool ok() const { return status.ok(); }
 };
+
+// Runs once the message's text has gone and before its end is sent, after which the
+// server may take the mail; false withholds the end, and the mail is not handed over.
+using BeforeEnd = std::function<bool()>;
 
 // One connection to an SMTP server kept for a series of mails, each a transaction of
 // its own on it (STARTTLS whenever the server offers it). A mail the server refuses
@@ -75,10 +84,10 @@ class SmtpSession {
     SmtpSession(const SmtpSession&) = delete;
     SmtpSession& operator=(const SmtpSession&) = delete;
 
-    // beforeEnd, when given, runs once the message's text has gone and before its end
-    // is sent, after which the server may take the mail: for what has to be on disk
-    // before the mail is handed over, done while the commands travel.
-    SmtpResult send(const OutgoingMail& mail, const std::function<void()>& beforeEnd = {});
+    // beforeEnd, when given, is for what has to be on disk before the mail is handed
+    // over. A command the server leaves unanswered for the response limit ends the mail
+    // at once: a silent server is not asked again on a new connection.
+    SmtpResult send(const OutgoingMail& mail, const BeforeEnd& beforeEnd = {});
     // Connections opened so far.
     int connections() const;
 
@@ -87,7 +96,7 @@ class SmtpSession {
   private:
     SmtpResult transfer(const QByteArray& authority, const QByteArray& sender,
                         const QList<Mailbox>& recipients, const QByteArray& message,
-                        const std::function<void()>& beforeEnd);
+                        const BeforeEnd& beforeEnd);
 
     QString server_;
     std::unique_ptr<CurlState> curl_;

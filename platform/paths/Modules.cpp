@@ -13,25 +13,21 @@ std::mutex& lock() {
     return m;
 }
 
-QStringList& missingForTests() {
-    static QStringList names;
-    return names;
-}
-
 }  // namespace
 
-void (*moduleEntry(const QString& name, const char* entry, const char* builtPath))() {
+QString moduleFolder() {
+    const QString named = qEnvironmentVariable("TOVARO_MODULE_DIR");
+    if (!named.isEmpty()) return named;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/lib");
+}
+
+void (*moduleEntry(const QString& name, const char* entry))() {
     std::lock_guard guard(lock());
-    if (missingForTests().contains(name)) return nullptr;
-    QStringList candidates{QCoreApplication::applicationDirPath() + QStringLiteral("/lib/") + name};
-    if (builtPath) candidates.append(QString::fromUtf8(builtPath));
-    for (const QString& path : candidates) {
-        // QLibrary keeps a loaded module for the process; a second load is a look-up.
-        QLibrary module(path);
-        if (!module.load()) continue;
-        if (QFunctionPointer f = module.resolve(entry)) return f;
-    }
-    return nullptr;
+    // The whole file name: QLibrary would otherwise also try other names for it.
+    QLibrary module(moduleFolder() + u'/' + name + QStringLiteral(".so"));
+    // QLibrary keeps a loaded module for the process; a second load is a look-up.
+    if (!module.load()) return nullptr;
+    return module.resolve(entry);
 }
 
 QString missingModuleText(const QString& name, const QString& task) {
@@ -39,11 +35,6 @@ QString missingModuleText(const QString& name, const QString& task) {
                "%1に必要なファイル「lib/%2.so」が見つからないか、読み込めません。\n"
                "プログラムをインストールし直してください。")
         .arg(task, name);
-}
-
-void setMissingModulesForTests(const QStringList& names) {
-    std::lock_guard guard(lock());
-    missingForTests() = names;
 }
 
 }  // namespace paths

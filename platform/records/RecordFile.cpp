@@ -175,7 +175,8 @@ Status RecordFile::sync() const {
     const QByteArray name = QFile::encodeName(path_);
     Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
-    if (::fdatasync(fd.get()) != 0) return failure(path_, QStringLiteral("書き込めません"), errno);
+    if (!files::syncDataOnly(fd.get(), path_))
+        return failure(path_, QStringLiteral("書き込めません"), errno);
     return Status::success();
 }
 
@@ -191,7 +192,22 @@ Status RecordFile::dropTornPiece() const {
     if (::fstat(fd.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
     const off_t end = off_t(whole) * layout_.length;
     if (st.st_size == end) return Status::success();
-    if (::ftruncate(fd.get(), end) != 0 || ::fdatasync(fd.get()) != 0)
+    if (::ftruncate(fd.get(), end) != 0 || !files::syncDataOnly(fd.get(), path_))
+        return failure(path_, QStringLiteral("書き込めません"), errno);
+    return Status::success();
+}
+
+Status RecordFile::cutTo(int keep) const {
+    const QByteArray name = QFile::encodeName(path_);
+    Fd fd(::open(name.constData(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid())
+        return errno == ENOENT ? Status::success()
+                               : failure(path_, QStringLiteral("開けません"), errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    const off_t end = off_t(std::max(keep, 0)) * layout_.length;
+    if (st.st_size <= end) return Status::success();
+    if (::ftruncate(fd.get(), end) != 0)
         return failure(path_, QStringLiteral("書き込めません"), errno);
     return Status::success();
 }
@@ -209,10 +225,10 @@ Result<int> RecordFile::appendRecord(const char* record, bool sync) const {
     }
     const off_t offset = off_t(whole) * layout_.length;
     if (!pwriteAll(fd.get(), record, size_t(layout_.length), offset) ||
-        (sync && ::fdatasync(fd.get()) != 0)) {
+        (sync && !files::syncDataOnly(fd.get(), path_))) {
         const int err = errno;
-        // Leave no piece of the failed record behind.
-        if (::ftruncate(fd.get(), offset) == 0) (void)::fdatasync(fd.get());
+        // Leave no piece of the failed record behind; the failure is reported either way.
+        if (::ftruncate(fd.get(), offset) == 0) (void)files::syncDataOnly(fd.get(), path_);
         return failure(path_, QStringLiteral("書き込めません"), err);
     }
     // A trailing piece shorter than a record lay inside what was just written; a longer
@@ -273,6 +289,24 @@ Result<int> RecordAppender::append(const char* record) {
     }
     unsynced_ = true;
     return int(whole + 1);
+}
+
+Result<int> RecordAppender::next() {
+    if (Status s = openCurrent(); !s) return s;
+    const qint64 whole = wholeRecords(fd_, layout_.length);
+    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    return int(whole + 1);
+}
+
+Status RecordAppender::cutTo(int keep) {
+    if (Status s = openCurrent(); !s) return s;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    const off_t end = off_t(std::max(keep, 0)) * layout_.length;
+    if (st.st_size <= end) return Status::success();
+    if (::ftruncate(fd_, end) != 0) return failure(path_, QStringLiteral("書き込めません"), errno);
+    unsynced_ = true;
+    return Status::success();
 }
 
 Status RecordAppender::sync() {

@@ -53,6 +53,10 @@ class RecordFile {
     // Cuts a trailing piece shorter than one record off the file; a missing file is
     // left missing.
     platform::Status dropTornPiece() const;
+    // Cuts the file back to its first `keep` records: withdraws what a writer appended
+    // last, before anyone relied on it. Not synced: sync() makes it durable. A file not
+    // longer, or missing, is left as it is.
+    platform::Status cutTo(int keep) const;
 
     // Removes the records numbered in drop (from 1, in any order) and numbers the rest
     // from 1 in their order, each kept byte for byte whatever its live flag holds. The
@@ -91,6 +95,10 @@ class RecordAppender {
 
     // As RecordFile::appendUnsynced.
     platform::Result<int> append(const char* record);
+    // The number the next append gives, as the file at the path stands now.
+    platform::Result<int> next();
+    // As RecordFile::cutTo, on the file at the path; made durable by the next sync().
+    platform::Status cutTo(int keep);
     // Makes every record appended since the last sync durable; nothing to do when none was.
     platform::Status sync();
 

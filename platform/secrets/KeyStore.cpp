@@ -164,7 +164,7 @@ Result<Key> createKeyFile(const QString& path) {
         if (n < 0) return discard(errno);
         written += std::size_t(n);
     }
-    if (::fsync(fd) != 0) return discard(errno);
+    if (!files::syncData(fd, QFile::decodeName(tmp))) return discard(errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.constData());

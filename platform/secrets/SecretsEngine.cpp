@@ -7,7 +7,7 @@ namespace secrets {
 
 const SecretsEngine* secretsEngine() {
     return paths::moduleTable<SecretsEngine>(QString::fromUtf16(kSecretsModule),
-                                             "tovaroSecretsEngine", TOVARO_SECRETS_MODULE);
+                                             "tovaroSecretsEngine");
 }
 
 QString secretsModuleMissing(const QString& task) {

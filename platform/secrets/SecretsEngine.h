@@ -8,10 +8,15 @@
 #include <optional>
 
 #include "Status.h"
+#include "paths/Modules.h"
 
 namespace secrets {
 
 struct SecretsEngine {
+    // Raised with every change to this table.
+    static constexpr std::uint32_t kVersion = 1;
+    paths::ModuleStamp stamp;
+
     platform::Result<QString> (*protectPopPassword)(const QString& plain);
     std::optional<QString> (*recoverPopPassword)(const QString& stored);
     platform::Result<QString> (*hashStartupPassword)(const QString& plain);

@@ -8,6 +8,7 @@ namespace secrets {
 namespace {
 
 const SecretsEngine kEngine{
+    paths::moduleStamp<SecretsEngine>(),
     protectPopPassword,
     recoverPopPassword,
     hashStartupPassword,

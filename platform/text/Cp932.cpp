@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -119,12 +120,15 @@ QByteArray cutCp932(QByteArrayView bytes, qsizetype maxBytes) {
 
 QString decodeCp932(QByteArrayView bytes) {
     if (allAscii(bytes)) return QString::fromLatin1(bytes.data(), bytes.size());
-    std::vector<char> out(bytes.size() * 4 + 4);
+    // Left uninitialised: only what iconv writes is read, and zero-filling four bytes per
+    // input byte cost a fifth of opening a large file.
+    const size_t capacity = size_t(bytes.size()) * 4 + 4;
+    const std::unique_ptr<char[]> out(new char[capacity]);
     iconv_t cd = fromCp932();
     char* inp = const_cast<char*>(bytes.data());
     size_t inLeft = bytes.size();
-    char* outp = out.data();
-    size_t outLeft = out.size();
+    char* outp = out.get();
+    size_t outLeft = capacity;
     auto putReplacement = [&] {
         const char rep[4] = {char(0xFD), char(0xFF), 0, 0};  // U+FFFD little-endian
         for (char c : rep) *outp++ = c;
@@ -147,11 +151,11 @@ QString decodeCp932(QByteArrayView bytes) {
             break;
         }
     }
-    const qsizetype units = (outp - out.data()) / 4;
+    const qsizetype units = (outp - out.get()) / 4;
     QString result;
     result.reserve(units);
     for (qsizetype i = 0; i < units; ++i) {
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(out.data()) + 4 * i;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(out.get()) + 4 * i;
         const char32_t u =
             char32_t(p[0]) | char32_t(p[1]) << 8 | char32_t(p[2]) << 16 | char32_t(p[3]) << 24;
         if (QChar::requiresSurrogates(u)) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "files/AtomicFile.h"
@@ -14,6 +18,7 @@
 #include "support/ProgramFolderTest.h"
 
 using files::DiskStep;
+using files::SyncFault;
 using testing_support::readBytes;
 using testing_support::writeBytes;
 
@@ -37,6 +42,7 @@ class DurabilitySeam : public testing_support::ProgramFolderTest {
     }
     void TearDown() override {
         files::setDiskStepWatch({});
+        files::setSyncFaultRule({});
         ProgramFolderTest::TearDown();
     }
 
@@ -94,6 +100,103 @@ TEST_F(DurabilitySeam, AFailedWriteRenamesNothing) {
     const QString target = data(QStringLiteral("missing/ini.ini"));
     EXPECT_FALSE(files::writeAtomically(target, "x"));
     EXPECT_TRUE(steps.empty());
+}
+
+// The writes of a record file in place, each starting from three records and a torn
+// piece of a fourth.
+struct RecordWrite {
+    const char* name;
+    std::function<platform::Status(const records::RecordFile&, const char* record)> run;
+};
+const RecordWrite kRecordWrites[] = {
+    {"append", [](const records::RecordFile& f, const char* r) { return f.append(r).status(); }},
+    {"appends, then one sync",
+     [](const records::RecordFile& f, const char* r) {
+         if (auto n = f.appendUnsynced(r); !n) return n.status();
+         if (auto n = f.appendUnsynced(r); !n) return n.status();
+         return f.sync();
+     }},
+    {"a torn piece cut off",
+     [](const records::RecordFile& f, const char*) { return f.dropTornPiece(); }},
+};
+
+class RecordWrites : public DurabilitySeam {
+  protected:
+    const records::RecordLayout layout{92, 0};
+    QString target() const { return data(QStringLiteral("kvldata9.data")); }
+    QByteArray record(char tag) const {
+        QByteArray r(92, tag);
+        records::setFlagOf(r.data(), layout, 1);
+        return r;
+    }
+    QByteArray before() const { return record('a') + record('b') + record('c') + "torn"; }
+    // The file's bytes as its last sync left them, or nothing when it was never synced.
+    std::optional<QByteArray> lastSynced() const {
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            if (it->step == DiskStep::DataSynced && it->path == target()) return it->bytes;
+        return std::nullopt;
+    }
+};
+
+TEST_F(RecordWrites, EachIsOnDiskWhenItReturns) {
+    for (const RecordWrite& w : kRecordWrites) {
+        SCOPED_TRACE(w.name);
+        steps.clear();
+        writeBytes(target(), before());
+        const records::RecordFile f(target(), layout);
+        const platform::Status s = w.run(f, record('d').constData());
+        ASSERT_TRUE(s) << qPrintable(s.message());
+        EXPECT_NE(readBytes(target()), before());
+        EXPECT_EQ(lastSynced(), readBytes(target())) << "a power cut now would lose the write";
+    }
+}
+
+TEST_F(RecordWrites, ADroppedSyncIsSeenAndAFailedOneIsReportedWithNothingHalfWritten) {
+    for (const RecordWrite& w : kRecordWrites) {
+        SCOPED_TRACE(w.name);
+        {
+            // A disk that loses the sync: the write looks done, the watch never saw it on disk.
+            steps.clear();
+            writeBytes(target(), before());
+            files::setSyncFaultRule([](const QString&) { return SyncFault::Drop; });
+            ASSERT_TRUE(w.run(records::RecordFile(target(), layout), record('d').constData()));
+            EXPECT_EQ(lastSynced(), std::nullopt);
+        }
+        {
+            steps.clear();
+            writeBytes(target(), before());
+            files::setSyncFaultRule([&](const QString& path) {
+                return path == target() ? SyncFault::Fail : SyncFault::None;
+            });
+            const platform::Status s =
+                w.run(records::RecordFile(target(), layout), record('d').constData());
+            EXPECT_FALSE(s);
+            EXPECT_TRUE(s.message().contains(QStringLiteral("書き込めません")))
+                << qPrintable(s.message());
+            // No record that the caller was told failed is left for a reader to find.
+            const QByteArray now = readBytes(target());
+            EXPECT_EQ(now.left(3 * 92), before().left(3 * 92));
+            if (std::string_view(w.name) == "append") {
+                EXPECT_EQ(now, before().left(3 * 92));
+            }
+            EXPECT_EQ(lastSynced(), std::nullopt);
+        }
+        files::setSyncFaultRule({});
+    }
+}
+
+TEST_F(DurabilitySeam, AFailedSyncOfAReplacementLeavesTheOldFile) {
+    const QString target = data(QStringLiteral("ini.ini"));
+    writeBytes(target, "old");
+    files::setSyncFaultRule([](const QString&) { return SyncFault::Fail; });
+    const platform::Status s = files::writeAtomically(target, "new");
+    EXPECT_FALSE(s);
+    EXPECT_EQ(readBytes(target), QByteArray("old"));
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(
+        QDir(data(QString())).entryList({QStringLiteral(".ini.ini.*")}, QDir::Files | QDir::Hidden),
+        QStringList())
+        << "the temporary file goes";
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "TyakuForm.h"
 #include "WriteForm.h"
 #include "app/AppSetup.h"
+#include "support/BuiltModules.h"
 #include "support/mail/DovecotServer.h"
 
 namespace {
@@ -75,6 +76,7 @@ void shoot(QWidget* w, const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    testing_support::useBuiltModules();
     platform::prepareApplication();
     QApplication app(argc, argv);
     platform::setUpApplication(app);

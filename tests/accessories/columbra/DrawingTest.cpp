@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QTransform>
 
@@ -58,9 +59,9 @@ QImage paintedPage(const QString& text, int start = 500, int height = 424) {
 
 TEST(ColumbraGlyphStrip, BracketsAndDashesAreTurnedAQuarterClockwise) {
     const QImage strip = buildGlyphStrip(textFont(), kText, kPaper);
-    ASSERT_EQ(strip.size(), QSize(16 * kCell, kCell));
+    ASSERT_EQ(strip.size(), QSize(17 * kCell, kCell));
     const QStringView symbols = turnedSymbols();
-    // Cells 3 to 15; 1 and 2 hold the upright comma and full stop.
+    // Cells 3 to 15; 1, 2 and 16 hold the upright commas and full stop.
     for (int k = 3; k <= 15; ++k) {
         SCOPED_TRACE(QString(symbols[k - 1]).toStdString());
         const QImage want = printed(symbols[k - 1]).transformed(QTransform().rotate(90));
@@ -71,19 +72,23 @@ TEST(ColumbraGlyphStrip, BracketsAndDashesAreTurnedAQuarterClockwise) {
     }
 }
 
-TEST(ColumbraGlyphStrip, CommaAndFullStopSitInTheUpperPartOfTheirCells) {
+TEST(ColumbraGlyphStrip, CommasAndFullStopKeepTheirShapeInTheUpperRightOfTheirCells) {
     const QImage strip = buildGlyphStrip(textFont(), kText, kPaper);
-    const QRect comma = inkOf(cellOf(strip, 1), kPaper);
-    const QRect stop = inkOf(cellOf(strip, 2), kPaper);
-    ASSERT_FALSE(comma.isEmpty());
-    ASSERT_FALSE(stop.isEmpty());
-    EXPECT_LT(comma.bottom(), kCell / 2);
-    EXPECT_LT(stop.bottom(), kCell / 2);
-    // The comma's mark is on the right, where vertical writing puts it.
-    EXPECT_GE(comma.left(), kCell / 2);
-    // Each mark is whole: as tall as when it is printed alone.
-    EXPECT_EQ(stop.height(), inkOf(printed(QChar(u'。')), kPaper).height());
-    EXPECT_EQ(comma.height(), inkOf(printed(QChar(u'，')), kPaper).height());
+    const QRect upperRight(kCell / 2, 0, kCell - kCell / 2, kCell / 2);
+    for (const QChar mark : {QChar(u'，'), QChar(u'。'), QChar(u'、')}) {
+        SCOPED_TRACE(QString(mark).toStdString());
+        const int k = symbolCell(mark.unicode());
+        ASSERT_GT(k, 0);
+        const QRect ink = inkOf(cellOf(strip, k), kPaper);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(upperRight.contains(ink))
+            << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        // The mark is whole and upright: its ink is that of the character printed alone,
+        // only moved.
+        const QImage alone = printed(mark);
+        const QRect aloneInk = inkOf(alone, kPaper);
+        EXPECT_EQ(cellOf(strip, k).copy(ink), alone.copy(aloneInk));
+    }
     // Cell 0 is scratch space and ends empty; the strip holds the text colour.
     EXPECT_TRUE(inkOf(cellOf(strip, 0), kPaper).isEmpty());
     bool hasTextColour = false;
@@ -133,4 +138,45 @@ TEST(ColumbraPainting, NothingIsDrawnForAnEmptyTextOrColumnsOutOfSight) {
     EXPECT_TRUE(inkOf(paintedPage(QStringLiteral("\r\n\r\n\n")), kPaper).isEmpty());
     // Scrolled so far left that the columns lie beyond the picture's left edge.
     EXPECT_TRUE(inkOf(paintedPage(QStringLiteral("あ\r\nい"), -100), kPaper).isEmpty());
+}
+
+// Read from the painted page: whatever Japanese font the viewer has, the marks of the
+// commas and the full stop lie in the upper right of their cells, where vertical writing
+// puts them.
+TEST(ColumbraPainting, CommasAndFullStopLieInTheUpperRightQuarterOfTheirCellsInAnyFont) {
+    const QStringList families{QStringLiteral("Noto Sans Mono CJK JP"),
+                               QStringLiteral("Noto Sans CJK JP"), QStringLiteral("MotoyaLMaru")};
+    for (const QString& family : families) {
+        for (const int size : {16, 21}) {
+            QFont font(family);
+            font.setPixelSize(size);
+            SCOPED_TRACE(testing::Message() << family.toStdString() << " " << size << " px");
+            ASSERT_EQ(QFontInfo(font).family(), family) << "font not installed";
+            for (const QChar mark : {QChar(u'、'), QChar(u'。'), QChar(u'，')}) {
+                SCOPED_TRACE(QString(mark).toStdString());
+                QImage page(560, 520, QImage::Format_RGB32);
+                page.fill(kPaper);
+                VerticalPage v;
+                v.start = 500;
+                v.height = 424;
+                v.font = font;
+                v.text = kText;
+                v.strip = buildGlyphStrip(font, kText, kPaper);
+                QPainter p(&page);
+                // A character above it, so that the mark's cell is not the first.
+                paintVertical(p, QStringLiteral("あ") + mark, v, page.rect());
+                p.end();
+                const QRect cell(500, 10 + kCell, kCell, kCell);
+                const QRect upperRight(cell.x() + kCell / 2, cell.y(), kCell - kCell / 2,
+                                       kCell / 2);
+                QImage rest = page;
+                QPainter(&rest).fillRect(QRect(500, 10, kCell, kCell), kPaper);
+                const QRect ink = inkOf(rest, kPaper);
+                ASSERT_FALSE(ink.isEmpty());
+                EXPECT_TRUE(upperRight.contains(ink))
+                    << ink.x() - cell.x() << "," << ink.y() - cell.y() << " " << ink.width() << "x"
+                    << ink.height();
+            }
+        }
+    }
 }

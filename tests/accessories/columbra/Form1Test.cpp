@@ -104,7 +104,7 @@ TEST_F(ColumbraWindow, OpensWithItsCaptionStripsAndButtonsShownWhole) {
     EXPECT_EQ(w->Command3->palette().color(QPalette::Button), QColor(0, 128, 0));
     EXPECT_EQ(w->Command6->palette().color(QPalette::Button), QColor(192, 64, 0));
     EXPECT_EQ(testing_support::clippedCaptions(w), QStringList());
-    EXPECT_EQ(w->glyphStrip().size(), QSize(352, 22));
+    EXPECT_EQ(w->glyphStrip().size(), QSize(374, 22));
 }
 
 TEST_F(ColumbraWindow, ShowsTheHandedOverMailInVerticalWriting) {

@@ -1,10 +1,11 @@
-// The tune through the synthesizer with the General MIDI sound font, rendered without an
-// audio device; and the music device on a machine without one.
+// The tune rendered through the synthesizer with the General MIDI sound font; and the
+// music device without an audio device. The music heard on a sound server is in
+// MusicSoundTest.
 
-#include <fluidsynth.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,37 +35,31 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 }  // namespace
 
-TEST(DovrinMusic, TheTunePlaysAudiblyToItsEndThroughTheSynthesizer) {
+TEST(DovrinMusic, TheTuneIsRenderedAudiblyToItsEndThroughTheSynthesizer) {
     const QString font = soundFont();
     ASSERT_FALSE(font.isEmpty()) << "no General MIDI sound font installed";
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_settings_t* settings = new_fluid_settings();
-    fluid_settings_setnum(settings, "synth.sample-rate", 22050);
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    ASSERT_NE(fluid_synth_sfload(synth, QFile::encodeName(font).constData(), 1), FLUID_FAILED);
-    fluid_player_t* player = new_fluid_player(synth);
-    const QByteArray tune = backgroundTune();
-    ASSERT_EQ(fluid_player_add_mem(player, tune.constData(), size_t(tune.size())), FLUID_OK);
-    ASSERT_EQ(fluid_player_play(player), FLUID_OK);
-
-    const int block = 1024;
-    std::vector<float> left(block), right(block);
-    double seconds = 0, peak = 0;
-    while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING && seconds < 120) {
-        fluid_synth_write_float(synth, block, left.data(), 0, 1, right.data(), 0, 1);
-        for (int i = 0; i < block; ++i)
-            peak = std::max(
-                {peak, double(std::fabs(left[size_t(i)])), double(std::fabs(right[size_t(i)]))});
-        seconds += double(block) / 22050;
-    }
-    EXPECT_EQ(fluid_player_get_status(player), FLUID_PLAYER_DONE);
+    const QByteArray samples = FluidMusic::render(backgroundTune(), {font});
+    ASSERT_EQ(samples.size() % 4, 0) << "whole stereo frames of 16 bits";
+    const double seconds = double(samples.size() / 4) / FluidMusic::kSampleRate;
     EXPECT_GT(seconds, 15.0);
-    EXPECT_LT(seconds, 30.0);
-    EXPECT_GT(peak, 0.01) << "the tune made no sound";
-    EXPECT_LT(peak, 1.0) << "the tune clips";
-    delete_fluid_player(player);
-    delete_fluid_synth(synth);
-    delete_fluid_settings(settings);
+    EXPECT_LT(seconds, 31.0);
+    int peak = 0;
+    const auto* v = reinterpret_cast<const int16_t*>(samples.constData());
+    for (qsizetype i = 0; i < samples.size() / 2; ++i) peak = std::max(peak, std::abs(int(v[i])));
+    EXPECT_GT(peak, 330) << "the tune made no sound";
+    EXPECT_LT(peak, 32767) << "the tune clips";
+    // It ends as it should: the last notes have died away.
+    int tail = 0;
+    for (qsizetype i = samples.size() / 2 - 256; i < samples.size() / 2; ++i)
+        tail = std::max(tail, std::abs(int(v[i])));
+    EXPECT_LT(tail, 330);
+}
+
+TEST(DovrinMusic, NoTuneIsRenderedWithoutASoundFontOrFromBytesThatAreNoTune) {
+    const QString font = soundFont();
+    EXPECT_TRUE(FluidMusic::render(backgroundTune(), {QStringLiteral("/no/such.sf2")}).isEmpty());
+    EXPECT_TRUE(FluidMusic::render("not a midi file", {font}).isEmpty());
+    EXPECT_TRUE(FluidMusic::render(QByteArray("MThd") + QByteArray(30, '\0'), {font}).isEmpty());
 }
 
 TEST(DovrinMusic, WithoutAnAudioDeviceTheMusicIsSilentAndNothingWaits) {
@@ -72,13 +67,13 @@ TEST(DovrinMusic, WithoutAnAudioDeviceTheMusicIsSilentAndNothingWaits) {
     const QString tune = writeFile(dir, QStringLiteral("BGM.MID"), backgroundTune());
     QElapsedTimer clock;
     clock.start();
-    FluidMusic music({QStringLiteral("no-such-driver")});
+    FluidMusic music({}, QAudioDevice());
     music.open(tune);
     music.seekToStart();
     music.play();
     EXPECT_LT(clock.elapsed(), 1000) << "opening waited for the device";
-    // Once the device has been looked for, the music stays silent: no mode to restart.
-    for (int i = 0; i < 30; ++i) {
+    // Without a device the music stays silent: no mode to restart.
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(music.mode(), QString());
         QThread::msleep(50);
     }
@@ -101,20 +96,10 @@ TEST(DovrinMusic, FilesThatAreNoTuneAreNotPlayed) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     for (const QString& path : {cases[0], cases[1], cases[2], cases[3], pipe}) {
         SCOPED_TRACE(path.toStdString());
-        FluidMusic music;
+        FluidMusic music({}, QAudioDevice());
         music.open(path);
         music.play();
         EXPECT_EQ(music.mode(), QString());
         music.close();
     }
-    // Closing while the device is still being opened returns at once.
-    const QString tune = writeFile(dir, QStringLiteral("BGM.MID"), backgroundTune());
-    QElapsedTimer clock;
-    clock.start();
-    {
-        FluidMusic music;
-        music.open(tune);
-        music.play();
-    }
-    EXPECT_LT(clock.elapsed(), 1000);
 }

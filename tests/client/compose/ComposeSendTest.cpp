@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,10 +34,12 @@
 #include "Settings.h"
 #include "files/AtomicFile.h"
 #include "mail/MailEngine.h"
+#include "mail/MailServer.h"
 #include "support/Bytes.h"
 #include "support/MissingModules.h"
 #include "support/ProgramFolderTest.h"
 #include "support/mail/SmtpSink.h"
+#include "text/Cp932.h"
 
 using namespace Qt::StringLiterals;
 
@@ -198,8 +202,9 @@ TEST_F(ComposeSendTest, SingleJapaneseMailArrivesAndIsRecordedExactly) {
     EXPECT_FALSE(ComposeSend::sending());
 }
 
-// Without the mail module a send and a reply go nowhere and store nothing, and the
-// refusal names the missing file; with the module back the same send goes out.
+// Without the mail module, or with one of another version, a send and a reply go
+// nowhere and store nothing, and the refusal names the file; with the module back the
+// same send goes out.
 TEST_F(ComposeSendTest, WithoutTheMailModuleNothingIsSentAndTheRefusalSaysWhy) {
     compose::ReplySnapshot reply;
     reply.server = sink_.server();
@@ -207,18 +212,22 @@ TEST_F(ComposeSendTest, WithoutTheMailModuleNothingIsSentAndTheRefusalSaysWhy) {
     reply.to = QStringLiteral("hanako@example.jp");
     reply.subject = QStringLiteral("Re: 週末の予定について");
     reply.body = QStringLiteral("はい、空いています。");
-    SendOutcome single, replied;
-    {
-        const testing_support::MissingModules missing({QStringLiteral("tovaro-mail")});
-        single = send(snapshot());
-        replied = compose::sendReply(reply, host_);
-    }
-    for (const SendOutcome* out : {&single, &replied}) {
-        EXPECT_TRUE(out->refused);
-        EXPECT_EQ(out->sent, 0);
-        EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("メールの送信")));
-        EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("「lib/tovaro-mail.so」")))
-            << qPrintable(out->errorMessage());
+    using Unusable = testing_support::ModuleFolder::Unusable;
+    for (const Unusable how : {Unusable::Missing, Unusable::OtherVersion}) {
+        SCOPED_TRACE(how == Unusable::Missing ? "missing" : "another version");
+        SendOutcome single, replied;
+        {
+            const testing_support::ModuleFolder unusable({QStringLiteral("tovaro-mail")}, how);
+            single = send(snapshot());
+            replied = compose::sendReply(reply, host_);
+        }
+        for (const SendOutcome* out : {&single, &replied}) {
+            EXPECT_TRUE(out->refused);
+            EXPECT_EQ(out->sent, 0);
+            EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("メールの送信")));
+            EXPECT_TRUE(out->errorMessage().contains(QStringLiteral("「lib/tovaro-mail.so」")))
+                << qPrintable(out->errorMessage());
+        }
     }
     EXPECT_EQ(sink_.connections(), 0);
     EXPECT_EQ(sentStore(), QByteArray());
@@ -391,10 +400,10 @@ TEST_F(ComposeSendTest, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
                   "もう一度「送信」を押すと、送信できなかった宛先にだけ送信します。"_s);
         EXPECT_TRUE(host_.statuses.last().contains(u"その宛先にだけ送信します"_s))
             << host_.statuses.last().toStdString();
-        // Every mail handed over has its record, written before it went.
+        // The sent store holds what the server took, and the count says so.
         EXPECT_EQ(sentStore(), recordBytes(s.subject, addresses[0], s.body) +
-                                   recordBytes(s.subject, addresses[1], s.body) +
                                    recordBytes(s.subject, addresses[2], s.body));
+        EXPECT_EQ(first.sentCount, 2);
 
         sink.acceptAll();
         s.alreadySent = first.delivered;
@@ -411,8 +420,137 @@ TEST_F(ComposeSendTest, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
         EXPECT_EQ(received,
                   (QMap<QByteArray, int>{
                       {"one@example.jp", 1}, {"two@example.jp", 1}, {"three@example.jp", 1}}));
+        EXPECT_EQ(sentStore(), recordBytes(s.subject, addresses[0], s.body) +
+                                   recordBytes(s.subject, addresses[2], s.body) +
+                                   recordBytes(s.subject, addresses[1], s.body));
+        EXPECT_EQ(second.sentCount, 3);
         EXPECT_FALSE(QFile::exists(compose::SendJournal::defaultPath()));
     }
+}
+
+// A bulk send of 20 where the server refuses one recipient at RCPT and one mail after
+// its data: the sent store holds the 18 mails the server took, and after the second
+// press the 20, one record per delivered mail. A recipient refused before any
+// connection (no address at all) leaves no record either.
+TEST_F(ComposeSendTest, TheSentStoreHoldsWhatTheServerTook) {
+    constexpr int kMails = 20;
+    QStringList book;
+    for (int i = 1; i <= kMails; ++i) book << u"user%1@example.jp"_s.arg(i);
+    for (const QString& a : book) ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+    sink_.rejectRecipient("user5@example.jp");
+    sink_.refuseMessagesTo("user12@example.jp");
+    const SendSnapshot s = snapshot(SendMode::Bulk);
+    auto records = [&](const QStringList& to) {
+        QByteArray out;
+        for (const QString& a : to) out += recordBytes(s.subject, a, s.body);
+        return out;
+    };
+
+    const SendOutcome first = send(s);
+
+    EXPECT_EQ(first.sent, 18);
+    ASSERT_EQ(first.failures.size(), 2);
+    EXPECT_EQ(first.failures[0].recipient, u"user5@example.jp"_s);
+    EXPECT_EQ(first.failures[1].recipient, u"user12@example.jp"_s);
+    EXPECT_TRUE(first.unconfirmed.isEmpty());
+    QStringList taken = book;
+    taken.removeAll(u"user5@example.jp"_s);
+    taken.removeAll(u"user12@example.jp"_s);
+    EXPECT_EQ(sentStore(), records(taken));
+    EXPECT_EQ(first.sentCount, 18);
+
+    sink_.acceptAll();
+    SendSnapshot again = s;
+    again.alreadySent = first.delivered;
+    const SendOutcome second = send(again);
+
+    EXPECT_TRUE(second.complete()) << second.errorMessage().toStdString();
+    EXPECT_EQ(second.delivered, (QStringList{u"user5@example.jp"_s, u"user12@example.jp"_s}));
+    EXPECT_EQ(sentStore(), records(taken + second.delivered));
+    EXPECT_EQ(second.sentCount, 20);
+    QMap<QByteArray, int> received;
+    for (const SmtpSink::Message& m : sink_.messages())
+        for (const QByteArray& r : m.rcptTos) ++received[r];
+    EXPECT_EQ(received.size(), kMails);
+    for (const QString& a : book) EXPECT_EQ(received.value(a.toUtf8()), 1) << a.toStdString();
+
+    // No address at all: refused by the mail layer before it connects.
+    SendSnapshot broken = snapshot();
+    broken.to = u"broken-address"_s;
+    const int connections = sink_.connections();
+    const SendOutcome none = send(broken);
+    EXPECT_FALSE(none.complete());
+    EXPECT_EQ(none.sent, 0);
+    EXPECT_EQ(sentStore(), records(taken + second.delivered));
+    EXPECT_EQ(none.sentCount, 20);
+    EXPECT_EQ(sink_.connections(), connections);
+}
+
+// A drop after a mail's end: the server has the mail and the client never heard so. The
+// recipient is listed apart as unconfirmed, not among the failures; the record stays
+// (the mail may be there); a later press leaves the recipient out unless told to
+// include it.
+TEST_F(ComposeSendTest, ADropAfterTheEndIsUnconfirmedAndNotAFailure) {
+    const QStringList book = {u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s};
+    for (const QString& a : book) ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+    sink_.dropAfterData("two@example.jp");
+    sink_.rejectRecipient("three@example.jp");
+    const SendSnapshot s = snapshot(SendMode::Bulk);
+
+    const SendOutcome out = send(s);
+
+    EXPECT_FALSE(out.complete());
+    EXPECT_EQ(out.sent, 1);
+    ASSERT_EQ(out.unconfirmed.size(), 1);
+    EXPECT_EQ(out.unconfirmed[0].recipient, u"two@example.jp"_s);
+    ASSERT_EQ(out.failures.size(), 1);
+    EXPECT_EQ(out.failures[0].recipient, u"three@example.jp"_s);
+    const QString told = out.errorMessage();
+    const qsizetype unsure = told.indexOf(u"届いたかどうか確かめられません。"_s);
+    ASSERT_GE(unsure, 0) << told.toStdString();
+    EXPECT_TRUE(told.indexOf(u"two@example.jp"_s) > unsure) << told.toStdString();
+    EXPECT_LT(told.indexOf(u"three@example.jp"_s), unsure) << told.toStdString();
+    EXPECT_EQ(host_.statuses.last(),
+              u"送信できなかった宛先が 1 件あります。もう一度「送信」を押すと、その宛先にだけ送信"
+              "します。届いたかどうか確かめられない宛先が 1 件あります。"_s);
+    EXPECT_EQ(sentStore(),
+              recordBytes(s.subject, book[0], s.body) + recordBytes(s.subject, book[1], s.body));
+    EXPECT_EQ(out.sentCount, 2);
+
+    compose::SendRetry retry;
+    retry.afterSend(out);
+    EXPECT_EQ(retry.unconfirmed(SendMode::Bulk), QStringList{u"two@example.jp"_s});
+    EXPECT_EQ(retry.unconfirmed(SendMode::Cc), QStringList());
+    EXPECT_TRUE(compose::SendRetry::question({u"two@example.jp"_s}).contains(u"two@example.jp"_s));
+    EXPECT_EQ(retry.skip(SendMode::Bulk, false),
+              (QStringList{u"one@example.jp"_s, u"two@example.jp"_s}));
+    EXPECT_EQ(retry.skip(SendMode::Bulk, true), QStringList{u"one@example.jp"_s});
+}
+
+// A server that stops answering ends the send after two unanswered commands, each after
+// the limit the mail layer declares (shortened here), one connection each; the rest are
+// listed as not sent, and none of them has a record.
+TEST_F(ComposeSendTest, ASilentServerEndsTheSendAfterTwoTimeouts) {
+    mail::setTimeouts({5, 2, 30});
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, u"user%1@example.jp"_s.arg(i)));
+    sink_.holdAfter(2);
+    const SendSnapshot s = snapshot(SendMode::Bulk);
+
+    const SendOutcome out = send(s);
+    mail::setTimeouts({});
+
+    EXPECT_EQ(out.sent, 2);
+    ASSERT_EQ(out.failures.size(), 4);
+    for (int i : {0, 1})
+        EXPECT_TRUE(out.failures[i].reason.startsWith(u"SMTP サーバーが応答しません。"_s))
+            << out.failures[i].reason.toStdString();
+    for (int i : {2, 3})
+        EXPECT_EQ(out.failures[i].reason,
+                  u"SMTP サーバーが応答しなくなったため、送信しませんでした。"_s);
+    EXPECT_EQ(sink_.connections(), 2);
+    EXPECT_EQ(sentStore(), recordBytes(s.subject, u"user1@example.jp"_s, s.body) +
+                               recordBytes(s.subject, u"user2@example.jp"_s, s.body));
 }
 
 // A server that cannot be reached fails the first mail with its reason, and the others
@@ -428,8 +566,9 @@ TEST_F(ComposeSendTest, AServerThatIsNotThereEndsTheSendAtOnce) {
     EXPECT_TRUE(out.failures[0].reason.startsWith(u"SMTP サーバーに接続できません。"_s));
     EXPECT_EQ(out.failures[1].reason, out.failures[2].reason);
     EXPECT_NE(out.failures[1].reason, out.failures[0].reason);
-    // Only the mail that was handed over has a record.
-    EXPECT_EQ(sentStore(), recordBytes(s.subject, u"one@example.jp"_s, s.body));
+    // No mail went: no record, and the count says so.
+    EXPECT_EQ(sentStore(), QByteArray());
+    EXPECT_EQ(out.sentCount, 0);
     EXPECT_TRUE(out.errorMessage().contains(u"two@example.jp、three@example.jp"_s))
         << out.errorMessage().toStdString();
 }
@@ -486,12 +625,13 @@ TEST_F(ComposeSendTest, ASentStoreReplacedDuringASendTakesTheLaterRecords) {
     EXPECT_EQ(out.sentCount, 2);
 }
 
-// A send killed after the server took mail k: the next start says how many of how many
-// went and who may not have the mail; the sent store holds a record for every mail the
-// server has and one for the mail that was on its way, the first one named; nothing
-// goes again by itself.
+// A send of 50 killed after the server took mail k: the next start says how many of how
+// many went, names the first of those who may not have the mail, and saves the whole
+// list with the subject and the time in ■TextQuickSave. The sent store then holds a
+// record for every mail the server has: the one on its way had not been handed over.
+// Nothing goes again by itself.
 TEST_F(ComposeSendTest, ASendKilledMidwayIsToldAtTheNextStart) {
-    constexpr int kMails = 20;
+    constexpr int kMails = 50;
     constexpr int kTaken = 8;
     for (int i = 1; i <= kMails; ++i)
         ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, u"user%1@example.jp"_s.arg(i)));
@@ -522,47 +662,181 @@ TEST_F(ComposeSendTest, ASendKilledMidwayIsToldAtTheNextStart) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the send ended before it was killed";
     ASSERT_EQ(sink_.messages().size(), kTaken);
 
-    EXPECT_EQ(compose::takeCutOffSendReport(),
-              u"前回のメール送信は途中で中断されました。\n20 通のうち 8 通は送信済みです。\n\n"
+    const QString report = compose::takeCutOffSendReport();
+    const QDir saved(at(u"■TextQuickSave"_s));
+    const QStringList files = saved.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << report.toStdString();
+    const QString path = saved.filePath(files[0]);
+    EXPECT_EQ(report,
+              u"前回のメール送信は途中で中断されました。\n50 通のうち 8 通は送信済みです。\n\n"
               "次の宛先には、メールが届いていない可能性があります。\n"
               "user9@example.jp\nuser10@example.jp\nuser11@example.jp\nuser12@example.jp\n"
-              "user13@example.jp\nほか 7 件\n\n自動で送信し直すことはありません。"_s);
+              "user13@example.jp\nほか 37 件\n\n"
+              "この 42 件すべての宛先を、件名と送信の日時とともに次のファイルに保存しました。\n"_s +
+                  path + u"\n\n自動で送信し直すことはありません。"_s);
+    const QString text =
+        text::decodeCp932(testing_support::readBytes(path)).replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_TRUE(text.contains(u"件名："_s + s.subject + u'\n')) << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(u"送信開始：\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\n"_s)))
+        << text.toStdString();
+    QStringList listed;
+    for (const QString& line : text.split(u'\n'))
+        if (line.endsWith(u"@example.jp"_s)) listed << line;
+    QStringList expected;
+    for (int i = kTaken + 1; i <= kMails; ++i) expected << u"user%1@example.jp"_s.arg(i);
+    EXPECT_EQ(listed, expected);
+
     EXPECT_FALSE(QFile::exists(compose::SendJournal::defaultPath()));
     EXPECT_EQ(compose::takeCutOffSendReport(), QString());
 
     QByteArray records;
-    for (int i = 1; i <= kTaken + 1; ++i)
+    for (int i = 1; i <= kTaken; ++i)
         records += recordBytes(s.subject, u"user%1@example.jp"_s.arg(i), s.body);
     EXPECT_EQ(sentStore(), records);
     EXPECT_EQ(sink_.messages().size(), kTaken);
 }
 
-// What a journal left behind tells, whatever state it was cut off in.
+// The journal's sync fails (EIO, injected from outside by strace into every sync of the
+// journal from the third on): the third mail's end is withheld, so the server takes the
+// first two only; the send stops there and says why, the rest are listed as not sent,
+// and the sent store holds the two mails the server took.
+TEST_F(ComposeSendTest, AJournalSyncThatFailsStopsTheSendBeforeTheNextHandOver) {
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, u"user%1@example.jp"_s.arg(i)));
+    ASSERT_NE(mail::mailEngine(), nullptr);
+    const SendSnapshot s = snapshot(SendMode::Bulk);
+    const QString result = at(u"outcome.txt"_s);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(go[1]);
+        ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1) ::_exit(2);
+        compose::SendHost host;
+        ScriptedRandom random({});
+        const SendOutcome out = ComposeSend(s, host, random).run();
+        QStringList lines{QString::number(out.sent)};
+        for (const compose::SendFailure& f : out.failures)
+            lines << f.recipient + u' ' + QString(f.reason).replace(u'\n', u' ');
+        testing_support::writeBytes(result, lines.join(u'\n').toUtf8());
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    QProcess strace;
+    strace.setProcessChannelMode(QProcess::MergedChannels);
+    strace.start(
+        u"strace"_s,
+        {u"-p"_s, QString::number(child), u"-P"_s, compose::SendJournal::defaultPath(), u"-e"_s,
+         u"trace=fsync,fdatasync"_s, u"-e"_s, u"inject=fsync,fdatasync:error=EIO:when=3+"_s});
+    QByteArray said;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!said.contains("attached") && std::chrono::steady_clock::now() < deadline &&
+           strace.state() != QProcess::NotRunning) {
+        strace.waitForReadyRead(100);
+        said += strace.readAll();
+    }
+    ASSERT_TRUE(said.contains("attached")) << said.toStdString();
+    ASSERT_EQ(::write(go[1], "x", 1), 1);
+    ::close(go[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    strace.waitForFinished(30000);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const QStringList lines = QString::fromUtf8(testing_support::readBytes(result)).split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], u"2"_s);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(lines[i].startsWith(u"user%1@example.jp 送信の記録"_s.arg(i + 2)))
+            << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(u"ここで送信をやめました"_s)) << lines[i].toStdString();
+    }
+    ASSERT_TRUE(sink_.waitForMessages(2));
+    QList<QByteArray> arrived;
+    for (const SmtpSink::Message& m : sink_.messages()) arrived += m.rcptTos;
+    EXPECT_EQ(arrived, (QList<QByteArray>{"user1@example.jp", "user2@example.jp"}));
+    EXPECT_EQ(sentStore(), recordBytes(s.subject, u"user1@example.jp"_s, s.body) +
+                               recordBytes(s.subject, u"user2@example.jp"_s, s.body));
+}
+
+// What a journal left behind tells, whatever state it was cut off in, and how it settles
+// the sent store: the last record is withdrawn when its mail was refused or its end
+// never went, and kept when the server has it or may have it.
 TEST_F(ComposeSendTest, ALeftJournalIsReadAsFarAsItGoes) {
     const QString path = data(u"送信中.log"_s);
     EXPECT_EQ(path, compose::SendJournal::defaultPath());
     auto r = [](const char* a) { return "R " + QByteArray(a).toHex() + '\n'; };
+    const QByteArray three = "N 3\nS " + u"件名"_s.toUtf8().toHex() + "\nT " +
+                             QByteArray("2026/12/17 12:34:56").toHex() + '\n' + r("a@example.jp") +
+                             r("b@example.jp") + r("c@example.jp");
+    const QString sentPath = stores::storePath(stores::Store::Sent);
+    auto store = [&](int n) {
+        QByteArray out;
+        for (int i = 1; i <= n; ++i) out += recordBytes(u"件名"_s, u"r%1"_s.arg(i), u"本文"_s);
+        return out;
+    };
     struct Case {
         const char* name;
         QByteArray bytes;
-        QString report;
+        QString reportStart;
+        QStringList saved;  // the recipients the saved list names
+        int recordsAfter;   // of 3 in the store before
     };
+    const QString unsure =
+        u"前回のメール送信は途中で中断されました。\n3 通のうち 1 通は送信済み"
+        "です。\n\n次の宛先には、メールが届いていない可能性があります。\n"_s;
     const Case cases[] = {
-        {"all taken before the end", "N 2\n" + r("a@example.jp") + r("b@example.jp") + "A 1\nA 2\n",
-         u"前回のメール送信は途中で中断されましたが、2 通すべて送信済みです。"_s},
-        {"a refused one and a torn line",
+        {"all taken before the end",
+         "N 2\n" + r("a@example.jp") + r("b@example.jp") + "A 1\nA 2\n",
+         u"前回のメール送信は途中で中断されましたが、2 通すべて送信済みです。"_s,
+         {},
+         3},
+        {"old lines: a refused one and a torn line",
          "N 3\n" + r("a@example.jp") + r("b@example.jp") + r("c@example.jp") + "A 1\nF 2\nA 3",
-         u"前回のメール送信は途中で中断されました。\n3 通のうち 1 通は送信済みです。\n\n"
-         "次の宛先には、メールが届いていない可能性があります。\nb@example.jp\nc@example.jp\n\n"
-         "自動で送信し直すことはありません。"_s},
-        {"unreadable", "\x01\x02garbage",
-         u"前回のメール送信は途中で中断されました。\nどの宛先まで送信できたかは分かりません。"_s},
+         unsure + u"b@example.jp\nc@example.jp\n\nこの 2 件すべて"_s,
+         {u"b@example.jp"_s, u"c@example.jp"_s},
+         3},
+        {"last mail refused after its end",
+         three + "W 1 1\nH 1\nA 1\nW 2 2\nH 2\nU 2\nW 3 3\nH 3\nF 3\n",
+         unsure,
+         {u"b@example.jp"_s, u"c@example.jp"_s},
+         2},
+        {"last mail never handed over",
+         three + "W 1 1\nH 1\nA 1\nW 2 2\nH 2\nF 2\nW 3 2\n",
+         unsure,
+         {u"b@example.jp"_s, u"c@example.jp"_s},
+         1},
+        {"last mail handed over, no answer",
+         three + "W 1 1\nH 1\nA 1\nW 2 2\nH 2\nF 2\nW 3 2\nH 3\n",
+         unsure,
+         {u"b@example.jp"_s, u"c@example.jp"_s},
+         3},
+        {"unreadable",
+         "\x01\x02garbage",
+         u"前回のメール送信は途中で中断されました。\nどの宛先まで送信できたかは分かりません。"_s,
+         {},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QDir(at(u"■TextQuickSave"_s)).removeRecursively();
+        testing_support::writeBytes(sentPath, store(3));
         testing_support::writeBytes(path, c.bytes);
-        EXPECT_EQ(compose::takeCutOffSendReport(), c.report);
+        const QString report = compose::takeCutOffSendReport();
+        EXPECT_TRUE(report.startsWith(c.reportStart)) << report.toStdString();
         EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(sentStore(), store(c.recordsAfter));
+        const QStringList files = QDir(at(u"■TextQuickSave"_s)).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), c.saved.isEmpty() ? 0 : 1);
+        if (c.saved.isEmpty()) continue;
+        const QString text =
+            text::decodeCp932(testing_support::readBytes(at(u"■TextQuickSave/"_s + files[0])));
+        EXPECT_TRUE(text.endsWith(u"\r\n\r\n"_s + c.saved.join(u"\r\n"_s) + u"\r\n"_s))
+            << text.toStdString();
     }
 }
 

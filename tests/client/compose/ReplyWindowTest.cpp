@@ -217,6 +217,42 @@ TEST_F(ReplyWindow, ARefusedReplyKeepsBothWindowsAndShowsNoCompletion) {
     EXPECT_TRUE(sink.messages().isEmpty());
 }
 
+// A reply whose connection dropped right after its end may have arrived: the window
+// stays and says so, and the next press asks before sending it again. Counted at the
+// server.
+TEST_F(ReplyWindow, AnUnconfirmedReplyGoesAgainOnlyWhenTheUserSaysSo) {
+    account::current().OwnAddress = u"me@example.jp"_s;
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "はい" : "いいえ");
+        testing_support::SmtpSink sink;
+        sink.dropAfterData("friend@example.jp");
+        account::current().SmtpServer = sink.server();
+        services->messages.clear();
+        TyakuForm* f = shown("Hello", "friend@example.jp", "Hi");
+        f->Check1->setChecked(false);
+        BackForm* b = reply(f);
+        b->rtfEd->setPlainText(u"返事"_s);
+        QTest::mouseClick(b->Command2, Qt::LeftButton);
+
+        ASSERT_TRUE(forms::backFormExists());
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_TRUE(services->messages[0].text.contains(
+            u"friend@example.jp 宛てのメールが届いたかどうかは確かめられません。"_s))
+            << services->messages[0].text.toStdString();
+        EXPECT_EQ(sink.messages().size(), 1);
+
+        services->messages.clear();
+        services->answers = {yes};
+        QTest::mouseClick(b->Command2, Qt::LeftButton);
+        ASSERT_FALSE(services->messages.empty());
+        EXPECT_TRUE(services->messages[0].question);
+        EXPECT_TRUE(services->messages[0].text.contains(u"friend@example.jp"_s));
+        EXPECT_EQ(sink.messages().size(), yes ? 2 : 1);
+        EXPECT_FALSE(forms::backFormExists());
+        if (forms::tyakuFormExists()) closeWindow(forms::tyakuForm());
+    }
+}
+
 TEST_F(ReplyWindow, TheReplyHoldBoxHoldsListsRecallsAndDeletes) {
     BackForm* b = forms::backForm();
     b->show();

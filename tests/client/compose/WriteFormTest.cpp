@@ -38,6 +38,7 @@
 #include "ClientState.h"
 #include "ComposeSend.h"
 #include "GreetingBox.h"
+#include "MailStore.h"
 #include "MainForm.h"
 #include "SendJournal.h"
 #include "SetForm.h"
@@ -418,6 +419,8 @@ TEST_F(ComposeWindow, TheBulkSendAsksAndAnsweringNoLeavesTheToBoxLocked) {
 TEST_F(ComposeWindow, HoverShowsHelpAndTheSubjectList) {
     for (const char16_t* s : {u"会議", u"週末の予定"})
         ASSERT_TRUE(compose::SubjectRegistry().WriteSubjectRecord(QString::fromUtf16(s)));
+    // With hover help off the box would stay hidden out of sight.
+    forms::mainForm()->Check1->setChecked(true);
     WriteForm* f = open();
 
     for (QLabel* label : f->Label2) {
@@ -455,7 +458,8 @@ TEST_F(ComposeWindow, HoverShowsHelpAndTheSubjectList) {
     EXPECT_EQ(f->List3->count(), 3);
     EXPECT_TRUE(f->List3->item(2)->text().startsWith(u"新しい件名"_s));
 
-    hover(f->rtfEd->viewport());
+    // The body's corner, beside the help box that lies over the body.
+    hover(f->rtfEd->viewport(), QPoint(2, 2));
     EXPECT_FALSE(f->List3->isVisibleTo(f));
     EXPECT_FALSE(f->Text14->isVisibleTo(f));
 
@@ -817,6 +821,159 @@ TEST_F(ComposeWindow, EndingTheProgramDuringASendAsksFirst) {
     EXPECT_TRUE(out.complete()) << out.errorMessage().toStdString();
     EXPECT_EQ(sink.messages().size(), kMails);
     EXPECT_FALSE(compose::ComposeSend::sending());
+}
+
+// Presses of "送信" for one mail add up: each press sends to those no earlier press
+// reached. Press 1 has two recipients refused, press 2 one of those two again, press 3
+// none: every address ends with exactly one mail, in bulk and Cc mode alike.
+TEST_F(ComposeWindow, ThreePressesReachEachAddressOnce) {
+    const QStringList addresses = {u"a@example.jp"_s, u"b@example.jp"_s, u"c@example.jp"_s,
+                                   u"d@example.jp"_s, u"e@example.jp"_s};
+    const QList<QList<QByteArray>> refusedAtPress = {
+        {"b@example.jp", "c@example.jp"}, {"c@example.jp"}, {}};
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    for (const bool cc : {false, true}) {
+        SCOPED_TRACE(cc ? "Cc" : "bulk");
+        testing_support::SmtpSink sink;
+        account::current().SmtpServer = sink.server();
+        QFile::remove(stores::addressBookPath());
+        ASSERT_TRUE(stores::clearCcFile());
+        for (const QString& a : addresses)
+            ASSERT_TRUE(cc ? stores::WriteCcRecord(a) : stores::WriteAddressRecord(u"名"_s, a));
+        WriteForm* f = open();
+        if (cc) {
+            client::state().setCcMode(1);
+        } else {
+            services->answers = {true};
+            QTest::mouseClick(f->Option2, Qt::LeftButton);
+        }
+        f->SubjectText->setText(u"お知らせ"_s);
+        f->rtfEd->setPlainText(u"皆様へ"_s);
+        for (qsizetype press = 0; press < refusedAtPress.size(); ++press) {
+            SCOPED_TRACE(press + 1);
+            sink.acceptAll();
+            for (const QByteArray& r : refusedAtPress[press]) sink.rejectRecipient(r);
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+            const bool last = press + 1 == refusedAtPress.size();
+            ASSERT_EQ(forms::writeFormExists(), !last);
+        }
+        QMap<QByteArray, int> received;
+        for (const testing_support::SmtpSink::Message& m : sink.messages())
+            for (const QByteArray& r : m.rcptTos) ++received[r];
+        QMap<QByteArray, int> once;
+        for (const QString& a : addresses) once[a.toUtf8()] = 1;
+        EXPECT_EQ(received, once);
+        EXPECT_EQ(forms::mainForm()->Text4->text(), u"%1"_s.arg(cc ? 10 : 5));
+    }
+}
+
+// A drop right after a mail's end: the server has the mail, the window cannot know. The
+// box lists the recipient apart, the status line does not count it among the failed,
+// and the next press asks, naming it, before it sends to it again: "いいえ" leaves it
+// out, "はい" sends it a second copy. Bulk and Cc alike; counted at the server.
+TEST_F(ComposeWindow, AnUnconfirmedRecipientGetsTheMailAgainOnlyWhenTheUserSaysSo) {
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    const QStringList addresses = {u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s};
+    for (const bool cc : {false, true})
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(cc ? "Cc" : "bulk");
+            SCOPED_TRACE(yes ? "はい" : "いいえ");
+            testing_support::SmtpSink sink;
+            account::current().SmtpServer = sink.server();
+            sink.dropAfterData("two@example.jp");
+            sink.rejectRecipient("three@example.jp");
+            QFile::remove(stores::addressBookPath());
+            QFile::remove(stores::storePath(stores::Store::Sent));
+            ASSERT_TRUE(stores::clearCcFile());
+            for (const QString& a : addresses)
+                ASSERT_TRUE(cc ? stores::WriteCcRecord(a) : stores::WriteAddressRecord(u"名"_s, a));
+            WriteForm* f = open();
+            if (cc) {
+                client::state().setCcMode(1);
+            } else {
+                services->answers = {true};
+                QTest::mouseClick(f->Option2, Qt::LeftButton);
+            }
+            f->SubjectText->setText(u"お知らせ"_s);
+            f->rtfEd->setPlainText(u"皆様へ"_s);
+            services->messages.clear();
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+
+            ASSERT_TRUE(forms::writeFormExists());
+            ASSERT_EQ(services->messages.size(), 1u);
+            const QString told = services->messages[0].text;
+            const qsizetype failed = told.indexOf(u"次の宛先には送信できませんでした。"_s);
+            const qsizetype unsure = told.indexOf(u"届いたかどうか確かめられません。"_s);
+            ASSERT_GE(failed, 0) << told.toStdString();
+            ASSERT_GT(unsure, failed) << told.toStdString();
+            EXPECT_GT(told.indexOf(u"two@example.jp"_s), unsure);
+            EXPECT_LT(told.indexOf(u"three@example.jp"_s), unsure);
+            EXPECT_TRUE(f->Label7->text().startsWith(u"送信できなかった宛先が 1 件あります。"_s))
+                << f->Label7->text().toStdString();
+            // one and two: the server has both.
+            EXPECT_EQ(forms::mainForm()->Text4->text(), u"2"_s);
+
+            sink.acceptAll();
+            services->messages.clear();
+            services->answers = {yes};
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+
+            ASSERT_FALSE(services->messages.empty());
+            EXPECT_EQ(services->messages[0].icon, platform::MsgIcon::Question);
+            EXPECT_EQ(services->messages[0].title, u"確認"_s);
+            EXPECT_TRUE(services->messages[0].text.contains(u"two@example.jp"_s));
+            EXPECT_FALSE(services->messages[0].text.contains(u"three@example.jp"_s));
+            EXPECT_FALSE(forms::writeFormExists());
+            QMap<QByteArray, int> received;
+            for (const testing_support::SmtpSink::Message& m : sink.messages())
+                for (const QByteArray& r : m.rcptTos) ++received[r];
+            EXPECT_EQ(received, (QMap<QByteArray, int>{{"one@example.jp", 1},
+                                                       {"two@example.jp", yes ? 2 : 1},
+                                                       {"three@example.jp", 1}}));
+            EXPECT_EQ(forms::mainForm()->Text4->text(), yes ? u"4"_s : u"3"_s);
+        }
+}
+
+// A server that stops answering: the window keeps answering and its status line says
+// it waits for the server; after two unanswered commands, each ended by the limit the
+// mail layer declares (shortened here), the send ends and the mail stays.
+TEST_F(ComposeWindow, ASilentServerEndsTheSendAndTheWindowSaysItWaits) {
+    testing_support::SmtpSink sink;
+    sink.holdAfter(0);
+    mail::setTimeouts({5, 3, 30});
+    account::current().SmtpServer = sink.server();
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    book({{u"一"_s, u"one@example.jp"_s},
+          {u"二"_s, u"two@example.jp"_s},
+          {u"三"_s, u"three@example.jp"_s}});
+    WriteForm* f = open();
+    services->answers = {true};
+    QTest::mouseClick(f->Option2, Qt::LeftButton);
+    f->SubjectText->setText(u"お知らせ"_s);
+    f->rtfEd->setPlainText(u"皆様へ"_s);
+    services->messages.clear();
+    QStringList statuses;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (statuses.isEmpty() || statuses.last() != f->Label7->text())
+            statuses << f->Label7->text();
+    });
+    poll.start(50);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    poll.stop();
+    mail::setTimeouts({});
+
+    EXPECT_TRUE(statuses.contains(compose::ComposeSend::waitingStatus(3)))
+        << statuses.join(u" | "_s).toStdString();
+    ASSERT_TRUE(forms::writeFormExists());
+    EXPECT_EQ(f->SubjectText->text(), u"お知らせ"_s);
+    ASSERT_EQ(services->messages.size(), 1u);
+    const QString told = services->messages[0].text;
+    EXPECT_TRUE(told.contains(u"SMTP サーバーが応答しません。"_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"three@example.jp\nSMTP サーバーが応答しなくなったため"_s))
+        << told.toStdString();
+    EXPECT_EQ(sink.connections(), 2);
+    EXPECT_TRUE(sink.messages().isEmpty());
 }
 
 TEST_F(ComposeWindow, AReceiveAskedForDuringASendWaitsForItsEnd) {

@@ -187,15 +187,25 @@ TEST(EditorCommandsTest, SaveWithHeaderWritesCp932PerWindowAndCommand) {
     }
 }
 
-TEST(EditorCommandsTest, CancelledSaveKeepsTheHeaderAndTheCaption) {
+TEST(EditorCommandsTest, SaveWithHeaderPutsTheHeaderIntoTheFileAlone) {
+    QTemporaryDir dir;
     testing_support::ScopedScriptedServices services;
-    services->fileNames.push_back(QString());
     Window w(EditorWindow::List);
     w.window->setWindowTitle(u"before"_s);
     w.body->setPlainText(u"b"_s);
+    // Cancelled: no file, the caption and the body as they were.
+    services->fileNames.push_back(QString());
     w.commands.SaveWithHeader(SaveCommand::Key);
-    EXPECT_EQ(w.body->toPlainText(), u"Subject:  \nFrom:  \nDate:  \nBody:  b"_s);
+    EXPECT_EQ(w.body->toPlainText(), u"b"_s);
     EXPECT_EQ(w.window->windowTitle(), u"before"_s);
+    // Saved twice: each file holds one header above the body.
+    for (const QString name : {u"1.txt"_s, u"2.txt"_s}) {
+        services->fileNames.push_back(dir.filePath(name));
+        w.commands.SaveWithHeader(SaveCommand::Menu);
+        EXPECT_EQ(fileBytes(dir.filePath(name)),
+                  QByteArray("Subject:  \r\nFrom:  \r\nDate:  \r\nBody:  b\r\n"));
+        EXPECT_EQ(w.body->toPlainText(), u"b"_s);
+    }
 }
 
 TEST(EditorCommandsTest, FailedSaveStillNamesTheChosenFileInTheCaption) {
@@ -279,7 +289,7 @@ TEST(EditorCommandsTest, OpenFillsTheBodyAndTheCaption) {
     EXPECT_EQ(w.window->windowTitle(), path);
 }
 
-TEST(EditorCommandsTest, APipeAFolderOrAnOversizedFileEndsTheOpenAtOnce) {
+TEST(EditorCommandsTest, APipeAFolderOrAnOversizedFileIsRefusedWithAMessage) {
     QTemporaryDir dir;
     testing_support::PipeWatch pipe(dir.filePath(u"fifo.txt"_s));
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.txt"_s));
@@ -288,18 +298,26 @@ TEST(EditorCommandsTest, APipeAFolderOrAnOversizedFileEndsTheOpenAtOnce) {
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(editing::EditorTextFile::kMaxFileBytes + 1));
     }
+    const std::pair<QString, QString> cases[] = {
+        {u"fifo.txt"_s, u"通常のファイルではありません（名前付きパイプや装置は開けません）。"_s},
+        {u"folder.txt"_s, u"フォルダーは開けません。テキストファイルを選んでください。"_s},
+        {u"big.txt"_s, u"64MB を超えるファイルは開けません。"_s},
+        {u"missing.txt"_s, u"ファイルが見つかりません。"_s},
+    };
     for (EditorWindow kind : {EditorWindow::Compose, EditorWindow::List, EditorWindow::Reply}) {
-        for (const QString name : {u"fifo.txt"_s, u"folder.txt"_s, u"big.txt"_s}) {
+        for (const auto& [name, why] : cases) {
             SCOPED_TRACE(name.toStdString() + " in window " + std::to_string(int(kind)));
             testing_support::ScopedScriptedServices services;
             services->fileNames.push_back(dir.filePath(name));
             Window w(kind);
+            w.window->setWindowTitle(u"before"_s);
             w.body->setPlainText(u"old"_s);
             w.commands.OpenFile();
             EXPECT_EQ(w.body->toPlainText(), u"old"_s);
-            EXPECT_EQ(w.window->windowTitle(), dir.filePath(name))
-                << "the caption names the chosen file before the read fails";
-            EXPECT_TRUE(services->messages.empty());
+            EXPECT_EQ(w.window->windowTitle(), u"before"_s);
+            ASSERT_EQ(services->messages.size(), 1u);
+            EXPECT_EQ(services->messages[0].text,
+                      u"ファイルを開けません: "_s + dir.filePath(name) + u'\n' + why);
         }
     }
     EXPECT_FALSE(pipe.openedByAReader());

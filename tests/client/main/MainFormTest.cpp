@@ -127,7 +127,7 @@ TEST_F(MainWindow, FirstStartInAnEmptyProgramFolder) {
             << key;
 }
 
-TEST_F(MainWindow, StartUpFinishesACutShortVaultMoveAndDropsWhatKilledCompactionsLeft) {
+TEST_F(MainWindow, StartUpFinishesACutShortVaultMoveAndDropsWhatKilledCompactionsAndJournalsLeft) {
     QByteArray kept;
     for (int i = 1; i <= 3; ++i) {
         stores::MailRecord r;
@@ -146,15 +146,22 @@ TEST_F(MainWindow, StartUpFinishesACutShortVaultMoveAndDropsWhatKilledCompaction
     const QStringList leftovers{
         data(QStringLiteral("KVLDATA2.TMP")), data(QStringLiteral("KVLDATA6.TMP")),
         data(QStringLiteral("KVLDATA20.TMP")), data(QStringLiteral("KVLDATA50.TMP")),
-        at(QStringLiteral("Subject/KVLDATA12.TMP"))};
+        at(QStringLiteral("Subject/KVLDATA12.TMP")),
+        // The journals' replacements, as a kill before their rename leaves them.
+        data(QStringLiteral(".金庫移動.log.a1B2c3")), data(QStringLiteral(".受信済み.log.Zz09aQ")),
+        data(QStringLiteral(".送信中.log.000000"))};
+    // Files that only look alike stay.
+    const QStringList others{data(QStringLiteral(".金庫移動.log.abc")),
+                             data(QStringLiteral("受信済み.log.a1B2c3"))};
     ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("Subject"))));
-    for (const QString& path : leftovers) writeBytes(path, QByteArray(40000, 'x'));
+    for (const QString& path : leftovers + others) writeBytes(path, QByteArray(40000, 'x'));
 
     MainForm* f = forms::mainForm();
     EXPECT_EQ(readBytes(stores::storePath(stores::Store::Received)), kept);
     EXPECT_EQ(readBytes(stores::storePath(stores::Store::GoldVault)), copy.bytes().toByteArray());
     EXPECT_FALSE(QFile::exists(stores::VaultMove::defaultJournalPath()));
     for (const QString& path : leftovers) EXPECT_FALSE(QFile::exists(path)) << qPrintable(path);
+    for (const QString& path : others) EXPECT_TRUE(QFile::exists(path)) << qPrintable(path);
     EXPECT_EQ(f->Text3->text(), QStringLiteral("2"));
     EXPECT_TRUE(services->messages.empty());
 }

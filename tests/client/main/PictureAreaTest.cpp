@@ -112,12 +112,16 @@ TEST_F(PictureArea, TheHiddenSwitchTogglesBetweenPictureAndPage) {
     EXPECT_TRUE(f->Picture2->isHidden());
 }
 
+// A browser module of another version is not called either: it reads as missing.
 TEST_F(PictureArea, WithoutTheBrowserModuleTheAreaSaysWhichFileIsMissing) {
     choosePages("2", "4", "0");
     MainForm* f = forms::mainForm();
     f->show();
-    {
-        testing_support::MissingModules missing({QStringLiteral("tovaro-browser")});
+    using Unusable = testing_support::ModuleFolder::Unusable;
+    for (const Unusable how : {Unusable::Missing, Unusable::OtherVersion}) {
+        SCOPED_TRACE(how == Unusable::Missing ? "missing" : "another version");
+        const testing_support::ModuleFolder unusable({QStringLiteral("tovaro-browser")}, how);
+        f->WebBrowser1->hide();
         f->ShowArrivalPage(0);
         ASSERT_TRUE(f->WebBrowser1->isVisible());
         EXPECT_EQ(f->WebBrowser1->view(), nullptr);

@@ -5,11 +5,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -17,6 +22,7 @@
 
 #include "Account.h"
 #include "BrowserView.h"
+#include "ComposeSend.h"
 #include "MailStore.h"
 #include "MainForm.h"
 #include "Msg2Form.h"
@@ -31,6 +37,7 @@
 #include "support/MissingModules.h"
 #include "support/mail/DovecotServer.h"
 #include "support/mail/ScriptedPop3Server.h"
+#include "support/mail/SmtpSink.h"
 #include "support/mail/TestMails.h"
 #include "text/Cp932.h"
 
@@ -152,7 +159,7 @@ TEST_F(Receiving, AnEmptyMailboxShowsTheNotice) {
     EXPECT_TRUE(services->messages.empty());
 }
 
-TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndTheNoticeSaysSo) {
+TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndABoxSaysSoWhole) {
     DovecotServer server;
     server.deliver(mailFrom("a@example.jp", "first"));
     server.deliver(crlf("no header here\nat all\n"));
@@ -164,10 +171,13 @@ TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndTheNoticeSaysSo) {
     ASSERT_EQ(received.size(), 3);
     EXPECT_EQ(received[1].body(), QStringLiteral("no header here\nat all\n"));
     EXPECT_EQ(received[2].subject(), QStringLiteral("last"));
-    ASSERT_EQ(notices.seen.size(), 1);
-    EXPECT_TRUE(notices.seen[0].contains(QStringLiteral("読み取れないメールが 1 通")))
-        << qPrintable(notices.seen[0]);
-    EXPECT_TRUE(services->messages.empty());
+    // A box keeps the whole text, count and all, until it is read.
+    EXPECT_TRUE(notices.seen.isEmpty()) << qPrintable(notices.seen.join(u'|'));
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].text,
+              QStringLiteral("メールとして読み取れないメールが 1 通ありました。届いたままの内容を"
+                             "本文に保存し、添付フォルダにも 読み取れなかったメール.eml として"
+                             "残しました。"));
     EXPECT_TRUE(server.storedMessages().isEmpty());
     // The staging boxes hold the last mail filed.
     EXPECT_EQ(forms::tyakuForm()->Text7->text(), QStringLiteral("last"));
@@ -177,29 +187,35 @@ TEST_F(Receiving, AnUnreadableMailIsFiledAsItCameAndTheNoticeSaysSo) {
 
 // Without the mail module, or without the secrets module for a saved password, a receive
 // says which file is missing and touches nothing: the mail stays on the server, no store
-// grows, no notice claims there was no mail. With the modules back, the mail comes in.
+// grows, no notice claims there was no mail. A module of another version (left from an
+// older build) is never called: it reads as missing. With the modules back, the mail
+// comes in.
 TEST_F(Receiving, WithoutItsModulesAReceiveSaysWhatIsMissingAndTouchesNothing) {
     DovecotServer server;
     server.deliver(mailFrom("taro@example.jp", "kept"));
     MainForm* f = start(server.server());
+    using Unusable = testing_support::ModuleFolder::Unusable;
     struct Case {
         const char* storedPassword;
         QString module;
+        Unusable how;
     };
+    // Our encrypted form: only the secrets module reads it.
+    const char* protectedPassword = "tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
     const Case cases[] = {
-        {"secret", QStringLiteral("tovaro-mail")},
-        // Our encrypted form: only the secrets module reads it.
-        {"tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
-         QStringLiteral("tovaro-secrets")},
+        {"secret", QStringLiteral("tovaro-mail"), Unusable::Missing},
+        {"secret", QStringLiteral("tovaro-mail"), Unusable::OtherVersion},
+        {protectedPassword, QStringLiteral("tovaro-secrets"), Unusable::Missing},
+        {protectedPassword, QStringLiteral("tovaro-secrets"), Unusable::OtherVersion},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.module.toStdString());
+        SCOPED_TRACE(c.module.toStdString() + (c.how == Unusable::Missing ? " missing" : " stale"));
         writeBytes(data(QStringLiteral("iniIdPass.ini")),
                    QByteArray("[EXEINI]\r\nNAME=alice\r\nNAME2=") + c.storedPassword + "\r\n");
         services->messages.clear();
         const NoticeWatch notices;
         {
-            const testing_support::MissingModules missing({c.module});
+            const testing_support::ModuleFolder unusable({c.module}, c.how);
             f->Label8_Click();
         }
         ASSERT_EQ(services->messages.size(), 1u);
@@ -218,6 +234,75 @@ TEST_F(Receiving, WithoutItsModulesAReceiveSaysWhatIsMissingAndTouchesNothing) {
     EXPECT_TRUE(services->messages.empty());
     EXPECT_EQ(records(stores::Store::Received).size(), 1);
     EXPECT_TRUE(server.storedMessages().isEmpty());
+}
+
+// A copied program folder whose lib/ lacks the mail module uses its own folder and no
+// other, though the build's modules are there: a receive and a send say which file is
+// missing, the mail stays on the server and nothing reaches the SMTP server. The copy
+// is this test program, put into a folder of its own and run on this one test without
+// being pointed at any modules.
+TEST_F(Receiving, ACopiedProgramFolderUsesOnlyItsOwnModules) {
+    const QString copiedPop = qEnvironmentVariable("TOVARO_TEST_COPY_POP3");
+    if (!copiedPop.isEmpty()) {
+        // In the copy.
+        ASSERT_FALSE(qEnvironmentVariableIsSet("TOVARO_MODULE_DIR"));
+        MainForm* f = start(copiedPop);
+        f->Label8_Click();
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("「lib/tovaro-mail.so」")))
+            << qPrintable(services->messages[0].text);
+        EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+        compose::ReplySnapshot reply;
+        reply.server = qEnvironmentVariable("TOVARO_TEST_COPY_SMTP");
+        reply.sender = QStringLiteral("alice@example.jp");
+        reply.to = QStringLiteral("taro@example.jp");
+        reply.subject = QStringLiteral("Re: kept");
+        reply.body = QStringLiteral("届きました。");
+        compose::SendHost host;
+        const compose::SendOutcome sent = compose::sendReply(reply, host);
+        EXPECT_TRUE(sent.refused);
+        EXPECT_TRUE(sent.errorMessage().contains(QStringLiteral("「lib/tovaro-mail.so」")))
+            << qPrintable(sent.errorMessage());
+        return;
+    }
+
+    const QString built = qEnvironmentVariable("TOVARO_MODULE_DIR");
+    ASSERT_TRUE(QFile::exists(built + QStringLiteral("/tovaro-mail.so"))) << qPrintable(built);
+    DovecotServer server;
+    server.deliver(mailFrom("taro@example.jp", "kept"));
+    testing_support::SmtpSink sink;
+
+    // Beside the test program, so that a hard link will do for the copy.
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    QTemporaryDir folder(self.absolutePath() + QStringLiteral("/copied-program-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(self.fileName());
+    if (::link(QFile::encodeName(self.absoluteFilePath()).constData(),
+               QFile::encodeName(program).constData()) != 0)
+        ASSERT_TRUE(QFile::copy(self.absoluteFilePath(), program));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("lib")));
+    for (const QString file :
+         {QStringLiteral("tovaro-secrets.so"), QStringLiteral("tovaro-browser.so")})
+        ASSERT_TRUE(
+            QFile::copy(built + u'/' + file, folder.filePath(QStringLiteral("lib/") + file)));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TOVARO_MODULE_DIR"));
+    env.insert(QStringLiteral("TOVARO_TEST_COPY_POP3"), server.server());
+    env.insert(QStringLiteral("TOVARO_TEST_COPY_SMTP"), sink.server());
+    QProcess copy;
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(
+        program,
+        {QStringLiteral("--gtest_filter=Receiving.ACopiedProgramFolderUsesOnlyItsOwnModules")});
+    ASSERT_TRUE(copy.waitForFinished(120000));
+    const QByteArray said = copy.readAll();
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit) << said.constData();
+    EXPECT_EQ(copy.exitCode(), 0) << said.constData();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.constData();
+    EXPECT_EQ(server.storedMessages().size(), 1);
+    EXPECT_EQ(sink.connections(), 0);
 }
 
 TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
@@ -241,9 +326,51 @@ TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
     EXPECT_EQ(f->Text22->text(), QStringLiteral("5"));
     EXPECT_EQ(f->Text16->text(), QStringLiteral("0"));
     EXPECT_EQ(f->Text17->text(), QStringLiteral("0"));
-    EXPECT_EQ(notices.seen, QStringList{QStringLiteral("新着メールはありませんでした。")});
+    // The box said why; no notice claims there was no mail.
+    EXPECT_TRUE(notices.seen.isEmpty()) << qPrintable(notices.seen.join(u'|'));
     EXPECT_EQ(server.storedMessages().size(), 1);
     EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+}
+
+// A login that cannot be had: the settings window opens for it, the notice says why
+// (never that there was no mail), nothing reaches the server and the mail stays there.
+TEST_F(Receiving, AMissingOrUnreadableLoginIsSaidAndTheMailStaysOnTheServer) {
+    DovecotServer server;
+    server.deliver(mailFrom("a@example.jp", "kept"));
+    MainForm* f = start(server.server());
+    struct Case {
+        const char* name;
+        QByteArray ini;
+        QString said;
+    };
+    const Case cases[] = {
+        // Our encrypted form, under a key that is not this user's.
+        {"a saved password that cannot be decrypted",
+         "[EXEINI]\r\nNAME=alice\r\nNAME2=tvsb1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+         "\r\n",
+         QStringLiteral("保存したパスワードを読み取れないため、ログインできませんでした。"
+                        "設定画面でパスワードを入れ直してください。")},
+        {"no password", "[EXEINI]\r\nNAME=alice\r\nNAME2=\r\n",
+         QStringLiteral(
+             "ユーザーIDかパスワードが設定されていないため、ログインできませんでした。")},
+        {"no login at all", "",
+         QStringLiteral(
+             "ユーザーIDかパスワードが設定されていないため、ログインできませんでした。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(data(QStringLiteral("iniIdPass.ini")), c.ini);
+        forms::setForm()->hide();
+        const NoticeWatch notices;
+        f->Label8_Click();
+        EXPECT_EQ(notices.seen, QStringList{c.said});
+        EXPECT_TRUE(forms::setForm()->isVisible());
+        EXPECT_TRUE(services->messages.empty());
+        EXPECT_EQ(server.storedMessages().size(), 1);
+        EXPECT_FALSE(server.logText().contains(QStringLiteral("Login:")))
+            << qPrintable(server.logText());
+        EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+    }
 }
 
 TEST_F(Receiving, ADroppedConnectionFilesWhatCameAndLeavesTheRestOnTheServer) {

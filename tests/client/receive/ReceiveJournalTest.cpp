@@ -177,7 +177,7 @@ TEST_F(Journal, ATornRecordAtTheEndOfAStoreIsCutOffBySettling) {
     EXPECT_EQ(sizeOf(received), 2 * kMailRecordLength);
 }
 
-TEST_F(Journal, ConfirmedEntriesStandOnTheirOwnUntilCleared) {
+TEST_F(Journal, ConfirmedEntriesStandOnTheirOwnUntilTheirMailsAreGone) {
     const QString received = stores::storePath(Store::Received);
     {
         ReceiveJournal j(path());
@@ -204,9 +204,18 @@ TEST_F(Journal, ConfirmedEntriesStandOnTheirOwnUntilCleared) {
         EXPECT_FALSE(
             j.isFiled(ReceiveJournal::mailboxOf(u"alice"_s, u"pop.example.com"_s), "uid-1"));
         EXPECT_FALSE(j.isFiled(mailbox, "uid-3"));
-        ASSERT_TRUE(j.clear());
-        EXPECT_EQ(j.size(), 0);
+        // A close committed the deletion of uid-1; uid-2 is still on the server, and
+        // another login's entries are not this session's to keep.
+        ASSERT_TRUE(j.retainOnly(mailbox, {"uid-2", "uid-3"}));
+        EXPECT_EQ(j.size(), 1);
         EXPECT_FALSE(j.isFiled(mailbox, "uid-1"));
+        EXPECT_TRUE(j.isFiled(mailbox, "uid-2"));
+    }
+    EXPECT_TRUE(settled().isFiled(mailbox, "uid-2"));
+    {
+        ReceiveJournal j = settled();
+        ASSERT_TRUE(j.retainOnly(mailbox, {}));
+        EXPECT_EQ(j.size(), 0);
     }
     EXPECT_FALSE(QFile::exists(path()));
     EXPECT_EQ(settled().size(), 0);
@@ -289,7 +298,7 @@ enum class KillAt {
     AfterRecord,     // the record is in the store, the "F" line not yet in the journal
     AfterFiledLine,  // its "F" line is written
     AfterDelete,     // DELE answered, not committed
-    AfterConfirm,    // every entry confirmed and the stores synced, before QUIT
+    AfterConfirm,    // every entry confirmed and the stores synced, before any DELE
 };
 
 class CrashHost : public receive::ReceiveHost {
@@ -428,7 +437,7 @@ TEST_F(KilledSession, AtEachStepTheNextSessionFilesEveryMailOnce) {
         {"entry of the VIP mail written", KillAt::AfterPending, kVipMail, kVipMail - 1},
         {"record of the VIP mail appended", KillAt::AfterRecord, kVipMail, kVipMail},
         {"F line of mail 6 written", KillAt::AfterFiledLine, 6, 6},
-        {"all confirmed, before QUIT", KillAt::AfterConfirm, 0, 6},
+        {"all confirmed, before any DELE", KillAt::AfterConfirm, 0, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -672,6 +672,7 @@ TEST_F(ReceiveSessions, TheSessionReachesAsFarAsTheSettingsAllow) {
         TestHost host;
         const ReceiveOutcome out = receive::ReceiveSession(s, host).run();
         EXPECT_EQ(out.reach, ReceiveOutcome::Reach::Connected);
+        EXPECT_TRUE(out.loginMissing);
         EXPECT_EQ(host.loginsMissing, 1);
         EXPECT_TRUE(host.messages.isEmpty());
     }

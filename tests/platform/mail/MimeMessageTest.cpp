@@ -6,7 +6,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 
 #include "mail/MimeMessage.h"
@@ -332,6 +338,11 @@ TEST_F(UnpackTest, AMessageWhoseFilesCannotAllBeWrittenKeepsNone) {
     EXPECT_EQ(r.code, mail::kUnpackCannotWrite);
     EXPECT_TRUE(r.files.isEmpty());
     EXPECT_TRUE(filesInFolder().isEmpty()) << qPrintable(filesInFolder().join(u' '));
+    // The message names the file the user will look for, not the hidden one it was
+    // being written under.
+    EXPECT_TRUE(r.error.contains(folder() + QStringLiteral("/b.bin"))) << qPrintable(r.error);
+    EXPECT_FALSE(r.error.contains(QString::fromUtf16(mail::kUnpackingPrefix)))
+        << qPrintable(r.error);
 }
 
 namespace {
@@ -424,6 +435,145 @@ TEST(MimeMessageTest, UnusualMailsAreReadAsAMailReaderReadsThem) {
                     .files[0]
                     .bytes.contains("URL=\"http://example.jp/report.pdf\""));
     EXPECT_EQ(mail::readReceivedMail(cases[6].raw).files[0].bytes, QByteArray("<p>marked up</p>"));
+}
+
+}  // namespace
+
+namespace {
+
+// A leaf part of a message as Python's mail package reads it.
+struct PythonPart {
+    QString type;
+    QString fileName;
+    QByteArray decoded;     // get_payload(decode=True)
+    QByteArray undecoded;   // the payload as it stands
+    QString decodedText;    // the decoded bytes in the part's charset, "\n" line ends
+    QString undecodedText;  // the same of the payload as it stands
+    QStringList defects;    // what the decoding found wrong
+};
+
+QList<PythonPart> pythonParts(const QByteArray& message) {
+    static const char* script = R"(
+import sys, json, base64, email
+m = email.message_from_bytes(sys.stdin.buffer.read())
+out = []
+def text(b, charset):
+    return b.decode(charset or 'ascii', 'replace').replace('\r\n', '\n')
+for p in m.walk():
+    if p.is_multipart():
+        continue
+    before = len(p.defects)
+    decoded = p.get_payload(decode=True)
+    raw = p.get_payload(decode=False)
+    if isinstance(raw, str):
+        # 8-bit text comes back decoded in its charset already.
+        try:
+            raw = raw.encode('ascii', 'surrogateescape')
+        except UnicodeEncodeError:
+            raw = raw.encode(p.get_content_charset())
+    out.append({'type': p.get_content_type(), 'name': p.get_filename() or '',
+                'decoded': base64.b64encode(decoded).decode(),
+                'undecoded': base64.b64encode(raw).decode(),
+                'decodedText': text(decoded, p.get_content_charset()),
+                'undecodedText': text(raw, p.get_content_charset()),
+                'defects': [type(d).__name__ for d in p.defects[before:]]})
+sys.stdout.write(json.dumps(out))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script)});
+    python.write(message);
+    python.closeWriteChannel();
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+    QList<PythonPart> parts;
+    for (const QJsonValue& v : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+        const QJsonObject o = v.toObject();
+        PythonPart p;
+        p.type = o[u"type"].toString();
+        p.fileName = o[u"name"].toString();
+        p.decoded = QByteArray::fromBase64(o[u"decoded"].toString().toLatin1());
+        p.undecoded = QByteArray::fromBase64(o[u"undecoded"].toString().toLatin1());
+        p.decodedText = o[u"decodedText"].toString();
+        p.undecodedText = o[u"undecodedText"].toString();
+        for (const QJsonValue& d : o[u"defects"].toArray()) p.defects << d.toString();
+        parts.append(p);
+    }
+    return parts;
+}
+
+// Shapes of real mails whose parts a mail reader keeps and a careless reading loses,
+// each received and unpacked, each part's bytes beside Python's reading of them.
+TEST_F(UnpackTest, EveryPartAMailCarriesIsKeptAsAMailReaderReadsIt) {
+    struct Shape {
+        const char* fixture;
+        int bodyPart;          // the leaf part that is the stored text
+        bool bodyIsNotBase64;  // labelled base64, but plain text: stored as it stands
+        QList<int> fileParts;  // the leaf parts saved as files, in order
+        QStringList names;     // their names in the attachment folder
+        QString pythonDefect;  // what Python's decoding says of the shape
+    };
+    const Shape shapes[] = {
+        // The pictures of the HTML rendering are saved beside the plain text.
+        {"alternative-with-related-picture.eml",
+         0,
+         false,
+         {2, 3},
+         {u"rose.png"_s, u"添付ファイル.gif"_s},
+         QString()},
+        // The last group of each base64 part is cut short: three characters, two.
+        {"incomplete-last-base64-group.eml",
+         0,
+         false,
+         {1, 2},
+         {u"data.bin"_s, u"tail.bin"_s},
+         u"InvalidBase64PaddingDefect"_s},
+        // Plain text labelled base64: Python too gives it back as it stands.
+        {"text-labelled-base64.eml", 0, true, {}, {}, u"InvalidBase64LengthDefect"_s},
+        // The same in ISO-2022-JP, whose '=' stops Python's decoding after two bytes of
+        // nonsense; kept as it stands all the same, beside a true base64 file.
+        {"jis-text-labelled-base64.eml",
+         0,
+         true,
+         {1},
+         {u"minutes.txt"_s},
+         u"InvalidBase64CharactersDefect"_s},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.fixture);
+        const QByteArray raw = crlf(testing_support::readBytes(
+            QStringLiteral(TOVARO_FIXTURES_DIR "/mail/") + QString::fromLatin1(shape.fixture)));
+        ASSERT_FALSE(raw.isEmpty());
+        const QList<PythonPart> parts = pythonParts(raw);
+        ASSERT_GT(parts.size(), shape.bodyPart);
+        const PythonPart& text = parts[shape.bodyPart];
+        if (!shape.pythonDefect.isEmpty()) {
+            EXPECT_TRUE(text.defects.contains(shape.pythonDefect))
+                << qPrintable(text.defects.join(u' '));
+        }
+
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        const mail::UnpackResult r = mail::unpackAttachments(raw, folder());
+        EXPECT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
+        EXPECT_EQ(r.body, shape.bodyIsNotBase64 ? text.undecodedText : text.decodedText);
+        if (shape.bodyIsNotBase64) {
+            EXPECT_TRUE(text.undecodedText.contains(u"です。"_s)) << "the fixture is plain text";
+        }
+
+        QStringList saved;
+        for (const QString& path : r.files) saved.append(QFileInfo(path).fileName());
+        EXPECT_EQ(saved, shape.names);
+        EXPECT_EQ(r.files.size(), shape.fileParts.size());
+        for (qsizetype i = 0; i < std::min(r.files.size(), shape.fileParts.size()); ++i) {
+            const PythonPart& file = parts[shape.fileParts[i]];
+            SCOPED_TRACE(file.type.toStdString());
+            if (!shape.pythonDefect.isEmpty() && !shape.bodyIsNotBase64) {
+                EXPECT_TRUE(file.defects.contains(shape.pythonDefect));
+            }
+            EXPECT_EQ(testing_support::readBytes(r.files[i]), file.decoded);
+        }
+    }
 }
 
 }  // namespace

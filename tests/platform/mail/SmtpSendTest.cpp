@@ -356,6 +356,8 @@ TEST_F(SmtpSendTest, EachFailureSaysWhatHappened) {
     const mail::SmtpResult hung = session.send(mailTo(QStringLiteral("hanako@example.jp")));
     EXPECT_EQ(hung.failure, mail::SmtpFailure::Dropped);
     EXPECT_FALSE(hung.contentSent);
+    EXPECT_FALSE(hung.unconfirmed);
+    EXPECT_TRUE(hung.timedOut);
     EXPECT_FALSE(hung.status.message().contains(QStringLiteral("受け付けません")));
     mail::SmtpSession nowhere(QStringLiteral("127.0.0.1:1"));
     const mail::SmtpResult none = nowhere.send(mailTo(QStringLiteral("hanako@example.jp")));
@@ -364,6 +366,126 @@ TEST_F(SmtpSendTest, EachFailureSaysWhatHappened) {
         << qPrintable(none.status.message());
     for (const mail::SmtpResult* r : {&rcpt, &data, &hung, &none})
         EXPECT_FALSE(r->status.message().contains(u'\r'));
+    for (const mail::SmtpResult* r : {&rcpt, &data, &none}) EXPECT_FALSE(r->unconfirmed);
+    mail::setTimeouts({});
+}
+
+// A temporary answer (4xx) says the server is busy or limits the send for now and to try
+// later, with its reply, and never blames the sender or the recipient; a 421 also ends
+// what the server serves. A permanent one (5xx) names what was refused.
+TEST_F(SmtpSendTest, TemporaryAndPermanentAnswersReadApart) {
+    auto mailTo = [](const QString& to) {
+        mail::OutgoingMail m;
+        m.from = QStringLiteral("山田<taro@example.jp>");
+        m.to = to;
+        m.subject = QStringLiteral("s");
+        m.body = QStringLiteral("b");
+        return m;
+    };
+    struct Case {
+        const char* name;
+        QByteArray mailReply;  // empty: accepted
+        QByteArray refusedRecipient;
+        mail::SmtpFailure failure;
+        bool temporary;
+        QString names;  // what the text must name
+    };
+    const Case cases[] = {
+        {"421 at MAIL",
+         "421 4.3.2 Service shutting down",
+         {},
+         mail::SmtpFailure::Unreachable,
+         true,
+         u"421 4.3.2 Service shutting down"_s},
+        {"451 at MAIL",
+         "451 4.7.1 Rate limited, try later",
+         {},
+         mail::SmtpFailure::Refused,
+         true,
+         u"451 4.7.1 Rate limited"_s},
+        {"550 at MAIL",
+         "550 5.7.1 Sender rejected",
+         {},
+         mail::SmtpFailure::Refused,
+         false,
+         u"差出人 taro@example.jp"_s},
+        {"550 at RCPT",
+         {},
+         "nobody@example.jp",
+         mail::SmtpFailure::Refused,
+         false,
+         u"宛先 nobody@example.jp"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink_.acceptAll();
+        if (!c.mailReply.isEmpty()) sink_.replyToMail(c.mailReply);
+        if (!c.refusedRecipient.isEmpty()) sink_.rejectRecipient(c.refusedRecipient);
+        mail::SmtpSession session(sink_.server());
+        const mail::SmtpResult r = session.send(mailTo(u"nobody@example.jp"_s));
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_FALSE(r.unconfirmed);
+        const QString text = r.status.message();
+        EXPECT_TRUE(text.contains(c.names)) << qPrintable(text);
+        EXPECT_EQ(text.contains(u"しばらく時間をおいてから、もう一度送信してください。"_s),
+                  c.temporary)
+            << qPrintable(text);
+        EXPECT_EQ(text.contains(u"混み合っているか、今は送信を制限している"_s), c.temporary);
+        if (c.temporary) {
+            EXPECT_FALSE(text.contains(u"差出人"_s)) << qPrintable(text);
+            EXPECT_FALSE(text.contains(u"taro@example.jp"_s)) << qPrintable(text);
+        }
+        EXPECT_TRUE(text.contains(u"サーバーの応答："_s));
+    }
+    EXPECT_TRUE(sink_.messages().isEmpty());
+}
+
+// Only the end of a message lets the server take it. A connection that breaks after the
+// end, or a server that falls silent after it, leaves the mail unconfirmed (the server
+// has it here); a break before the end does not. A silent command ends the mail after
+// the declared limit, on the one connection: a silent server is not asked again.
+TEST_F(SmtpSendTest, ABreakOrSilenceAfterTheEndLeavesTheMailUnconfirmed) {
+    mail::setTimeouts({5, 2, 30});
+    auto mailTo = [](const QString& to) {
+        mail::OutgoingMail m;
+        m.from = QStringLiteral("taro@example.jp");
+        m.to = to;
+        m.subject = QStringLiteral("s");
+        m.body = QStringLiteral("b");
+        return m;
+    };
+    sink_.dropAfterData("dropped@example.jp");
+    sink_.holdAfterData("silent@example.jp");
+    struct Case {
+        const char* name;
+        QString to;
+        bool unconfirmed;
+        bool timedOut;
+        int kept;  // messages the server holds afterwards
+    };
+    const Case cases[] = {
+        {"drop after the end", u"dropped@example.jp"_s, true, false, 1},
+        {"silence after the end", u"silent@example.jp"_s, true, true, 2},
+        {"drop at MAIL", u"early@example.jp"_s, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.to == u"early@example.jp"_s) sink_.dropConnectionAtMail(3);
+        const int before = sink_.connections();
+        mail::SmtpSession session(sink_.server());
+        const mail::SmtpResult r = session.send(mailTo(c.to));
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.unconfirmed, c.unconfirmed);
+        EXPECT_EQ(r.timedOut, c.timedOut);
+        EXPECT_EQ(r.failure, mail::SmtpFailure::Dropped);
+        EXPECT_EQ(r.status.message().contains(u"届いたかどうかは確かめられません"_s), c.unconfirmed)
+            << qPrintable(r.status.message());
+        EXPECT_TRUE(sink_.waitForMessages(c.kept));
+        EXPECT_EQ(sink_.messages().size(), c.kept);
+        if (c.timedOut) {
+            EXPECT_EQ(sink_.connections() - before, 1) << "a silent server was asked again";
+        }
+    }
     mail::setTimeouts({});
 }
 

@@ -1,6 +1,7 @@
 #include "support/mail/DovecotServer.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,59 +28,39 @@ namespace testing_support {
 
 namespace {
 
-constexpr char kMailUser[] = "tovaro-mail";
 constexpr int kStartTimeoutMs = 15000;
 constexpr int kStartAttempts = 8;
 
-// Runs a program to its end; returns its exit code.
-int run(const QStringList& argv, const QString& outputFile) {
-    ChildProcess p(argv, outputFile);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (p.running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    p.stop();
-    return p.exitCode();
-}
-
-// Serialises the creation of the mail user between test processes.
-class UserCreationLock {
-  public:
-    UserCreationLock()
-        : fd_(::open("/tmp/tovaro-mail-user.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
-            throw std::runtime_error("DovecotServer: cannot lock /tmp/tovaro-mail-user.lock");
-    }
-    ~UserCreationLock() { ::close(fd_); }
-
-  private:
-    int fd_;
+// The account Dovecot runs as, every one of its processes alike: the user who runs the
+// tests, or, for root (whose login processes Dovecot refuses to start), the unprivileged
+// "nobody" that every system has. No user is created.
+struct ServerAccount {
+    QString name;
+    QString group;
+    unsigned uid = 0;
+    unsigned gid = 0;
+    bool dropFromRoot = false;  // started through setpriv as that user
 };
 
-// The owner of the mail files, created on first use. Test processes running side by
-// side must not create it at the same time: useradd does not keep them apart (each
-// then writes its own uid over the other's), hence the lock; a user made by someone
-// else in between makes useradd say it exists (9).
-std::pair<unsigned, unsigned> ensureMailUser(const QString& scratch) {
-    if (const passwd* pw = ::getpwnam(kMailUser)) return {pw->pw_uid, pw->pw_gid};
-    const UserCreationLock lock;
-    for (int attempt = 0;; ++attempt) {
-        if (const passwd* pw = ::getpwnam(kMailUser)) return {pw->pw_uid, pw->pw_gid};
-        if (attempt == 5)
-            throw std::runtime_error(
-                "DovecotServer: cannot create the user tovaro-mail (the tests must run as root): " +
-                readBytes(scratch).toStdString());
-        const int code = run({u"/usr/sbin/useradd"_s, u"--system"_s, u"--user-group"_s,
-                              u"--no-create-home"_s, u"--home-dir"_s, u"/nonexistent"_s,
-                              u"--shell"_s, u"/usr/sbin/nologin"_s, QString::fromLatin1(kMailUser)},
-                             scratch);
-        if (code != 0 && code != 9) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+ServerAccount serverAccount() {
+    const bool root = ::geteuid() == 0;
+    const passwd* pw = root ? ::getpwnam("nobody") : ::getpwuid(::geteuid());
+    if (!pw) throw std::runtime_error("DovecotServer: cannot find the account to run Dovecot as");
+    ServerAccount a;
+    a.name = QString::fromLocal8Bit(pw->pw_name);
+    a.uid = pw->pw_uid;
+    a.gid = pw->pw_gid;
+    const group* gr = ::getgrgid(pw->pw_gid);
+    a.group = gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(pw->pw_gid);
+    a.dropFromRoot = root;
+    return a;
 }
 
 void chownOrThrow(const QString& path, unsigned uid, unsigned gid) {
+    if (::geteuid() != 0) return;  // everything is the runner's own already
     if (::chown(QFile::encodeName(path).constData(), uid, gid) != 0)
         throw std::runtime_error("DovecotServer: cannot hand " + path.toStdString() +
-                                 " to tovaro-mail");
+                                 " to the server's account");
 }
 
 // Maildir file names start with a time; Dovecot numbers new mails in that order.
@@ -107,17 +88,14 @@ DovecotServer::DovecotServer() { setUp(); }
 void DovecotServer::setUp() {
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tovaro-dovecot-XXXXXX"_s);
     if (!dir_->isValid()) throw std::runtime_error("DovecotServer: no temporary folder");
-    // Dovecot's login and mail processes run as other users and must reach their
-    // sockets and the mail under this folder.
-    QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                        QFileDevice::ExeOther);
-    const auto [uid, gid] = ensureMailUser(folder() + u"/useradd.out"_s);
-    uid_ = uid;
-    gid_ = gid;
+    const ServerAccount account = serverAccount();
+    uid_ = account.uid;
+    gid_ = account.gid;
     if (!QDir(folder()).mkpath(u"mail"_s) || !QDir(folder()).mkpath(u"state"_s))
         throw std::runtime_error("DovecotServer: cannot create its folders");
+    // Dovecot makes its sockets, state and log in here as the server's account.
+    for (const QString& path : {folder(), folder() + u"/mail"_s, folder() + u"/state"_s})
+        chownOrThrow(path, uid_, gid_);
     firstStamp_ = QDateTime::currentSecsSinceEpoch();
     users_.append({u"alice"_s, u"secret"_s});
     writePasswords();
@@ -139,6 +117,9 @@ void DovecotServer::makeCertificate() {
     if (openssl.running() || openssl.exitCode() != 0 || !QFile::exists(cert))
         throw std::runtime_error("DovecotServer: openssl could not make a certificate:\n" +
                                  readBytes(folder() + u"/openssl.out"_s).toStdString());
+    // Dovecot reads the key as the server's account.
+    chownOrThrow(cert, uid_, gid_);
+    chownOrThrow(key, uid_, gid_);
 }
 
 DovecotServer::~DovecotServer() {
@@ -150,6 +131,7 @@ QString DovecotServer::folder() const { return dir_->path(); }
 QString DovecotServer::server() const { return u"127.0.0.1:"_s + QString::number(port_); }
 
 void DovecotServer::start() {
+    const ServerAccount account = serverAccount();
     const QString binary = dovecotBinary();
     const QString out = folder() + u"/dovecot.out"_s;
     const QString log = folder() + u"/dovecot.log"_s;
@@ -175,6 +157,10 @@ void DovecotServer::start() {
                 // A wrong password is answered at once (within half a second), not after
                 // the usual pause.
                 u"auth_failure_delay = 0"_s,
+                // Every process as the one account: no root, no chroot, no system user.
+                u"default_internal_user = %1"_s.arg(account.name),
+                u"default_internal_group = %1"_s.arg(account.group),
+                u"default_login_user = %1"_s.arg(account.name),
                 u"first_valid_uid = 1"_s,
                 u"mail_location = maildir:~/Maildir"_s,
                 u"pop3_uidl_format = %f"_s,
@@ -192,19 +178,26 @@ void DovecotServer::start() {
                 u"}"_s,
                 u"userdb {"_s,
                 u"  driver = static"_s,
-                u"  args = uid=%1 gid=%1 home=%2/mail/%u"_s.arg(QString::fromLatin1(kMailUser), d),
+                u"  args = uid=%1 gid=%2 home=%3/mail/%u"_s.arg(QString::number(uid_),
+                                                                QString::number(gid_), d),
                 u"}"_s,
                 // Nor after a penalty that grows with every failure from the same address
                 // (up to 15 s): without its socket the auth process keeps no penalties.
                 u"service anvil {"_s,
+                u"  chroot ="_s,
                 u"  unix_listener anvil-auth-penalty {"_s,
                 u"    mode = 0"_s,
                 u"  }"_s,
                 u"}"_s,
                 u"service pop3-login {"_s,
+                u"  chroot ="_s,
                 u"  inet_listener pop3 {"_s,
                 u"    address = 127.0.0.1"_s,
                 u"    port = %1"_s.arg(port_),
+                u"  }"_s,
+                // No POP3S listener: its port (995) is out of an unprivileged server's reach.
+                u"  inet_listener pop3s {"_s,
+                u"    port = 0"_s,
                 u"  }"_s,
                 u"}"_s,
             }
@@ -212,7 +205,12 @@ void DovecotServer::start() {
             u'\n';
         writeBytes(conf, config.toUtf8());
 
-        process_ = std::make_unique<ChildProcess>(QStringList{binary, u"-F"_s, u"-c"_s, conf}, out);
+        QStringList argv{binary, u"-F"_s, u"-c"_s, conf};
+        if (account.dropFromRoot)
+            argv = QStringList{u"/usr/bin/setpriv"_s, u"--reuid=%1"_s.arg(uid_),
+                               u"--regid=%1"_s.arg(gid_), u"--clear-groups"_s} +
+                   argv;
+        process_ = std::make_unique<ChildProcess>(argv, out);
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
         bool collided = false;

@@ -2,9 +2,10 @@
 // A real Dovecot POP3 server (with APOP) on 127.0.0.1 at a free port, run from the
 // test's own temporary folder and stopped when the fixture ends.
 //
-// The mailboxes are maildirs owned by the system user "tovaro-mail" (created on
-// first use; the tests run as root). A message's UIDL is its maildir file name, and
-// messages are listed in delivery order.
+// Dovecot runs unprivileged: as the user who runs the tests, or as "nobody" when that
+// is root (Dovecot will not run its login processes as root); no user is created. The
+// mailboxes are maildirs owned by that account. A message's UIDL is its maildir file
+// name, and messages are listed in delivery order.
 
 #include <QByteArray>
 #include <QList>

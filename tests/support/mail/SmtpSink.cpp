@@ -142,10 +142,25 @@ void SmtpSink::dropConnectionAtMail(int n) {
     replaceFile(path(u"drop-mail"_s), QByteArray::number(n) + '\n');
 }
 
+void SmtpSink::replyToMail(const QByteArray& reply) {
+    replaceFile(path(u"reply-mail"_s), reply + '\n');
+}
+
+void SmtpSink::addLine(const QString& name, const QByteArray& line) {
+    replaceFile(path(name), readBytes(path(name)) + line + '\n');
+}
+
+void SmtpSink::refuseMessagesTo(const QByteArray& address) {
+    addLine(u"reject-data-for"_s, address);
+}
+void SmtpSink::dropAfterData(const QByteArray& address) { addLine(u"drop-after-data"_s, address); }
+void SmtpSink::holdAfterData(const QByteArray& address) { addLine(u"hold-after-data"_s, address); }
+
 void SmtpSink::acceptAll() {
     rejected_.clear();
     for (const QString& name :
-         {u"reject-rcpt"_s, u"reject-data"_s, u"hold-after"_s, u"pause-after"_s, u"drop-mail"_s})
+         {u"reject-rcpt"_s, u"reject-data"_s, u"hold-after"_s, u"pause-after"_s, u"drop-mail"_s,
+          u"reply-mail"_s, u"reject-data-for"_s, u"drop-after-data"_s, u"hold-after-data"_s})
         QFile::remove(path(name));
 }
 

@@ -57,6 +57,15 @@ class SmtpSink {
     // The n-th MAIL FROM since the server came up (counting from 1) drops its connection
     // without an answer, once.
     void dropConnectionAtMail(int n);
+    // From now on, every MAIL FROM is answered with this reply.
+    void replyToMail(const QByteArray& reply);
+    // From now on, a message to this address is answered 554 after its data, and not kept.
+    void refuseMessagesTo(const QByteArray& address);
+    // The first message to this address from now on is kept, and then its connection is
+    // dropped without an answer (dropAfterData) or never answered (holdAfterData): the
+    // server has the mail, the client cannot know.
+    void dropAfterData(const QByteArray& address);
+    void holdAfterData(const QByteArray& address);
     void acceptAll();  // undoes all of the above
 
     QString log() const;  // the server's own output
@@ -67,6 +76,8 @@ class SmtpSink {
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ChildProcess> process_;
+    void addLine(const QString& name, const QByteArray& line);
+
     QList<QByteArray> rejected_;
     quint16 port_ = 0;
     qsizetype eventsSeen_ = 0;  // the readiness check's share of the events file

@@ -15,6 +15,13 @@ Listens on 127.0.0.1 at a port of its own choosing and works in one folder:
                     waits for its answer for as long as the file is there
   drop-mail         if present, a number N: the N-th MAIL command since the server came
                     up drops its connection without an answer (once)
+  reply-mail        if present, its first line is the reply to every MAIL (nothing kept)
+  reject-data-for   addresses, one a line: a message to one of them is answered with
+                    554 after its data, and not kept
+  drop-after-data   addresses, one a line: the first message to each is kept, and its
+                    connection dropped without an answer
+  hold-after-data   addresses, one a line: the first message to each is kept, and never
+                    answered
 
 Files are written whole (temporary name, then renamed): the .env before the .eml.
 """
@@ -46,6 +53,7 @@ class Sink:
         self.events = open(os.path.join(folder, 'events'), 'ab', buffering=0)
         self.count = 0
         self.mails = 0
+        self.dropped = set()  # addresses whose message was kept without an answer once
 
     def event(self, line):
         self.events.write(line + b'\n')
@@ -87,6 +95,9 @@ class Sink:
         while pause is not None and self.count >= pause:
             await asyncio.sleep(0.01)
             pause = self.number('pause-after')
+        reply = self.read_lines('reply-mail')
+        if reply:
+            return reply[0].decode('ascii', errors='replace')
         envelope.mail_from = address
         envelope.mail_options.extend(mail_options)
         return '250 OK'
@@ -104,11 +115,23 @@ class Sink:
         refusal = self.read_lines('reject-data')
         if refusal:
             return refusal[0].decode('ascii', errors='replace')
+        recipients = [raw(r) for r in envelope.rcpt_tos]
+        if set(recipients) & set(self.read_lines('reject-data-for') or []):
+            return '554 5.7.1 Message refused'
         self.count += 1
         base = os.path.join(self.messages, '%06d' % self.count)
         envelope_lines = [raw(envelope.mail_from)] + [raw(r) for r in envelope.rcpt_tos]
         write_atomically(base + '.env', b''.join(line + b'\n' for line in envelope_lines))
         write_atomically(base + '.eml', envelope.original_content)
+        for name in ('drop-after-data', 'hold-after-data'):
+            once = [r for r in recipients
+                    if r in (self.read_lines(name) or []) and (name, r) not in self.dropped]
+            if once:
+                self.dropped.update((name, r) for r in once)
+                if name == 'drop-after-data':
+                    server.transport.abort()
+                    return '421 dropped'  # never reaches the client
+                await asyncio.Event().wait()
         return '250 OK: queued as %06d' % self.count
 
     async def handle_RSET(self, server, session, envelope):

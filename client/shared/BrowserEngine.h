@@ -6,9 +6,15 @@
 
 #include <QUrl>
 
+#include "paths/Modules.h"
+
 class QWidget;
 
 struct BrowserEngine {
+    // Raised with every change to this table.
+    static constexpr std::uint32_t kVersion = 1;
+    paths::ModuleStamp stamp;
+
     // A view of the engine inside parent, without a context menu.
     QWidget* (*create)(QWidget* parent);
     void (*load)(QWidget* view, const QUrl& url);

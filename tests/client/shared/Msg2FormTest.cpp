@@ -4,13 +4,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
-#include "ClientTest.h"
 #include "Msg2Form.h"
+#include "client/main/ClientTest.h"
 #include "forms/Twips.h"
 
 using forms::pxToTwips;
@@ -130,6 +131,29 @@ TEST_F(NoticeBoard, ANoticeDuringAnotherSharesTheBoardAndTheFirstHoldToEndTakesI
     EXPECT_FALSE(afterInner.exists) << "the shorter hold ended first and took the board";
     EXPECT_FALSE(forms::msg2FormExists());
     EXPECT_TRUE(services->messages.empty());
+}
+
+TEST_F(NoticeBoard, ALongNoticeIsShownWholeAndHeldLongerThanAShortOne) {
+    const QString longText = QStringLiteral(
+        "保存したパスワードを読み取れないため、ログインできませんでした。"
+        "設定画面でパスワードを入れ直してください。");
+    Seen during;
+    int boardWidth = 0, boxWidth = 0, textWidth = 0;
+    QTimer::singleShot(20, [&] {
+        during = look();
+        Msg2Form* f = forms::msg2Form();
+        boardWidth = f->width();
+        boxWidth = f->Text1->width();
+        textWidth = QFontMetrics(f->Text1->font()).horizontalAdvance(longText);
+    });
+    showNotice(longText, 60);
+    EXPECT_TRUE(during.visible);
+    EXPECT_EQ(during.text, longText);
+    EXPECT_GT(boxWidth, textWidth) << "the whole line fits in the box";
+    EXPECT_EQ(boxWidth, boardWidth);
+    EXPECT_GT(noticeHoldMs(longText, 1000),
+              noticeHoldMs(QStringLiteral("送信が完了しました。"), 1000));
+    EXPECT_EQ(noticeHoldMs(QStringLiteral("新着メールはありませんでした。"), 1000), 1000);
 }
 
 TEST_F(NoticeBoard, ABoardClosedByTheUserDuringTheHoldEndsTheNoticeQuietly) {

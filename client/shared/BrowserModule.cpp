@@ -120,7 +120,7 @@ void load(QWidget* view, const QUrl& url) {
     v->load(url);
 }
 
-const BrowserEngine kEngine{create, load, createLocked};
+const BrowserEngine kEngine{paths::moduleStamp<BrowserEngine>(), create, load, createLocked};
 
 }  // namespace
 

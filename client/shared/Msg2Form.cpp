@@ -1,6 +1,11 @@
 #include "Msg2Form.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 #include "forms/Placement.h"
 #include "wait/DelayMs.h"
@@ -34,6 +39,8 @@ Msg2Form::Msg2Form() {
 
     Text1 = new QLineEdit(QStringLiteral("新着メールはありませんでした。"), this);
     forms::placeTwips(Text1, 0, 0, 4575, 270);
+    // The box is the whole notice.
+    Text1->setAccessibleName(QStringLiteral("お知らせボード"));
     Text1->setAlignment(Qt::AlignCenter);
     Text1->setReadOnly(true);
     QPalette blue = Text1->palette();
@@ -46,10 +53,34 @@ void Msg2Form::load() {
     show();
 }
 
+void Msg2Form::fitText() {
+    // The design's width holds the usual one-line notices; a longer one widens the
+    // board (up to the screen's width) so that it is seen whole, never cut.
+    const int designed = forms::twipsToPx(kClientWidthTwips);
+    const QFontMetrics metrics(Text1->font());
+    const int margin = 2 * Text1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 16;
+    int width = std::max(designed, metrics.horizontalAdvance(Text1->text()) + margin);
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, std::max(designed, screen->availableGeometry().width() - 16));
+    if (width == this->width()) return;
+    setFixedWidth(width);
+    Text1->resize(width, Text1->height());
+    forms::centreOnScreen(this);
+}
+
+int noticeHoldMs(const QString& text, int holdMs) {
+    // Long enough to read: a notice longer than the usual line stays a little longer
+    // for each character past it.
+    constexpr int kUsualLength = 20;
+    constexpr int kPerCharacterMs = 120;
+    return holdMs + std::max(0, int(text.size()) - kUsualLength) * kPerCharacterMs;
+}
+
 void showNotice(const QString& text, int holdMs) {
     forms::msg2Form()->Text1->setText(text);
+    forms::msg2Form()->fitText();
     forms::msg2Form()->show();
-    DelayMs(holdMs);
+    DelayMs(noticeHoldMs(text, holdMs));
     // The user may have closed the board, or a notice given during the hold taken it.
     if (forms::msg2FormExists()) forms::msg2Form()->unloadForm();
 }

@@ -7,11 +7,10 @@
 
 namespace {
 
-// The module beside the program (lib/ under the executable's folder), else where the
-// build put it; once loaded, a second look-up is cheap.
+// The module in the program's module folder; once loaded, a second look-up is cheap.
 const BrowserEngine* engine() {
     return paths::moduleTable<BrowserEngine>(QStringLiteral("tovaro-browser"),
-                                             "tovaroBrowserEngine", TOVARO_BROWSER_MODULE);
+                                             "tovaroBrowserEngine");
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ class Msg2Form : public forms::Form {
     // Loading already puts the board on top and shows it.
     void load() override;
 
+    // Widens the board to show Text1's whole text on its one line.
+    void fitText();
+
     QLineEdit* Text1;  // the notice, in blue, centred
 };
 
@@ -27,4 +30,7 @@ bool msg2FormExists();
 // program's events go on during the hold. The board is one shared window: a notice
 // given during another's hold writes into the same board, and whichever hold ends
 // first takes the board away.
+// A notice longer than the board's usual line widens the board and is held longer,
+// as long as it takes to read (noticeHoldMs).
 void showNotice(const QString& text, int holdMs);
+int noticeHoldMs(const QString& text, int holdMs);
