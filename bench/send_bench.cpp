@@ -1,23 +1,38 @@
 // Sending speed: a bulk send of one Japanese mail to every address of an address book
-// (200 and 1,000 addresses), through the compose send as the window runs it (sent
-// records written), to the SMTP sink on 127.0.0.1. Beside it, in the same run and to
-// the same sink, the same mails sent by Python's smtplib over one connection, as a
-// floor. Reported as mails per second, with the ratio of the two for each size; with
+// (200 and 1,000 addresses), to the SMTP sink on 127.0.0.1, sent records written: once
+// through the send engine alone (BM_BulkSend), once through the compose window, from
+// the click on "送信" to the closed window (BM_ComposeWindowSend, offscreen; the notice
+// shown after it is not timed). Beside them, in the same run and to the same sink, the
+// same mails sent by Python's smtplib over one connection, as a floor. Reported as mails
+// per second, with the ratio of each to the floor for each size; with
 // --benchmark_repetitions the summary takes each size's median.
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 
+#include "Account.h"
 #include "AddressRecord.h"
+#include "ClientState.h"
 #include "ComposeSend.h"
+#include "MailStore.h"
 #include "Settings.h"
+#include "WriteForm.h"
+#include "app/AppSetup.h"
 #include "support/BuiltModules.h"
 #include "support/ProgramFolderTest.h"
+#include "support/ScriptedServices.h"
 #include "support/mail/SmtpSink.h"
 
 namespace {
@@ -70,6 +85,45 @@ void BM_BulkSend(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * mails);
 }
 BENCHMARK(BM_BulkSend)->Arg(200)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The same send as the user makes it: the compose window shown, "一括送信" ticked and
+// confirmed, subject and body typed, a click on "送信"; timed until the window has
+// closed. The sent store starts empty each time, as the engine's does not.
+void BM_ComposeWindowSend(benchmark::State& state) {
+    const int mails = int(state.range(0));
+    useProgramFolder(mails);
+    account::current().SmtpServer = sink().server();
+    client::state().setOwnAddress(QStringLiteral("taro@example.jp"));
+    client::state().setDisplayName(QStringLiteral("山田太郎"));
+    client::state().setDateText(QStringLiteral("2026/12/17  12:00:00"));
+    testing_support::ScopedScriptedServices services;
+    for (auto _ : state) {
+        QFile::remove(stores::storePath(stores::Store::Sent));
+        WriteForm* f = forms::writeForm();
+        f->show();
+        services->answers = {true};  // the bulk question
+        QTest::mouseClick(f->Option2, Qt::LeftButton);
+        f->SubjectText->setText(QString::fromUtf8(kSubject));
+        f->rtfEd->setPlainText(QString::fromUtf8(kBody));
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point closed{};
+        QObject::connect(f, &forms::Form::unloaded, [&closed] { closed = Clock::now(); });
+        const Clock::time_point start = Clock::now();
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        if (forms::writeFormExists() || closed == Clock::time_point{}) {
+            state.SkipWithError("the compose window did not close: not every mail went");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(closed - start).count());
+    }
+    state.SetItemsProcessed(state.iterations() * mails);
+}
+BENCHMARK(BM_ComposeWindowSend)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseManualTime();
 
 void BM_PythonSmtplibOneConnection(benchmark::State& state) {
     static const char* script = R"(
@@ -132,7 +186,8 @@ class RateReporter : public benchmark::ConsoleReporter {
             return iterations > 0 ? iterationSum / iterations : 0;
         }
     };
-    std::map<std::pair<bool, long>, Rates> rates;  // (smtplib?, mails)
+    enum Kind { Engine, Window, Smtplib };
+    std::map<std::pair<Kind, long>, Rates> rates;  // (which, mails)
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -140,8 +195,11 @@ class RateReporter : public benchmark::ConsoleReporter {
             if (r.error_occurred) continue;
             const auto rate = r.counters.find("items_per_second");
             if (rate == r.counters.end()) continue;
-            const bool python = r.run_name.function_name.find("Python") != std::string::npos;
-            Rates& kept = rates[{python, std::stol(r.run_name.args)}];
+            const std::string& name = r.run_name.function_name;
+            const Kind kind = name.find("Python") != std::string::npos   ? Smtplib
+                              : name.find("Window") != std::string::npos ? Window
+                                                                         : Engine;
+            Rates& kept = rates[{kind, std::stol(r.run_name.args)}];
             if (r.run_type == Run::RT_Iteration) {
                 kept.iterationSum += rate->second.value;
                 ++kept.iterations;
@@ -158,21 +216,29 @@ class RateReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     testing_support::useBuiltModules();
+    // The compose window's benchmark needs an application; offscreen, as the tests.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::prepareApplication();
+    QApplication app(argc, argv);
+    platform::setUpApplication(app);
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const auto& [key, kept] : reporter.rates) {
-        if (key.first) continue;
-        const auto python = reporter.rates.find({true, key.second});
+        if (key.first == RateReporter::Smtplib) continue;
+        const auto python = reporter.rates.find({RateReporter::Smtplib, key.second});
         if (python == reporter.rates.end()) continue;
         const double send = kept.rate();
         const double floor = python->second.rate();
         if (send > 0 && floor > 0)
             std::printf(
-                "%ld mails: bulk send %.1f mails/s (%.3f s); smtplib, one connection %.1f "
+                "%ld mails: %s %.1f mails/s (%.3f s); smtplib, one connection %.1f "
                 "mails/s (%.3f s); time ratio %.2f\n",
-                key.second, send, key.second / send, floor, key.second / floor, floor / send);
+                key.second,
+                key.first == RateReporter::Window ? "compose window, click to closed window"
+                                                  : "bulk send engine",
+                send, key.second / send, floor, key.second / floor, floor / send);
     }
     return 0;
 }

@@ -85,10 +85,13 @@ BackForm::BackForm() {
         return std::array<QString, 3>{SubjectText->text(), ToText->text(), date};
     };
     editing::applyEditorMenus(*editor_, menuBar_, tbToolBar);
-    // The reply window's exit ends the whole program at once, asking nothing.
+    // The reply window's exit ends the whole program at once, asking only while a
+    // send runs.
     QAction* mend = menuBar_->findChild<QAction*>(u"mend"_s);
     mend->setEnabled(true);
-    connect(mend, &QAction::triggered, this, [] { platform::endProgramNow(); });
+    connect(mend, &QAction::triggered, this, [] {
+        if (compose::mayEndProgram()) platform::endProgramNow();
+    });
     setOuterSizeTwips(kDesignWidth, kDesignHeight);
 }
 

@@ -14,6 +14,7 @@
 #include "Account.h"
 #include "AttachmentPanel.h"
 #include "BackForm.h"
+#include "ClientState.h"
 #include "ComposeSend.h"
 #include "HeldBox.h"
 #include "HeldPanel.h"
@@ -65,7 +66,7 @@ void BackForm::runSend() {
 
     compose::ReplySnapshot in;
     in.server = account::current().SmtpServer;
-    in.sender = account::current().OwnAddress;
+    in.sender = client::state().ownAddress();
     in.to = ToText->text();
     in.subject = SubjectText->text();
     in.body = rtfEd->toPlainText();

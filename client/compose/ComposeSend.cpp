@@ -143,20 +143,21 @@ struct HandOver {
 // disk before the end goes.
 HandOver handOver(mail::ModuleSmtpSession& session, SendJournal& journal, int k,
                   const mail::OutgoingMail& m, const stores::MailRecord* record,
-                  const QString& sentStore, int& nextRecord) {
+                  stores::StoreAppender* sentRecords) {
     HandOver h;
     auto note = [&](const platform::Status& s) {
         if (!s && h.storeError.isEmpty()) h.storeError = s.message();
     };
     int written = 0;
     if (record) {
-        note(journal.noteRecord(k, nextRecord));
-        const platform::Result<int> n = stores::AppendRecordUnsynced(sentStore, *record);
+        // The journal names the record before it exists, so that a record left by a kill
+        // between the two is known for whose it is.
+        const platform::Result<int> next = sentRecords->next();
+        note(next.status());
+        if (next) note(journal.noteRecord(k, next.value()));
+        const platform::Result<int> n = next ? sentRecords->append(*record) : next;
         note(n.status());
-        if (n) {
-            written = n.value();
-            nextRecord = written + 1;
-        }
+        if (n) written = n.value();
     }
     h.result = session.send(m, [&] {
         h.journal = journal.noteHandOver(k);
@@ -172,8 +173,7 @@ HandOver handOver(mail::ModuleSmtpSession& session, SendJournal& journal, int k,
         // Refused, or never handed over: the record goes again, after the journal says so.
         note(journal.note(k, Outcome::Refused));
         if (written > 0) {
-            note(stores::WithdrawRecordsFrom(sentStore, written));
-            nextRecord = written;
+            note(sentRecords->withdrawFrom(written));
         }
     }
     return h;
@@ -363,6 +363,11 @@ QString ComposeSend::resendStatus(int k, int n) {
 QString ComposeSend::doneStatus() { return QStringLiteral("送信完了です。"); }
 QString ComposeSend::completionNotice() { return QStringLiteral("送信が完了しました。"); }
 QString ComposeSend::errorTitle() { return QStringLiteral("送信エラー"); }
+QString ComposeSend::endDuringSendQuestion() {
+    return QStringLiteral(
+        "メールを送信中です。\n今終了すると、SMTP "
+        "サーバーにまだ渡していないメールは送信されません。\n\n終了しますか？");
+}
 QString ComposeSend::waitingStatus(int limitSeconds) {
     return QStringLiteral("SMTP サーバーの応答を待っています（最長 %1 秒）。しばらくお待ち下さい。")
         .arg(limitSeconds);
@@ -438,12 +443,19 @@ SendOutcome ComposeSend::run() {
         if (!s.isEmpty() && out.storeError.isEmpty()) out.storeError = s;
     };
 
+    // NUMBER14 as stored, read once for the whole send: a box ticked in the settings
+    // window counts once that window has stored it.
+    int keepNoHistory = 0;
+    if (n > 0) {
+        host_.runBlocking(
+            [&] { keepNoHistory = settings::readInt(settings::keys::keepNoSentHistory); });
+        if (keepNoHistory == 1 || keepNoHistory == 0) host_.keepNoHistory(keepNoHistory == 1);
+    }
+
+    // The sent store stays open for the send; its records are made durable once, after
+    // the last mail.
     const QString sentStore = stores::storePath(stores::Store::Sent);
-    int nextRecord = 0;
-    host_.runBlocking([&] {
-        const platform::Result<int> count = stores::CountRecords(sentStore);
-        nextRecord = count ? count.value() + 1 : 1;
-    });
+    stores::StoreAppender sentRecords(sentStore);
     bool recordsWritten = false;
     mail::ModuleSmtpSession session(*nm, in_.server);
     bool lastLost = false;
@@ -460,13 +472,8 @@ SendOutcome ComposeSend::run() {
         mail::OutgoingMail m = mailTo(recipient);
         if (in_.fortune) m.body += fortuneBlock(random_.below(12) + 1);
 
-        int keepNoHistory = 0;
-        host_.runBlocking(
-            [&] { keepNoHistory = settings::readInt(settings::keys::keepNoSentHistory); });
-        if (keepNoHistory == 1 || keepNoHistory == 0) host_.keepNoHistory(keepNoHistory == 1);
-
-        // The store is made durable once, after the last mail; the journal before each
-        // mail's end goes.
+        // The sent record goes in before the mail is handed over, and the journal goes to
+        // disk before the end of the mail, after which the server may take it.
         HandOver h;
         host_.runBlocking([&] {
             stores::MailRecord record;
@@ -474,8 +481,8 @@ SendOutcome ComposeSend::run() {
                 record.fill(in_.subject, in_.dateText, recipient, in_.body);
                 recordsWritten = true;
             }
-            h = handOver(session, journal, k, m, keepNoHistory == 0 ? &record : nullptr, sentStore,
-                         nextRecord);
+            h = handOver(session, journal, k, m, keepNoHistory == 0 ? &record : nullptr,
+                         &sentRecords);
         });
         noteStoreError(h.storeError);
         const mail::SmtpResult& sent = h.result;
@@ -506,7 +513,7 @@ SendOutcome ComposeSend::run() {
     platform::Result<int> count = platform::Status();
     host_.runBlocking([&] {
         if (recordsWritten) {
-            const platform::Status synced = stores::SyncStore(sentStore);
+            const platform::Status synced = sentRecords.sync();
             noteStoreError(synced ? QString() : synced.message());
         }
         const platform::Status finished = journal.finish();
@@ -555,8 +562,7 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     HandOver h;
     host.runBlocking([&] {
         mail::ModuleSmtpSession session(*nm, in.server);
-        int noRecord = 0;
-        h = handOver(session, journal, 1, m, nullptr, QString(), noRecord);
+        h = handOver(session, journal, 1, m, nullptr, nullptr);
         (void)journal.finish();
     });
     const QString recipient = text::trimBlanks(in.to);

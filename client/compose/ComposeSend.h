@@ -184,6 +184,8 @@ class ComposeSend {
     static QString doneStatus();                // "送信完了です。"
     static QString completionNotice();          // "送信が完了しました。"
     static QString errorTitle();                // "送信エラー"
+    // Asked when the program is to end while a send runs.
+    static QString endDuringSendQuestion();
     // While a mail waits for the server's answer longer than a moment.
     static QString waitingStatus(int limitSeconds);
 

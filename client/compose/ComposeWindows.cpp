@@ -1,11 +1,14 @@
 #include "ComposeWindows.h"
 
 #include "BackForm.h"
+#include "ComposeSend.h"
 #include "EditorServices.h"
 #include "FriendForm.h"
 #include "KaoForm.h"
+#include "SendJournal.h"
 #include "WindowLinks.h"
 #include "WriteForm.h"
+#include "services.h"
 
 namespace compose {
 
@@ -24,6 +27,22 @@ void linkComposeWindows() {
         forms::showInFront(book);
     };
     client::setComposeWindows(std::move(link));
+}
+
+bool mayEndProgram() {
+    if (!ComposeSend::sending()) return true;
+    // The question lets events run: another road taken meanwhile waits for its answer.
+    static bool asking = false;
+    if (asking) return false;
+    asking = true;
+    const bool end =
+        platform::services().ask(ComposeSend::endDuringSendQuestion(), QStringLiteral("確認"));
+    asking = false;
+    if (!end) return false;
+    if (platform::Status s = SendJournal::syncRunning(); !s)
+        platform::services().msgBox(s.message(), ComposeSend::errorTitle(),
+                                    platform::MsgIcon::Exclamation);
+    return true;
 }
 
 void showEmoticonPalette() {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 
 #include "MailStore.h"
 #include "files/AtomicFile.h"
@@ -31,12 +32,29 @@ Status failure(const QString& path, int err) {
         QStringLiteral("送信の記録 %1 を書き込めません。(%2)").arg(path, files::systemError(err)));
 }
 
+// The journal of the send that runs, for syncRunning(); its open file is closed only
+// under the lock.
+QMutex runningLock;
+SendJournal* running = nullptr;
+
 }  // namespace
 
 SendJournal::SendJournal(QString path) : path_(std::move(path)) {}
 
-SendJournal::~SendJournal() {
+SendJournal::~SendJournal() { close(); }
+
+void SendJournal::close() {
+    const QMutexLocker lock(&runningLock);
+    if (running == this) running = nullptr;
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+Status SendJournal::syncRunning() {
+    const QMutexLocker lock(&runningLock);
+    if (!running || running->fd_ < 0) return Status::success();
+    if (!files::syncData(running->fd_, running->path_)) return failure(running->path_, errno);
+    return Status::success();
 }
 
 QString SendJournal::defaultPath() { return paths::dataPath(QStringLiteral("送信中.log")); }
@@ -53,8 +71,11 @@ Status SendJournal::begin(const QStringList& recipients, const QString& subject)
     for (const QString& r : recipients) text += "R " + r.toUtf8().toHex() + '\n';
     if (Status s = files::writeAtomically(path_, text); !s) return s;
     const QByteArray name = QFile::encodeName(path_);
-    fd_ = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-    if (fd_ < 0) return failure(path_, errno);
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return failure(path_, errno);
+    const QMutexLocker lock(&runningLock);
+    fd_ = fd;
+    running = this;
     return Status::success();
 }
 
@@ -93,8 +114,7 @@ Status SendJournal::sync() {
 }
 
 Status SendJournal::finish() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    close();
     if (QFile::exists(path_) && !QFile::remove(path_)) return failure(path_, EACCES);
     return Status::success();
 }

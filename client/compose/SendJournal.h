@@ -68,11 +68,17 @@ class SendJournal {
     // The send has ended: nothing to tell.
     platform::Status finish();
 
+    // The journal of the send that runs, made durable now from any thread: the program
+    // is about to end in the middle of a send, and the next start must learn from it who
+    // got the mail. Nothing to do when no send runs.
+    static platform::Status syncRunning();
+
     // What the journal at path tells; nothing when there is none. A journal that
     // cannot be read tells a send of unknown size.
     static std::optional<CutOffSend> read(const QString& path);
 
   private:
+    void close();
     platform::Status appendLine(const QByteArray& line);
 
     QString path_;

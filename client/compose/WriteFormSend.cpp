@@ -29,14 +29,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What the engine shows, brought to the GUI thread; the window is held weakly, since
-// events run while the engine waits.
+// events run while the engine waits. The host outlives the send's wait, and so every
+// call posted to it.
 class WindowSendHost : public compose::SendHost {
   public:
     explicit WindowSendHost(WriteForm* form) : form_(form) { heard(); }
 
     void status(const QString& text) override {
         heard();
-        platform::runOnGuiThread([&] {
+        // The next mail does not wait for the window to paint the line.
+        platform::postToGuiThread([this, text] {
             if (form_) form_->Label7->setText(text);
         });
     }

@@ -14,7 +14,7 @@ namespace account {
 struct Account {
     QString SmtpServer;
     QString Pop3Server;
-    QString OwnAddress;
+    QString OwnAddress;         // read and set through client::state(), which tells its changes
     std::int16_t ApopFlag = 0;  // not 0: log in with APOP
     QString PopUserId;
     QString PopPassword;

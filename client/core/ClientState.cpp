@@ -1,5 +1,6 @@
 #include "ClientState.h"
 
+#include "Account.h"
 #include "text/Strings.h"
 
 namespace client {
@@ -26,8 +27,10 @@ int ClientState::checkInterval() const {
     return isNumber && minutes > 0 ? minutes : 0;
 }
 
+const QString& ClientState::ownAddress() const { return account::current().OwnAddress; }
+
 void ClientState::setOwnAddress(const QString& v) {
-    assign(ownAddress_, v, &ClientState::ownAddressChanged);
+    assign(account::current().OwnAddress, v, &ClientState::ownAddressChanged);
 }
 void ClientState::setDisplayName(const QString& v) {
     assign(displayName_, v, &ClientState::displayNameChanged);

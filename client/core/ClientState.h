@@ -15,8 +15,11 @@ namespace client {
 class ClientState : public QObject {
     Q_OBJECT
   public:
-    // The own address as the account file gave it at start: the sender of every mail.
-    const QString& ownAddress() const { return ownAddress_; }
+    // The own address, the sender of every mail: the account's (account::current()),
+    // read from the account file at start and replaced by the settings window's "設定",
+    // in force from the next send on. Kept in the account alone, so that no copy of it
+    // can fall behind.
+    const QString& ownAddress() const;
     // The display name before the own address ("山田太郎<taro@example.jp>"; NAME9).
     const QString& displayName() const { return displayName_; }
     // "yyyy/MM/dd  HH:mm:ss", renewed each second: the date of a sent or held record.
@@ -101,7 +104,6 @@ class ClientState : public QObject {
     template <typename T>
     void assign(T& field, const T& value, void (ClientState::*changed)(const T&));
 
-    QString ownAddress_;
     QString displayName_;
     QString dateText_;
     QString startupPasswordHash_;

@@ -19,6 +19,7 @@
 #include "Accessories.h"
 #include "BrowserView.h"
 #include "ClientState.h"
+#include "ComposeWindows.h"
 #include "DesktopEntry.h"
 #include "FlashForm.h"
 #include "FriendForm.h"
@@ -48,7 +49,9 @@ void MainForm::connectCommands() {
         connect(a, &QAction::triggered, this, handler);
     };
     on(u"mdesk", [this] { makeDesktopShortcut(); });
-    on(u"mend", [] { platform::endProgramNow(); });
+    on(u"mend", [] {
+        if (compose::mayEndProgram()) platform::endProgramNow();
+    });
     on(u"msmall", [this] { setWindowState(windowState() | Qt::WindowMinimized); });
     on(u"mset", [this] { Command7_Click(); });
     on(u"mpopset", [this] { Command7_Click(); });

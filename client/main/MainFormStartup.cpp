@@ -17,6 +17,8 @@
 #include "BrowserView.h"
 #include "CcRecord.h"
 #include "ClientState.h"
+#include "ComposeSend.h"
+#include "ComposeWindows.h"
 #include "KidouForm.h"
 #include "MailStore.h"
 #include "MainForm.h"
@@ -150,7 +152,6 @@ void MainForm::load() {
     if (account::readAccountFile(account::accountFilePath(), values)) {
         account::current().SmtpServer = values.smtp;
         account::current().Pop3Server = values.pop3;
-        account::current().OwnAddress = values.mail;
         account::current().ApopFlag = values.apop;
         client::state().setOwnAddress(values.mail);
     }
@@ -214,8 +215,9 @@ void MainForm::showEvent(QShowEvent* event) {
 
 bool MainForm::queryUnload() {
     // Qt draws every list and toolbar itself: there are no drawing hooks to
-    // remove, and no window needs creating for it.
-    return true;
+    // remove, and no window needs creating for it. A send that runs is not cut off
+    // unasked.
+    return compose::mayEndProgram();
 }
 
 void MainForm::unload() {
@@ -229,7 +231,10 @@ void MainForm::unload() {
     // A session still running on the worker thread keeps its connection: it ends
     // with the process, without QUIT, so nothing is deleted on the server, and
     // the next start knows by the journal what it had filed.
-    if (const mail::MailEngine* nm = mail::loadedMailEngine(); nm && !receiving())
+    // A send still running, which the user chose to give up, is left alike: the mail
+    // layer is not taken from under it.
+    if (const mail::MailEngine* nm = mail::loadedMailEngine();
+        nm && !receiving() && !compose::ComposeSend::sending())
         nm->NMailEndWinSock();
     // The process ends with the main window; no other window's unload runs.
     platform::endProgramNow();

@@ -273,10 +273,12 @@ void SetForm::unload() {
 void SetForm::OkCommand_Click() {
     account::current().SmtpServer = SmtpText->text();
     account::current().Pop3Server = Pop3Text->text();
-    account::current().OwnAddress = MailText->text();
+    // The compose and reply sends take the address from the client state: the next send
+    // goes out from it.
+    client::state().setOwnAddress(MailText->text());
     account::current().ApopFlag = ApopCheck->isChecked() ? 1 : 0;
     const account::AccountFileValues values{
-        account::current().SmtpServer, account::current().Pop3Server, account::current().OwnAddress,
+        account::current().SmtpServer, account::current().Pop3Server, client::state().ownAddress(),
         account::current().ApopFlag};
     platform::Status s;
     const std::pair<const char16_t*, QString> typed[] = {{u"SMTPサーバー名", values.smtp},
@@ -339,6 +341,6 @@ void SetForm::showLogin(const QString& user, const QString& password) {
 void SetForm::ShowAccount() {
     SmtpText->setText(account::current().SmtpServer);
     Pop3Text->setText(account::current().Pop3Server);
-    MailText->setText(account::current().OwnAddress);
+    MailText->setText(client::state().ownAddress());
     ApopCheck->setChecked(account::current().ApopFlag != 0);
 }

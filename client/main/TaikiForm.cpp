@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "ComposeWindows.h"
 #include "forms/Placement.h"
 #include "forms/TitleRoom.h"
 #include "services.h"
@@ -108,7 +109,8 @@ void TaikiForm::load() {
 
 bool TaikiForm::queryUnload() {
     // The hidden main window must not outlive this one: closing the stand-in ends the
-    // client, as the main window's "終了" does.
+    // client, as the main window's "終了" does, and asks as it does during a send.
+    if (!compose::mayEndProgram()) return false;
     platform::endProgramNow();
 }
 

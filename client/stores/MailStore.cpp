@@ -58,6 +58,8 @@ Result<int> AppendRecordUnsynced(const QString& path, const MailRecord& record) 
 
 Status SyncStore(const QString& path) { return file(path).sync(); }
 
+StoreAppender::StoreAppender(const QString& path) : file_(path, kMailLayout) {}
+
 Status WithdrawRecordsFrom(const QString& path, int from) { return file(path).cutTo(from - 1); }
 
 Status DropTornPiece(const QString& path) { return file(path).dropTornPiece(); }

@@ -9,6 +9,7 @@
 
 #include "MailRecord.h"
 #include "Status.h"
+#include "records/RecordFile.h"
 
 namespace stores {
 
@@ -41,6 +42,21 @@ platform::Status SyncStore(const QString& path);
 // Withdraws the records from number `from` on (appended last, for mails that did not
 // go); not synced, as AppendRecordUnsynced.
 platform::Status WithdrawRecordsFrom(const QString& path, int from);
+// A series of appends to one store through one open file, made durable by one sync():
+// a bulk send's sent records.
+class StoreAppender {
+  public:
+    explicit StoreAppender(const QString& path);
+    // The number the next append gives: the store may have been replaced meanwhile.
+    platform::Result<int> next() { return file_.next(); }
+    platform::Result<int> append(const MailRecord& record) { return file_.append(record.data()); }
+    // As WithdrawRecordsFrom, through the open file; the next append follows the cut.
+    platform::Status withdrawFrom(int from) { return file_.cutTo(from - 1); }
+    platform::Status sync() { return file_.sync(); }
+
+  private:
+    records::RecordAppender file_;
+};
 // Cuts a piece shorter than a record off the end of the store.
 platform::Status DropTornPiece(const QString& path);
 // Removes the records numbered in drop, crash-safe, through the temporary file: the

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QRandomGenerator>
 #include <chrono>
 #include <memory>
 
@@ -28,6 +29,14 @@ constexpr std::chrono::seconds kQuitWait{2};
 
 // Far above what any mail server takes; a larger file is refused before it is read whole.
 constexpr qint64 kMaxAttachmentBytes = 512LL * 1024 * 1024;
+
+// 128 random bits from the process's generator, which the system seeded once: GMime's
+// own makers of Message-IDs and boundaries open /dev/urandom for every mail.
+QByteArray randomBits() {
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words);
+}
 
 // One "@" between a local part and a domain; nothing a server would read as
 // a second command or address.
@@ -64,10 +73,6 @@ QStringList splitList(const QString& text) {
     out.append(cur);
     return out;
 }
-
-struct GFree {
-    void operator()(void* p) const { g_free(p); }
-};
 
 GMimeDataWrapper* wrapperFor(const QByteArray& bytes, GMimeContentEncoding encoding) {
     GPtr<GMimeStream> stream(
@@ -184,8 +189,8 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
     g_date_time_unref(now);
     const QString domain = from->address.contains(u'@') ? from->address.section(u'@', -1)
                                                         : QStringLiteral("localhost");
-    std::unique_ptr<char, GFree> id(g_mime_utils_generate_message_id(domain.toUtf8().constData()));
-    g_mime_message_set_message_id(msg.get(), id.get());
+    const QByteArray id = randomBits().toHex() + '@' + domain.toUtf8();
+    g_mime_message_set_message_id(msg.get(), id.constData());
 
     GMimeObject* body = textPart(mail.body);
     if (mail.attachments.isEmpty()) {
@@ -193,6 +198,8 @@ Result<QByteArray> buildMessage(const OutgoingMail& mail) {
         g_object_unref(body);
     } else {
         GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        const QByteArray boundary = "=-" + randomBits().toBase64(QByteArray::OmitTrailingEquals);
+        g_mime_multipart_set_boundary(mixed.get(), boundary.constData());
         g_mime_multipart_add(mixed.get(), body);
         g_object_unref(body);
         QMimeDatabase types;

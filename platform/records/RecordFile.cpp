@@ -237,6 +237,86 @@ Result<int> RecordFile::appendRecord(const char* record, bool sync) const {
     return int(whole + 1);
 }
 
+RecordAppender::RecordAppender(QString path, RecordLayout layout)
+    : path_(std::move(path)), layout_(layout) {}
+
+RecordAppender::~RecordAppender() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Status RecordAppender::openCurrent() {
+    const QByteArray name = QFile::encodeName(path_);
+    if (fd_ >= 0) {
+        struct stat now {};
+        if (::stat(name.constData(), &now) == 0 && quint64(now.st_dev) == device_ &&
+            quint64(now.st_ino) == inode_)
+            return Status::success();
+        // Replaced or removed since it was opened: what went into the old file is made
+        // durable there, the next record goes into the file at the path.
+        const Status synced = sync();
+        ::close(fd_);
+        fd_ = -1;
+        if (!synced) return synced;
+    }
+    Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    if (!S_ISREG(st.st_mode))
+        return failure(path_, QStringLiteral("開けません"), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    device_ = quint64(st.st_dev);
+    inode_ = quint64(st.st_ino);
+    fd_ = fd.release();
+    return Status::success();
+}
+
+Result<int> RecordAppender::append(const char* record) {
+    if (Status s = openCurrent(); !s) return s;
+    const qint64 whole = wholeRecords(fd_, layout_.length);
+    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    if (whole >= kMaxRecords) {
+        return Status::failure(QStringLiteral("%1\nこれ以上記録できません（上限 %2 件）。")
+                                   .arg(QFileInfo(path_).fileName())
+                                   .arg(kMaxRecords));
+    }
+    const off_t offset = off_t(whole) * layout_.length;
+    if (!pwriteAll(fd_, record, size_t(layout_.length), offset)) {
+        const int err = errno;
+        // Leave no piece of the failed record behind; the next sync makes that durable.
+        (void)::ftruncate(fd_, offset);
+        unsynced_ = true;
+        return failure(path_, QStringLiteral("書き込めません"), err);
+    }
+    unsynced_ = true;
+    return int(whole + 1);
+}
+
+Result<int> RecordAppender::next() {
+    if (Status s = openCurrent(); !s) return s;
+    const qint64 whole = wholeRecords(fd_, layout_.length);
+    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    return int(whole + 1);
+}
+
+Status RecordAppender::cutTo(int keep) {
+    if (Status s = openCurrent(); !s) return s;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    const off_t end = off_t(std::max(keep, 0)) * layout_.length;
+    if (st.st_size <= end) return Status::success();
+    if (::ftruncate(fd_, end) != 0) return failure(path_, QStringLiteral("書き込めません"), errno);
+    unsynced_ = true;
+    return Status::success();
+}
+
+Status RecordAppender::sync() {
+    if (fd_ < 0 || !unsynced_) return Status::success();
+    if (!files::syncData(fd_, path_))
+        return failure(path_, QStringLiteral("書き込めません"), errno);
+    unsynced_ = false;
+    return Status::success();
+}
+
 Status RecordFile::compact(const QString& tempPath, const std::vector<int>& drop) const {
     const QByteArray name = QFile::encodeName(path_);
     const QByteArray tmpName = QFile::encodeName(tempPath);

@@ -81,6 +81,38 @@ class RecordFile {
     RecordLayout layout_;
 };
 
+// A series of appends through one open file, for a writer that adds many records in a
+// row and makes them durable once (a bulk send's sent records): the file is opened by
+// the first append and stays open until the appender goes. A file replaced meanwhile (a
+// removal renames its new copy over it) is opened anew, so that no record goes into a
+// file that is no longer the one at the path. Used from one thread at a time.
+class RecordAppender {
+  public:
+    RecordAppender(QString path, RecordLayout layout);
+    ~RecordAppender();
+    RecordAppender(const RecordAppender&) = delete;
+    RecordAppender& operator=(const RecordAppender&) = delete;
+
+    // As RecordFile::appendUnsynced.
+    platform::Result<int> append(const char* record);
+    // The number the next append gives, as the file at the path stands now.
+    platform::Result<int> next();
+    // As RecordFile::cutTo, on the file at the path; made durable by the next sync().
+    platform::Status cutTo(int keep);
+    // Makes every record appended since the last sync durable; nothing to do when none was.
+    platform::Status sync();
+
+  private:
+    platform::Status openCurrent();
+
+    QString path_;
+    RecordLayout layout_;
+    int fd_ = -1;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
+    bool unsynced_ = false;
+};
+
 // Reads and writes the live flag inside a record buffer.
 std::int16_t flagOf(const char* record, const RecordLayout& layout);
 void setFlagOf(char* record, const RecordLayout& layout, std::int16_t flag);

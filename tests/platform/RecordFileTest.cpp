@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "files/AtomicFile.h"
 #include "records/RecordFile.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
@@ -189,12 +190,55 @@ TEST_F(RecordFiles, AFullFileTakesNoMoreRecords) {
     EXPECT_EQ(file.count().value(), records::kMaxRecords);
 }
 
+// An appender keeps its file open from one append to the next, yet every record goes
+// into the file at the path: one replaced meanwhile (a removal renames its new copy
+// over it) or removed takes the next record, and a piece left by a writer that was cut
+// off is written over. Its sync goes through the durability seam, once per series.
+TEST_F(RecordFiles, AnAppenderFollowsTheFileAtItsPathAndSyncsWhatItWrote) {
+    const RecordLayout layout{184, 92};
+    const auto rec = [&](char tag) { return record(layout, tag); };
+    QStringList synced;
+    files::setDiskStepWatch([&](files::DiskStep step, const QString& p, const QString&) {
+        if (step == files::DiskStep::DataSynced) synced << p;
+    });
+    records::RecordAppender appender(path(), layout);
+    // The record's number, or 0 when the append failed.
+    const auto append = [&](char tag) {
+        const platform::Result<int> n = appender.append(rec(tag).constData());
+        return n ? n.value() : 0;
+    };
+    ASSERT_TRUE(appender.sync());
+    EXPECT_TRUE(synced.isEmpty()) << "nothing was written";
+
+    EXPECT_EQ(append('a'), 1);
+    EXPECT_EQ(append('b'), 2);
+    EXPECT_EQ(readBytes(path()), rec('a') + rec('b'));
+    ASSERT_TRUE(appender.sync());
+    ASSERT_TRUE(appender.sync());
+    EXPECT_EQ(synced, QStringList{path()});
+
+    ASSERT_TRUE(RecordFile(path(), layout).compact(temp(), {1}));
+    EXPECT_EQ(append('c'), 2);
+    EXPECT_EQ(readBytes(path()), rec('b') + rec('c'));
+
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_EQ(append('d'), 1);
+    EXPECT_EQ(readBytes(path()), rec('d'));
+
+    writeBytes(path(), rec('d') + "torn");
+    EXPECT_EQ(append('e'), 2);
+    EXPECT_EQ(readBytes(path()), rec('d') + rec('e'));
+    files::setDiskStepWatch({});
+}
+
 TEST_F(RecordFiles, EveryOperationReportsAMissingFolder) {
     const RecordLayout layout{92, 0};
     const RecordFile file(data(QStringLiteral("gone/kvldata100.data")), layout);
     EXPECT_FALSE(file.count().ok());
     EXPECT_FALSE(file.append(record(layout, 'a').constData()).ok());
     EXPECT_FALSE(file.compact(data(QStringLiteral("gone/KVLDATA100.TMP")), {1}).ok());
+    records::RecordAppender appender(file.path(), layout);
+    EXPECT_FALSE(appender.append(record(layout, 'a').constData()).ok());
 }
 
 TEST_F(RecordFiles, AFailedCompactionLeavesTheFileAsItWas) {

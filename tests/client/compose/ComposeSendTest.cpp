@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <chrono>
 #include <deque>
@@ -31,6 +32,7 @@
 #include "MailStore.h"
 #include "SendJournal.h"
 #include "Settings.h"
+#include "files/AtomicFile.h"
 #include "mail/MailEngine.h"
 #include "mail/MailServer.h"
 #include "support/Bytes.h"
@@ -583,10 +585,44 @@ TEST_F(ComposeSendTest, ABulkSendUsesOneConnection) {
     ASSERT_TRUE(sink_.waitForMessages(kMails));
     const QList<SmtpSink::Message> arrived = sink_.messages();
     ASSERT_EQ(arrived.size(), kMails);
-    for (int i = 0; i < kMails; ++i)
+    // Each mail has an id of its own, in the sender's domain.
+    const QRegularExpression idLine(u"(?:^|\r\n)Message-Id: <([^<>@\r\n]+)@example\\.jp>\r\n"_s,
+                                    QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> ids;
+    for (int i = 0; i < kMails; ++i) {
         EXPECT_EQ(arrived[i].rcptTos,
                   QList<QByteArray>{"user" + QByteArray::number(i + 1) + "@example.jp"});
+        const QRegularExpressionMatch id = idLine.match(QString::fromLatin1(arrived[i].data));
+        ASSERT_TRUE(id.hasMatch()) << arrived[i].data.left(600).toStdString();
+        ids.insert(id.captured(1));
+    }
+    EXPECT_EQ(ids.size(), kMails);
     EXPECT_EQ(out.sentCount, kMails);
+}
+
+// The sent store stays open through a send, but a store replaced meanwhile (the list
+// window emptied it) takes the later records: none goes into the file that was replaced.
+TEST_F(ComposeSendTest, ASentStoreReplacedDuringASendTakesTheLaterRecords) {
+    const QStringList book = {u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s,
+                              u"four@example.jp"_s};
+    for (const QString& a : book) ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+    struct EmptiesTheStoreBeforeMail3 : compose::SendHost {
+        void progress(int k, int) override {
+            if (k == 3)
+                emptied = bool(files::writeAtomically(stores::storePath(stores::Store::Sent), {}));
+        }
+        bool emptied = false;
+    } host;
+    ScriptedRandom random({});
+    const SendSnapshot s = snapshot(SendMode::Bulk);
+    const SendOutcome out = ComposeSend(s, host, random).run();
+
+    ASSERT_TRUE(host.emptied);
+    EXPECT_TRUE(out.complete()) << out.errorMessage().toStdString();
+    EXPECT_EQ(out.storeError, QString());
+    EXPECT_EQ(sentStore(), recordBytes(s.subject, book.at(2), s.body) +
+                               recordBytes(s.subject, book.at(3), s.body));
+    EXPECT_EQ(out.sentCount, 2);
 }
 
 // A send of 50 killed after the server took mail k: the next start says how many of how

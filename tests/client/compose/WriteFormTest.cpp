@@ -30,8 +30,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <atomic>
+#include <thread>
 
 #include "AddressRecord.h"
+#include "BackForm.h"
 #include "CcForm.h"
 #include "CcRecord.h"
 #include "ClientState.h"
@@ -39,11 +42,15 @@
 #include "GreetingBox.h"
 #include "MailStore.h"
 #include "MainForm.h"
+#include "SendJournal.h"
+#include "SetForm.h"
 #include "Settings.h"
 #include "SubjectList.h"
 #include "SubjectRegistry.h"
+#include "TaikiForm.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
+#include "files/AtomicFile.h"
 #include "forms/Twips.h"
 #include "mail/MailServer.h"
 #include "support/Bytes.h"
@@ -712,6 +719,154 @@ TEST_F(ComposeWindow, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
             u"送信できなかった宛先に送信中です（1 通中 1 通目）。しばらくお待ち下さい。"_s))
             << statuses.join(u" | "_s).toStdString();
     }
+}
+
+// "設定" puts the own address typed in the settings window in force at once: the next
+// compose send and the next reply go out from it, on a first run (no account file) as
+// after a change.
+TEST_F(ComposeWindow, TheOwnAddressSetInTheSettingsWindowSendsAtOnce) {
+    testing_support::SmtpSink sink;
+    forms::mainForm();
+    auto setAccount = [&](const QString& address) {
+        SetForm* settings = forms::setForm();
+        settings->SmtpText->setText(sink.server());
+        settings->MailText->setText(address);
+        QTest::mouseClick(settings->OkCommand, Qt::LeftButton);
+    };
+    auto compose = [&] {
+        WriteForm* f = open();
+        f->ToText->setPlainText(u"friend@example.jp"_s);
+        f->SubjectText->setText(u"件名"_s);
+        f->rtfEd->setPlainText(u"本文"_s);
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+    };
+
+    setAccount(u"first@example.jp"_s);
+    compose();
+    ASSERT_EQ(sink.messages().size(), 1) << services->messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(sink.messages()[0].mailFrom, "first@example.jp");
+
+    setAccount(u"second@example.jp"_s);
+    compose();
+    BackForm* reply = forms::backForm();
+    reply->ToText->setText(u"friend@example.jp"_s);
+    reply->SubjectText->setText(u"Re:  件名"_s);
+    reply->rtfEd->setPlainText(u"返事"_s);
+    QTest::mouseClick(reply->Command2, Qt::LeftButton);
+    ASSERT_EQ(sink.messages().size(), 3) << services->messageTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(sink.messages()[1].mailFrom, "second@example.jp");
+    EXPECT_EQ(sink.messages()[2].mailFrom, "second@example.jp");
+    EXPECT_TRUE(readBytes(at(u"korvel.ini"_s)).contains("\r\nMAIL=second@example.jp\r\n"));
+}
+
+// Ending the program while a send runs asks first, on every road by which it ends:
+// "いいえ" keeps the program and the send running; "はい" ends it once the send's journal
+// is on disk, which tells the next start who may not have the mail.
+TEST_F(ComposeWindow, EndingTheProgramDuringASendAsksFirst) {
+    testing_support::SmtpSink sink;
+    constexpr int kMails = 5;
+    for (int i = 1; i <= kMails; ++i)
+        ASSERT_TRUE(stores::WriteAddressRecord(u"名"_s, u"user%1@example.jp"_s.arg(i)));
+    MainForm* main = forms::mainForm();
+    BackForm* reply = forms::backForm();
+    TaikiForm* standby = forms::taikiForm();
+
+    // A bulk send that waits at its third mail's MAIL FROM until the sink resumes.
+    sink.pauseAfter(2);
+    compose::SendSnapshot in;
+    in.server = sink.server();
+    in.ownAddress = u"me@example.jp"_s;
+    in.mode = compose::SendMode::Bulk;
+    in.subject = u"お知らせ"_s;
+    in.body = u"皆様へ"_s;
+    compose::SendOutcome out;
+    std::thread send([&] {
+        compose::SendHost host;
+        out = compose::ComposeSend(in, host).run();
+    });
+    // However the test ends, the send is let go and waited for.
+    struct LetGo {
+        testing_support::SmtpSink& sink;
+        std::thread& send;
+        ~LetGo() {
+            sink.resume();
+            if (send.joinable()) send.join();
+        }
+    } letGo{sink, send};
+    auto mailCommands = [&] {
+        int n = 0;
+        for (const QByteArray& c : sink.commands()) n += c.startsWith("MAIL FROM") ? 1 : 0;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(mailCommands() == 3, 30000);
+    ASSERT_EQ(mailCommands(), 3);
+    ASSERT_TRUE(compose::ComposeSend::sending());
+
+    struct Road {
+        const char* name;
+        std::function<void()> take;
+    };
+    // The main window's close box last: once it has ended, its window is half unloaded.
+    const Road roads[] = {
+        {"the main window's 終了", [&] { main->menuAction(u"mend"_s)->trigger(); }},
+        {"the standby window's closing", [&] { standby->unloadForm(); }},
+        {"the reply window's 終了", [&] { reply->action(u"mend"_s)->trigger(); }},
+        {"the main window's close box", [&] { main->unloadForm(); }},
+    };
+    auto askedOnce = [&] {
+        ASSERT_EQ(services->messages.size(), 1u);
+        EXPECT_TRUE(services->messages[0].question);
+        EXPECT_EQ(services->messages[0].title, u"確認"_s);
+        EXPECT_EQ(services->messages[0].text,
+                  u"メールを送信中です。\n今終了すると、SMTP "
+                  "サーバーにまだ渡していないメールは送信されません。\n\n終了しますか？"_s);
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        services->messages.clear();
+        services->answers = {false};
+        EXPECT_NO_THROW(road.take());
+        askedOnce();
+        EXPECT_TRUE(compose::ComposeSend::sending());
+    }
+    EXPECT_FALSE(main->isUnloaded());
+    EXPECT_FALSE(standby->isUnloaded());
+
+    std::atomic<int> journalSyncs{0};
+    files::setDiskStepWatch([&](files::DiskStep step, const QString& path, const QString&) {
+        if (step == files::DiskStep::DataSynced && path == compose::SendJournal::defaultPath())
+            ++journalSyncs;
+    });
+    int syncsWhenEnded = -1;
+    platform::setEndProgramHandler([&] {
+        syncsWhenEnded = journalSyncs;
+        throw testing_support::ProgramEnded{};
+    });
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        services->messages.clear();
+        services->answers = {true};
+        journalSyncs = 0;
+        syncsWhenEnded = -1;
+        EXPECT_THROW(road.take(), testing_support::ProgramEnded);
+        askedOnce();
+        EXPECT_EQ(syncsWhenEnded, 1) << "the journal is synced before the end";
+    }
+    platform::setEndProgramHandler([] { throw testing_support::ProgramEnded{}; });
+    files::setDiskStepWatch({});
+    // What the next start would tell, had the program ended.
+    const std::optional<compose::CutOffSend> cut =
+        compose::SendJournal::read(compose::SendJournal::defaultPath());
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->total, kMails);
+    EXPECT_EQ(cut->sent, 2);
+
+    // The answers "いいえ" left the send going: every address gets its mail.
+    sink.resume();
+    send.join();
+    EXPECT_TRUE(out.complete()) << out.errorMessage().toStdString();
+    EXPECT_EQ(sink.messages().size(), kMails);
+    EXPECT_FALSE(compose::ComposeSend::sending());
 }
 
 // Presses of "送信" for one mail add up: each press sends to those no earlier press

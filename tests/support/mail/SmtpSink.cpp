@@ -132,6 +132,12 @@ void SmtpSink::holdAfter(int n) {
     replaceFile(path(u"hold-after"_s), QByteArray::number(n) + '\n');
 }
 
+void SmtpSink::pauseAfter(int n) {
+    replaceFile(path(u"pause-after"_s), QByteArray::number(n) + '\n');
+}
+
+void SmtpSink::resume() { QFile::remove(path(u"pause-after"_s)); }
+
 void SmtpSink::dropConnectionAtMail(int n) {
     replaceFile(path(u"drop-mail"_s), QByteArray::number(n) + '\n');
 }
@@ -153,8 +159,8 @@ void SmtpSink::holdAfterData(const QByteArray& address) { addLine(u"hold-after-d
 void SmtpSink::acceptAll() {
     rejected_.clear();
     for (const QString& name :
-         {u"reject-rcpt"_s, u"reject-data"_s, u"hold-after"_s, u"drop-mail"_s, u"reply-mail"_s,
-          u"reject-data-for"_s, u"drop-after-data"_s, u"hold-after-data"_s})
+         {u"reject-rcpt"_s, u"reject-data"_s, u"hold-after"_s, u"pause-after"_s, u"drop-mail"_s,
+          u"reply-mail"_s, u"reject-data-for"_s, u"drop-after-data"_s, u"hold-after-data"_s})
         QFile::remove(path(name));
 }
 

@@ -50,6 +50,10 @@ class SmtpSink {
     // From now on, once n messages are kept in all, every later MAIL FROM is never
     // answered: the server hangs in the middle of a send.
     void holdAfter(int n);
+    // From now on, once n messages are kept in all, every later MAIL FROM waits for its
+    // answer until resume(): a send that is sure to be running meanwhile.
+    void pauseAfter(int n);
+    void resume();
     // The n-th MAIL FROM since the server came up (counting from 1) drops its connection
     // without an answer, once.
     void dropConnectionAtMail(int n);

@@ -11,6 +11,8 @@ Listens on 127.0.0.1 at a port of its own choosing and works in one folder:
   reject-data       if present, its first line is the reply to every message's DATA
   hold-after        if present, a number N: once N messages are kept, every later MAIL
                     is never answered (a server that hangs in the middle of a send)
+  pause-after       if present, a number N: once N messages are kept, every later MAIL
+                    waits for its answer for as long as the file is there
   drop-mail         if present, a number N: the N-th MAIL command since the server came
                     up drops its connection without an answer (once)
   reply-mail        if present, its first line is the reply to every MAIL (nothing kept)
@@ -89,6 +91,10 @@ class Sink:
         hold = self.number('hold-after')
         if hold is not None and self.count >= hold:
             await asyncio.Event().wait()
+        pause = self.number('pause-after')
+        while pause is not None and self.count >= pause:
+            await asyncio.sleep(0.01)
+            pause = self.number('pause-after')
         reply = self.read_lines('reply-mail')
         if reply:
             return reply[0].decode('ascii', errors='replace')
