@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "Settings.h"
 #include "profile/ProfileFile.h"
 
 namespace dizizod {
@@ -19,8 +20,12 @@ Growth growthFor(int index) {
 }
 
 int readGrowthIndex(const QString& settingsPath) {
-    const auto value = profile::ProfileFile(settingsPath)
-                           .readValue(QStringLiteral("EXEINI"), QStringLiteral("NUMBER28"));
+    // The client's own key, read from its copy: the copy is not the client's settings
+    // file, and a negative count is kept here, so only the key's name is shared.
+    const settings::Key& key = settings::keys::growthCount;
+    const auto value =
+        profile::ProfileFile(settingsPath)
+            .readValue(QString::fromUtf16(key.section), QString::fromUtf16(key.name));
     if (!value) return 0;
     const QByteArray bytes = value->toLatin1();
     if (bytes.startsWith('-')) {

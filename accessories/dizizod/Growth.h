@@ -21,9 +21,10 @@ struct Growth {
 
 Growth growthFor(int index);
 
-// NUMBER28 of section EXEINI; a missing or oversized file, a missing key, or a value
-// that is not a number, reads 0. A leading minus sign is kept, so a hand-edited negative count
-// shows as it is.
+// The client's growth count (settings::keys::growthCount) in the copy of its settings at
+// settingsPath; a missing or oversized file, a missing key, or a value that is not a
+// number, reads 0. A leading minus sign is kept, so a hand-edited negative count shows as
+// it is.
 int readGrowthIndex(const QString& settingsPath);
 
 }  // namespace dizizod

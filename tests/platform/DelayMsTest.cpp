@@ -16,10 +16,10 @@ double cpuSeconds() {
 }
 
 TEST(DelayMs, TimersFireDuringTheWaitWhichEndsAfterMoreThanTheTime) {
+    // Timers due before the end: each fires inside the wait, however late a busy
+    // machine serves it (a repeating timer would drop the ticks it missed).
     int fired = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
-    timer.start(100);
+    for (int ms : {100, 200, 300}) QTimer::singleShot(ms, [&] { ++fired; });
     QElapsedTimer clock;
     clock.start();
     const double cpu0 = cpuSeconds();
@@ -27,7 +27,7 @@ TEST(DelayMs, TimersFireDuringTheWaitWhichEndsAfterMoreThanTheTime) {
     const qint64 elapsed = clock.elapsed();
     const double cpu = cpuSeconds() - cpu0;
     EXPECT_GT(elapsed, 450);
-    EXPECT_GE(fired, 3);
+    EXPECT_EQ(fired, 3);
     // The wait sleeps between events instead of spinning a core.
     EXPECT_LT(cpu, 0.5 * double(elapsed) / 1000.0);
 }

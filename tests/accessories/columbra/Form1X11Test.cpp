@@ -10,6 +10,7 @@
 
 #include "Form1.h"
 #include "support/ScriptedServices.h"
+#include "support/Settle.h"
 #include "support/XvfbSession.h"
 
 namespace {
@@ -33,9 +34,8 @@ Arranged arrangedOf(const columbra::Form1& w) {
 // has arranged itself.
 bool resizeAndSettle(columbra::Form1& w, const QSize& size) {
     w.resize(size);
-    const bool done = QTest::qWaitFor([&] { return w.size() == size; }, 5000);
-    QTest::qWait(200);
-    return done;
+    const bool done = QTest::qWaitFor([&] { return w.size() == size; }, 30000);
+    return done && testing_support::windowManagerCaughtUp();
 }
 
 TEST(ColumbraOnX, TheFirstArrangementCountsTheFrame) {
@@ -51,13 +51,14 @@ TEST(ColumbraOnX, TheFirstArrangementCountsTheFrame) {
     columbra::Form1 w(dir.path());
     w.load();
     w.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.frameGeometry().height() > w.height(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.frameGeometry().height() > w.height(); }, 30000))
         << "no frame from the window manager";
-    // The arrangement follows the frame at once; nothing moves after.
-    QTest::qWait(200);
+    // The arrangement follows the frame at once; nothing moves after, once all the
+    // manager did to the window has come in.
+    ASSERT_TRUE(testing_support::postedEventsHandled());
     const Arranged first = arrangedOf(w);
     const QSize size = w.size();
-    QTest::qWait(600);
+    ASSERT_TRUE(testing_support::windowManagerCaughtUp());
     EXPECT_EQ(arrangedOf(w), first);
     EXPECT_GE(w.outerHeightTwips(), 7650) << "the design size with its caption";
 

@@ -309,11 +309,13 @@ TEST_F(DizizodForm1Test, RepaintingWhatMovedLeavesTheScreenAsAWholePaintWould) {
         // The game's clock is virtual, so the scene holds still while the repaints it
         // asked for reach the screen; a busy machine can take a few turns of the loop.
         const QImage expected = wholePaint();
-        QImage shown = onScreen();
-        for (int wait = 0; wait < 20 && shown != expected; ++wait) {
-            QTest::qWait(10);
-            shown = onScreen();
-        }
+        QImage shown;
+        QTest::qWaitFor(
+            [&] {
+                shown = onScreen();
+                return shown == expected;
+            },
+            30000);
         ASSERT_EQ(shown.size(), form->view->size());
         EXPECT_TRUE(shown == expected);
     }

@@ -11,7 +11,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QThread>
+#include <QTest>
 #include <QTimer>
 
 #include "Accessories.h"
@@ -167,7 +167,7 @@ TEST_F(MainWindowCommands, AccessoriesStartInTheirFoldersWithNoArguments) {
         SCOPED_TRACE(path);
         const QString folder = QFileInfo(data(QString::fromLatin1(path))).path();
         const QString ran = folder + QStringLiteral("/ran.txt");
-        for (int i = 0; i < 200 && !QFile::exists(ran); ++i) QThread::msleep(50);
+        QTest::qWaitFor([&] { return QFile::exists(ran); }, 30000);
         EXPECT_EQ(readBytes(ran), "0\n" + QFile::encodeName(QDir(folder).canonicalPath()) + '\n');
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -43,6 +44,7 @@
 #include "support/CaptionFit.h"
 #include "support/MissingModules.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/Settle.h"
 
 namespace {
 
@@ -68,6 +70,30 @@ class MainWindow : public testing_support::ClientTest {
             if (QFile::exists(data(QStringLiteral("kvldata80.data")))) return true;
         }
         return false;
+    }
+    // Until a started client's main thread waits in its event loop with nothing left to
+    // do: its start-up, and what that posted, is behind it. The thread is seen waiting
+    // for events several times in a row, as a queued call wakes it only briefly.
+    static bool waitUntilIdle(const QProcess& client) {
+        const QString syscall = QStringLiteral("/proc/%1/syscall").arg(client.processId());
+        const auto waitingForEvents = [&] {
+            const QByteArray now = readBytes(syscall);
+            const qsizetype end = now.indexOf(' ');
+            if (end <= 0) return false;
+            bool ok = false;
+            const long number = now.left(end).toLong(&ok);
+#ifdef SYS_poll
+            if (ok && number == SYS_poll) return true;
+#endif
+            return ok && number == SYS_ppoll;
+        };
+        int inARow = 0;
+        return QTest::qWaitFor(
+            [&] {
+                inARow = waitingForEvents() ? inARow + 1 : 0;
+                return inARow >= 5;
+            },
+            60000);
     }
     // The client's own program started on this folder and past its start-up writes.
     void startClient(QProcess& client) {
@@ -301,7 +327,7 @@ TEST_F(MainWindow, TheStartMapsNoMailTlsPasswordOrBrowserLibrary) {
     QProcess client;
     // Past its start-up, and a while idle.
     ASSERT_NO_FATAL_FAILURE(startClient(client));
-    QThread::msleep(1000);
+    ASSERT_TRUE(waitUntilIdle(client));
     const QByteArray maps = readBytes(QStringLiteral("/proc/%1/maps").arg(client.processId()));
     EXPECT_EQ(client.state(), QProcess::Running);
     client.kill();
@@ -355,7 +381,7 @@ TEST_F(MainWindow, ASendCutOffLastTimeIsToldOnceTheUserIsIn) {
     writeBytes(journal, "N 2\nR " + QByteArray("one@example.jp").toHex() + "\nR " +
                             QByteArray("two@example.jp").toHex() + "\nA 1\n");
     MainForm* f = forms::mainForm();
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::postedEventsHandled());
     EXPECT_TRUE(services->messages.empty());
     EXPECT_TRUE(QFile::exists(journal));
 
@@ -370,7 +396,7 @@ TEST_F(MainWindow, ASendCutOffLastTimeIsToldOnceTheUserIsIn) {
     EXPECT_FALSE(QFile::exists(journal));
     f->hide();
     f->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(testing_support::postedEventsHandled());
     EXPECT_EQ(services->messages.size(), 1u);
 }
 
@@ -487,7 +513,7 @@ TEST_F(MainWindow, ASecondClientEndsAtOnceAndChangesNoSetting) {
                "[EXEINI]\r\nNUMBER28=7\r\nNUMBER7=1\r\nNUMBER13=0\r\n");
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(startClient(first));
-    QThread::msleep(300);
+    ASSERT_TRUE(waitUntilIdle(first));
     const QByteArray ini = readBytes(data(QStringLiteral("ini.ini")));
     const QString petCopy = data(QStringLiteral("DATA/Ddata/DATA/ini.ini"));
     ASSERT_TRUE(QFile::remove(petCopy));
@@ -635,10 +661,8 @@ TEST_F(SecondClient, EndsAtOnceWithARuntimeFolderOfItsOwn) {
     QProcess first;
     start(first, environment(runtimeA, home), false);
     ASSERT_TRUE(waitUntilLocked(first, runtimeA));
-    for (int i = 0; i < 100 && !holdsLock(first.processId(), data(QStringLiteral("Tovaro.lock")));
-         ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(holdsLock(first.processId(), data(QStringLiteral("Tovaro.lock"))));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holdsLock(first.processId(), data(QStringLiteral("Tovaro.lock"))); }, 30000));
     QProcess second;
     start(second, environment(runtimeB, home), false);
     expectItEndsAtOnce(second, first);

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -16,20 +15,13 @@
 #include "MainTray.h"
 #include "SetForm.h"
 #include "client/main/ClientTest.h"
+#include "support/Settle.h"
 #include "support/XvfbSession.h"
 
 namespace {
 
-// Keeps the events running until done() holds or ten seconds have passed.
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 10000) return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+// Keeps the events running until done() holds or thirty seconds have passed.
+bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
 
 // The widget that the tray host shows for the icon.
 QWidget* trayIconWidget() {
@@ -69,7 +61,7 @@ TEST_F(Tray, WithoutATrayHostTheWindowNeverDisappears) {
         SCOPED_TRACE(entry);
         services->messages.clear();
         f->menuAction(QString::fromLatin1(entry))->trigger();
-        QTest::qWait(100);
+        ASSERT_TRUE(testing_support::postedEventsHandled());
         EXPECT_TRUE(f->isVisible());
         EXPECT_FALSE(f->tray()->iconShown());
         ASSERT_EQ(services->messages.size(), 1u);
@@ -99,7 +91,7 @@ TEST_F(Tray, TheIconCarriesTheTimeAndAnswersClicks) {
         SCOPED_TRACE(int(button));
         services->messages.clear();
         QTest::mouseClick(icon, button, {}, icon->rect().center());
-        QTest::qWait(100);
+        ASSERT_TRUE(testing_support::postedEventsHandled());
         EXPECT_EQ(f->tray()->mnuPopup->isVisible(), menu);
         if (message.isEmpty()) {
             EXPECT_TRUE(services->messages.empty());

@@ -26,6 +26,7 @@
 #include "TyakuForm.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
+#include "support/Settle.h"
 #include "support/XvfbSession.h"
 
 using namespace Qt::StringLiterals;
@@ -50,17 +51,20 @@ class Placement : public testing_support::ClientTest {
         manager_ = nullptr;
     }
 
-    // Waits until the manager has framed and placed the window and the window has
-    // settled where it stays.
+    // Waits until the manager has framed and placed the window, and until what the
+    // manager and the window did about it has been handled.
     static void settle(QWidget* w) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         ASSERT_TRUE(waitFor([w] { return w->frameGeometry() != w->geometry(); }))
             << "the window manager gave the window no frame";
-        QTest::qWait(2500);
+        ASSERT_TRUE(testing_support::windowManagerCaughtUp());
     }
 
+    // A window may still be put right after the manager placed it (the main window goes
+    // to the screen's corner once it knows its frame): it has until the limit to get there.
     static void expectInside(const char* name, QWidget* w) {
         const QRect area = w->screen()->availableGeometry();
+        waitFor([&] { return area.contains(w->frameGeometry()); });
         EXPECT_TRUE(area.contains(w->frameGeometry()))
             << name << ": frame " << w->frameGeometry().x() << ',' << w->frameGeometry().y() << ' '
             << w->frameGeometry().width() << 'x' << w->frameGeometry().height() << " outside "
@@ -142,6 +146,7 @@ TEST_F(Placement, TheStandbyWindowsTitleBarHasRoomForItsWholeCaption) {
     ASSERT_TRUE(forms::taikiFormExists());
     TaikiForm* f = forms::taikiForm();
     settle(f);
+    waitFor([f] { return f->frameGeometry().topLeft() == QPoint(0, 0); });
     expectWholeCaption(f);
     const QRect frame = f->frameGeometry();
     EXPECT_EQ(f->Command1->geometry().right(), f->rect().right()) << "the button at the edge";

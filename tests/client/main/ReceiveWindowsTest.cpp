@@ -108,7 +108,7 @@ TEST_F(ReceiveWindows, NoServerOrAClosedPortSayWhatHappenedInANotice) {
         MainForm* f = start(QString());
         const NoticeWatch notices;
         f->Label8_Click();
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.seen.isEmpty(); }, 30000));
         EXPECT_EQ(notices.seen, QStringList{u"受信サーバーが設定されていません。"_s});
         delete f;
     }
@@ -123,7 +123,7 @@ TEST_F(ReceiveWindows, NoServerOrAClosedPortSayWhatHappenedInANotice) {
     MainForm* f = start(u"127.0.0.1:"_s + QString::number(ntohs(a.sin_port)));
     const NoticeWatch notices;
     f->Label8_Click();
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.seen.isEmpty(); }, 30000));
     EXPECT_EQ(notices.seen, QStringList{u"サーバーに接続できませんでした。"_s});
     EXPECT_TRUE(services->messages.empty());
 }

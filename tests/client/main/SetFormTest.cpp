@@ -26,6 +26,7 @@
 #include "secrets/Secrets.h"
 #include "support/Bytes.h"
 #include "support/MissingModules.h"
+#include "support/Settle.h"
 
 using namespace Qt::StringLiterals;
 
@@ -467,7 +468,7 @@ TEST_F(SettingsWindow, WithoutTheSecretsModuleASavedPasswordIsNeitherShownNorRep
         const testing_support::MissingModules missing({QStringLiteral("tovaro-secrets")});
         f = forms::setForm();
         f->show();
-        QTest::qWait(20);
+        ASSERT_TRUE(testing_support::postedEventsHandled());
         EXPECT_EQ(f->PassText->text(), QString());
         f->PassText->setText(QStringLiteral("other"));
         f->Check3->setChecked(true);

@@ -281,8 +281,9 @@ TEST_F(AttachmentWindow, AnHtmlAttachmentCannotSendThePreviewElsewhere) {
     services->answers = {true};
     clickFile(f, u"go.html"_s);
     ASSERT_TRUE(finished.wait(60000));
-    // A refresh would start at once; give it time to land if it were let through.
-    QTest::qWait(1500);
+    // The refresh starts a second load at once, refused or let through; it ends too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() >= 2; }, 60000))
+        << "the page's refresh was never tried";
     EXPECT_EQ(view->property("title").toString(), u"stays"_s);
     EXPECT_EQ(view->property("url").toUrl(), QUrl::fromLocalFile(in(u"go.html"_s)));
 }

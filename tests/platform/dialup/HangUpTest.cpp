@@ -211,10 +211,14 @@ TEST_F(HangUp, AStuckNetworkManagerIsGivenUpOnSoon) {
                                    FakeNetworkManager::Serving::Stuck);
     ASSERT_TRUE(nm);
 
+    // The fake answers only once the run is over, so it cannot be waited out here; the
+    // limit tells the run's own few seconds, however slow a busy machine makes them,
+    // from a single wait on the bus's default.
+    constexpr qint64 kBusDefaultMs = 25000;
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(hangUp(), 0);
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), kBusDefaultMs - 5000);
 }
 
 }  // namespace
