@@ -310,7 +310,7 @@ TEST_F(DizizodForm1Test, RepaintingWhatMovedLeavesTheScreenAsAWholePaintWould) {
         // asked for reach the screen; a busy machine can take a few turns of the loop.
         const QImage expected = wholePaint();
         QImage shown;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 shown = onScreen();
                 return shown == expected;

@@ -65,7 +65,7 @@ TEST(SivrakBudget, LeastOfShareAvailableAndGroup) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Budget b = budgetFor({c.total, c.available, c.headroom, {}}, c.clearMemory);
+        const Budget b = budgetFor({c.total, c.available, c.headroom, {}, {}}, c.clearMemory);
         EXPECT_EQ(b.reserve, c.reserve);
         EXPECT_EQ(b.limit, c.limit);
         EXPECT_LE(b.limit, b.share);
@@ -140,7 +140,7 @@ TEST(SivrakBudget, AddressLimitLeavesTheProgramItsMargin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryStatus status{8 * kGiB, 6 * kGiB, {}, {}};
+        MemoryStatus status{8 * kGiB, 6 * kGiB, {}, {}, {}};
         status.addressHeadroom = c.addressRoom;
         EXPECT_EQ(budgetFor(status, 50, c.margin).limit, c.limit);
     }

@@ -171,7 +171,9 @@ TEST_F(SivrakRealRun, InA600MBGroupTakesItsShareAndKeepsATenth) {
     EXPECT_EQ(o.exitCode, 0);
     // Half of the group's 600 MB, written page by page, besides the program itself.
     EXPECT_GE(o.peakResident, 290 * kMB);
-    if (const std::optional<quint64> peak = group->peak()) EXPECT_LE(*peak, 540 * kMB);
+    if (const std::optional<quint64> peak = group->peak()) {
+        EXPECT_LE(*peak, 540 * kMB);
+    }
 }
 
 TEST_F(SivrakRealRun, SmallRunTakesPagesAndEndsWithZero) {

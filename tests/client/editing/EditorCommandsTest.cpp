@@ -199,7 +199,7 @@ TEST(EditorCommandsTest, SaveWithHeaderPutsTheHeaderIntoTheFileAlone) {
     EXPECT_EQ(w.body->toPlainText(), u"b"_s);
     EXPECT_EQ(w.window->windowTitle(), u"before"_s);
     // Saved twice: each file holds one header above the body.
-    for (const QString name : {u"1.txt"_s, u"2.txt"_s}) {
+    for (const QString& name : {u"1.txt"_s, u"2.txt"_s}) {
         services->fileNames.push_back(dir.filePath(name));
         w.commands.SaveWithHeader(SaveCommand::Menu);
         EXPECT_EQ(fileBytes(dir.filePath(name)),

@@ -166,8 +166,10 @@ std::set<QWidget*> expectNames(QWidget* window, const std::vector<Named>& table)
         if (!reportedShowing(w)) continue;
         EXPECT_TRUE(inSight(w, window))
             << "reported as showing out of sight: " << describe(w).toStdString();
-        if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !ownCaption(b).isEmpty())
+        if (const auto* b = qobject_cast<const QAbstractButton*>(w);
+            b && !ownCaption(b).isEmpty()) {
             EXPECT_EQ(nameOf(w).simplified(), ownCaption(b)) << describe(w).toStdString();
+        }
         if (!forms::needsAccessibleName(w)) continue;
         const auto entry = std::find_if(table.begin(), table.end(),
                                         [w](const Named& n) { return n.control == w; });

@@ -167,7 +167,7 @@ TEST_F(MainWindowCommands, AccessoriesStartInTheirFoldersWithNoArguments) {
         SCOPED_TRACE(path);
         const QString folder = QFileInfo(data(QString::fromLatin1(path))).path();
         const QString ran = folder + QStringLiteral("/ran.txt");
-        QTest::qWaitFor([&] { return QFile::exists(ran); }, 30000);
+        (void)QTest::qWaitFor([&] { return QFile::exists(ran); }, 30000);
         EXPECT_EQ(readBytes(ran), "0\n" + QFile::encodeName(QDir(folder).canonicalPath()) + '\n');
     }
 

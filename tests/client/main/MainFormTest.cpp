@@ -98,7 +98,16 @@ class MainWindow : public testing_support::ClientTest {
     // The client's own program started on this folder and past its start-up writes.
     void startClient(QProcess& client) {
         client.setProcessEnvironment(clientEnvironment());
-        client.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
+        if (::geteuid() == 0) {
+            client.start(QStringLiteral(TOVARO_CLIENT_BINARY), {});
+        } else {
+            // The client makes itself undumpable, which closes its /proc files (maps,
+            // syscall) to a user without CAP_SYS_PTRACE. Started in a user namespace of
+            // the test's own, it is open to the test, which holds every capability there.
+            client.start(QStringLiteral("/usr/bin/unshare"),
+                         {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                          QStringLiteral("--"), QStringLiteral(TOVARO_CLIENT_BINARY)});
+        }
         ASSERT_TRUE(client.waitForStarted());
         ASSERT_TRUE(waitForStartUpWrites());
     }

@@ -79,7 +79,6 @@ TEST_F(Tray, TheIconCarriesTheTimeAndAnswersClicks) {
     EXPECT_EQ(f->tray()->TrayControl1->toolTip(), QStringLiteral("2026/01/02 03:04:05"));
     EXPECT_FALSE(f->tray()->TrayControl1->icon().isNull());
     ASSERT_TRUE(waitFor([] { return trayIconWidget() != nullptr; })) << "the icon never docked";
-    QWidget* icon = trayIconWidget();
 
     // Button, the message it gives, whether the menu opens.
     const std::tuple<Qt::MouseButton, QString, bool> clicks[] = {
@@ -90,6 +89,10 @@ TEST_F(Tray, TheIconCarriesTheTimeAndAnswersClicks) {
     for (const auto& [button, message, menu] : clicks) {
         SCOPED_TRACE(int(button));
         services->messages.clear();
+        // Qt makes the icon's widget anew when the tray host announces itself again (a
+        // slow host can do so after the first docking), so it is looked up for each click.
+        ASSERT_TRUE(waitFor([] { return trayIconWidget() != nullptr; }));
+        QWidget* icon = trayIconWidget();
         QTest::mouseClick(icon, button, {}, icon->rect().center());
         ASSERT_TRUE(testing_support::postedEventsHandled());
         EXPECT_EQ(f->tray()->mnuPopup->isVisible(), menu);

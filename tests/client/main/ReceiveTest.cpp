@@ -278,10 +278,11 @@ TEST_F(Receiving, ACopiedProgramFolderUsesOnlyItsOwnModules) {
     ASSERT_TRUE(folder.isValid());
     const QString program = folder.filePath(self.fileName());
     if (::link(QFile::encodeName(self.absoluteFilePath()).constData(),
-               QFile::encodeName(program).constData()) != 0)
+               QFile::encodeName(program).constData()) != 0) {
         ASSERT_TRUE(QFile::copy(self.absoluteFilePath(), program));
+    }
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("lib")));
-    for (const QString file :
+    for (const QString& file :
          {QStringLiteral("tovaro-secrets.so"), QStringLiteral("tovaro-browser.so")})
         ASSERT_TRUE(
             QFile::copy(built + u'/' + file, folder.filePath(QStringLiteral("lib/") + file)));

@@ -100,7 +100,7 @@ TEST_F(StandbyWindow, TheClockTicksAndTheButtonExplainsItself) {
     EXPECT_EQ(f->Text1->text(), QStringLiteral("復帰します"));
     // The next tick brings the time back.
     services->clockNow = QDateTime(QDate(2026, 5, 6), QTime(12, 34, 56));
-    QTest::qWaitFor([&] { return f->Text1->text() != u"復帰します"; }, 30000);
+    (void)QTest::qWaitFor([&] { return f->Text1->text() != u"復帰します"; }, 30000);
     EXPECT_EQ(f->Text1->text(), QStringLiteral("12:34:56"));
 }
 

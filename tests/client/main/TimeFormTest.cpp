@@ -79,7 +79,7 @@ TEST_F(ClockWindow, EachTickDrawsTheHandsOfTheTimeNow) {
 
     // The timer itself moves the hands on.
     setClock(QTime(23, 59, 45));
-    QTest::qWaitFor([&] { return f->picMain->hands()[2] == QPoint(20, 80); }, 30000);
+    (void)QTest::qWaitFor([&] { return f->picMain->hands()[2] == QPoint(20, 80); }, 30000);
     EXPECT_EQ(f->picMain->hands()[0], QPoint(80, 40));
     EXPECT_EQ(f->picMain->hands()[2], QPoint(20, 80));
 }
