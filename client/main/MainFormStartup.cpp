@@ -33,6 +33,7 @@
 #include "SubjectRecord.h"
 #include "VaultMove.h"
 #include "files/AtomicFile.h"
+#include "forms/OnScreen.h"
 #include "forms/Pictures.h"
 #include "mail/MailEngine.h"
 #include "paths/ProgramFolder.h"
@@ -208,7 +209,8 @@ void MainForm::showEvent(QShowEvent* event) {
     // while, as window managers frame a window at their own pace.
     for (int ms : {0, 50, 150, 400, 1000}) {
         QTimer::singleShot(ms, this, [this] {
-            if (isVisible() && frameGeometry().topLeft() != QPoint(0, 0)) move(0, 0);
+            if (isVisible() && forms::frameOf(this).topLeft() != QPoint(0, 0))
+                forms::moveFrameTo(this, QPoint(0, 0));
         });
     }
 }

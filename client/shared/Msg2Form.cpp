@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "forms/OnScreen.h"
 #include "forms/Placement.h"
 #include "wait/DelayMs.h"
 
@@ -95,10 +96,10 @@ void Msg2Form::keepClearOfDialogs() {
     if (!isVisible()) return;
     QList<QRect> dialogs;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && qobject_cast<QDialog*>(w)) dialogs << w->frameGeometry();
+        if (w != this && w->isVisible() && qobject_cast<QDialog*>(w)) dialogs << forms::frameOf(w);
     if (dialogs.isEmpty()) return;
     const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
+    const QRect frame = forms::frameOf(this);
     const auto clear = [&](const QRect& place) {
         if (!area.contains(place)) return false;
         for (const QRect& d : dialogs)
@@ -123,8 +124,7 @@ void Msg2Form::keepClearOfDialogs() {
             break;
         }
     }
-    // A window's position is that of its frame.
-    move(chosen);
+    forms::moveFrameTo(this, chosen);
 }
 
 void Msg2Form::fitText() {

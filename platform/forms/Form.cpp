@@ -54,7 +54,7 @@ void Form::closeEvent(QCloseEvent* event) {
 QSize Form::frameExtra() const {
     // Without a window manager (hidden, or offscreen) there is no frame.
     if (!isVisible()) return QSize(0, 0);
-    const QRect outer = frameGeometry();
+    const QRect outer = frameOf(this);
     const QRect inner = geometry();
     return {outer.width() - inner.width(), outer.height() - inner.height()};
 }

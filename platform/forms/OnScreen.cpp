@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace forms {
@@ -60,6 +61,21 @@ class OnScreenKeeper : public QObject {
 
 }  // namespace
 
+QRect frameOf(const QWidget* window) {
+    if (window && window->isWindow() && window->windowHandle() && window->windowHandle()->handle())
+        return window->windowHandle()->frameGeometry();
+    return window ? window->frameGeometry() : QRect();
+}
+
+void moveFrameTo(QWidget* window, const QPoint& topLeft) {
+    if (!window) return;
+    // move() places the frame by the frame the widget holds; where that is out of date,
+    // the difference to the manager's own frame is made up.
+    const QPoint inset = window->geometry().topLeft() - frameOf(window).topLeft();
+    const QPoint heldInset = window->geometry().topLeft() - window->pos();
+    window->move(topLeft + inset - heldInset);
+}
+
 void keepOnScreen(QWidget* window) {
     if (window) new OnScreenKeeper(window);
 }
@@ -69,13 +85,13 @@ void moveInsideScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = frameOf(window);
     if (area.contains(frame)) return;
     // Only moved, never made smaller: the size the window was given is the one it
     // stores, and a frame larger than the area keeps its title bar and left edge in it.
     const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    if (QPoint(x, y) != frame.topLeft()) window->move(x, y);
+    if (QPoint(x, y) != frame.topLeft()) moveFrameTo(window, QPoint(x, y));
 }
 
 }  // namespace forms

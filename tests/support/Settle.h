@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QTest>
-#include <QWidget>
 #include <memory>
 
 namespace testing_support {
@@ -16,20 +15,6 @@ inline bool postedEventsHandled(int limitMs = 30000) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [done] { *done = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([done] { return *done; }, limitMs);
-}
-
-// On a display with a window manager: everything the manager did to the windows shown
-// so far has reached this program. A probe window shown now is framed after them, and
-// the server hands this program the manager's doings in the order they happened.
-inline bool windowManagerCaughtUp(int limitMs = 30000) {
-    QWidget probe;
-    probe.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    probe.resize(16, 16);
-    probe.show();
-    const bool framed = QTest::qWaitFor(
-        [&] { return probe.frameGeometry().size() != probe.geometry().size(); }, limitMs);
-    probe.hide();
-    return framed && postedEventsHandled(limitMs);
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // The main of test programs that need a real X display: an Xvfb of their own, the xcb
 // platform, no session bus (so that a tray icon docks with an X tray host, not through
-// one), the program's set-up, and endProgramNow() turned into an exception.
+// one), the program's set-up, and endProgramNow() turned into an exception; with
+// TOVARO_TEST_WINDOW_MANAGER, openbox managing the screen before the program connects.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,12 @@ int main(int argc, char** argv) {
     testing_support::XvfbSession x(QStringLiteral(TOVARO_TEST_SCREEN));
 #else
     testing_support::XvfbSession x;
+#endif
+#ifdef TOVARO_TEST_WINDOW_MANAGER
+    // A desktop's window manager runs before the program connects, and Qt reads what the
+    // manager supports (the frame extents among them) when it connects: started later,
+    // Qt can miss a window's frame altogether.
+    testing_support::WindowManager manager;
 #endif
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");

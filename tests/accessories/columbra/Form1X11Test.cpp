@@ -11,6 +11,7 @@
 #include "Form1.h"
 #include "support/ScriptedServices.h"
 #include "support/Settle.h"
+#include "support/WindowFrames.h"
 #include "support/XvfbSession.h"
 
 namespace {

@@ -26,7 +26,9 @@
 #include "TyakuForm.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
+#include "forms/OnScreen.h"
 #include "support/Settle.h"
+#include "support/WindowFrames.h"
 #include "support/XvfbSession.h"
 
 using namespace Qt::StringLiterals;
@@ -45,17 +47,11 @@ bool waitFor(const std::function<bool()>& done, int ms = 30000) {
 
 class Placement : public testing_support::ClientTest {
   protected:
-    static void SetUpTestSuite() { manager_ = new testing_support::WindowManager; }
-    static void TearDownTestSuite() {
-        delete manager_;
-        manager_ = nullptr;
-    }
-
     // Waits until the manager has framed and placed the window, and until what the
     // manager and the window did about it has been handled.
     static void settle(QWidget* w) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_TRUE(waitFor([w] { return w->frameGeometry() != w->geometry(); }))
+        ASSERT_TRUE(testing_support::frameKnown(w))
             << "the window manager gave the window no frame";
         ASSERT_TRUE(testing_support::windowManagerCaughtUp());
     }
@@ -64,10 +60,10 @@ class Placement : public testing_support::ClientTest {
     // to the screen's corner once it knows its frame): it has until the limit to get there.
     static void expectInside(const char* name, QWidget* w) {
         const QRect area = w->screen()->availableGeometry();
-        waitFor([&] { return area.contains(w->frameGeometry()); });
-        EXPECT_TRUE(area.contains(w->frameGeometry()))
-            << name << ": frame " << w->frameGeometry().x() << ',' << w->frameGeometry().y() << ' '
-            << w->frameGeometry().width() << 'x' << w->frameGeometry().height() << " outside "
+        waitFor([&] { return area.contains(forms::frameOf(w)); });
+        EXPECT_TRUE(area.contains(forms::frameOf(w)))
+            << name << ": frame " << forms::frameOf(w).x() << ',' << forms::frameOf(w).y() << ' '
+            << forms::frameOf(w).width() << 'x' << forms::frameOf(w).height() << " outside "
             << area.width() << 'x' << area.height();
     }
 
@@ -77,7 +73,7 @@ class Placement : public testing_support::ClientTest {
     // as wide as the bar is high, and the label's padding. With less, openbox cuts the
     // caption ("待機…", "アナ… 計").
     static void expectWholeCaption(QWidget* w) {
-        const QRect frame = w->frameGeometry();
+        const QRect frame = forms::frameOf(w);
         const QRect inner = w->geometry();
         const int titleBar = inner.top() - frame.top();
         ASSERT_GT(titleBar, 0);
@@ -89,12 +85,7 @@ class Placement : public testing_support::ClientTest {
         EXPECT_GE(frame.width(), caption + 5 * titleBar + (frame.width() - inner.width()))
             << "frame " << frame.width() << ", caption " << caption << ", title bar " << titleBar;
     }
-
-  private:
-    static testing_support::WindowManager* manager_;
 };
-
-testing_support::WindowManager* Placement::manager_ = nullptr;
 
 TEST_F(Placement, EveryWindowTheUserOpensStandsWholeOnTheScreen) {
     // A tall stored compose window, as a user who made it tall on a larger screen keeps.
@@ -146,9 +137,9 @@ TEST_F(Placement, TheStandbyWindowsTitleBarHasRoomForItsWholeCaption) {
     ASSERT_TRUE(forms::taikiFormExists());
     TaikiForm* f = forms::taikiForm();
     settle(f);
-    waitFor([f] { return f->frameGeometry().topLeft() == QPoint(0, 0); });
+    waitFor([f] { return forms::frameOf(f).topLeft() == QPoint(0, 0); });
     expectWholeCaption(f);
-    const QRect frame = f->frameGeometry();
+    const QRect frame = forms::frameOf(f);
     EXPECT_EQ(f->Command1->geometry().right(), f->rect().right()) << "the button at the edge";
     EXPECT_TRUE(f->rect().contains(f->Command1->geometry())) << "the button whole";
     EXPECT_EQ(frame.topLeft(), QPoint(0, 0)) << "the screen's top-left corner";
@@ -190,13 +181,13 @@ TEST_F(Placement, TheNoticeBoardNeverCoversAMessageBox) {
         }
         const auto okOnScreen = [ok] { return QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()); };
         EXPECT_TRUE(
-            waitFor([&] { return !board->frameGeometry().intersects(box.frameGeometry()); }, 10000))
-            << "board " << board->frameGeometry().y() << '+' << board->frameGeometry().height()
-            << ", box " << box.frameGeometry().y() << '+' << box.frameGeometry().height();
-        EXPECT_FALSE(board->frameGeometry().intersects(okOnScreen()));
+            waitFor([&] { return !forms::frameOf(board).intersects(forms::frameOf(&box)); }, 10000))
+            << "board " << forms::frameOf(board).y() << '+' << forms::frameOf(board).height()
+            << ", box " << forms::frameOf(&box).y() << '+' << forms::frameOf(&box).height();
+        EXPECT_FALSE(forms::frameOf(board).intersects(okOnScreen()));
         // What the user would click there is the OK button itself.
         EXPECT_EQ(QApplication::widgetAt(okOnScreen().center()), ok);
-        EXPECT_TRUE(board->screen()->availableGeometry().contains(board->frameGeometry()))
+        EXPECT_TRUE(board->screen()->availableGeometry().contains(forms::frameOf(board)))
             << "the whole board in sight";
         EXPECT_TRUE(board->isVisible());
         board->unloadForm();
