@@ -527,6 +527,70 @@ TEST_F(ComposeSendTest, ADropAfterTheEndIsUnconfirmedAndNotAFailure) {
     EXPECT_EQ(retry.skip(SendMode::Bulk, true), QStringList{u"one@example.jp"_s});
 }
 
+// A press asks about the unconfirmed recipients it would reach, and only about them: the
+// answer decides whether they are left out again. In single mode the To box must still
+// name the unconfirmed one; a press in another mode starts afresh.
+TEST(ComposeSendRetry, APressAsksOnlyAboutTheUnconfirmedItWouldReach) {
+    const QString one = u"one@example.jp"_s, two = u"two@example.jp"_s;
+    struct Case {
+        const char* name;
+        SendMode before;  // the mode of the press that reached one and left two unconfirmed
+        SendMode press;
+        QString to;
+        bool answer;
+        bool asked;  // whether the question about two was put
+        QStringList skip;
+    };
+    const Case cases[] = {
+        {"bulk, send again", SendMode::Bulk, SendMode::Bulk, {}, true, true, {one}},
+        {"bulk, leave out", SendMode::Bulk, SendMode::Bulk, {}, false, true, {one, two}},
+        {"single, same To box",
+         SendMode::Single,
+         SendMode::Single,
+         u" two@example.jp "_s,
+         true,
+         true,
+         {one}},
+        {"single, another To box",
+         SendMode::Single,
+         SendMode::Single,
+         u"three@example.jp"_s,
+         true,
+         false,
+         {one, two}},
+        {"another mode", SendMode::Bulk, SendMode::Cc, {}, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendOutcome out;
+        out.mode = c.before;
+        out.delivered = {one};
+        out.unconfirmed = {{two, u"no answer"_s}};
+        compose::SendRetry retry;
+        retry.afterSend(out);
+        QStringList questions;
+        const QStringList skip = retry.skipOnPress(c.press, c.to, [&](const QString& q) {
+            questions << q;
+            return c.answer;
+        });
+        EXPECT_EQ(skip, c.skip);
+        EXPECT_EQ(questions,
+                  c.asked ? QStringList{compose::SendRetry::question({two})} : QStringList());
+    }
+    // Nothing unconfirmed: nobody is asked.
+    compose::SendRetry settled;
+    SendOutcome out;
+    out.mode = SendMode::Bulk;
+    out.delivered = {one};
+    settled.afterSend(out);
+    EXPECT_EQ(settled.skipOnPress(SendMode::Bulk, {},
+                                  [](const QString&) -> bool {
+                                      ADD_FAILURE() << "asked with nothing unconfirmed";
+                                      return true;
+                                  }),
+              QStringList{one});
+}
+
 // A server that stops answering ends the send after two unanswered commands, each after
 // the limit the mail layer declares (shortened here), one connection each; the rest are
 // listed as not sent, and none of them has a record.
