@@ -70,9 +70,7 @@ BackForm::BackForm() {
     forms::paintBackground(this, kBackground);
 
     menuBar_ = new QMenuBar(this);
-    client_ = new QWidget(this);
-    client_->setObjectName(u"client"_s);
-    client_->setMouseTracking(true);
+    client_ = forms::newClientArea(this);
     forms::paintBackground(client_, kBackground);
 
     buildControls();
@@ -325,9 +323,7 @@ void BackForm::unload() {
 
 void BackForm::resizeEvent(QResizeEvent* event) {
     forms::Form::resizeEvent(event);
-    const int menuHeight = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, width(), menuHeight);
-    client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    forms::placeMenuAndClient(this, menuBar_, client_);
     arrange();
 }
 
@@ -422,8 +418,7 @@ bool BackForm::eventFilter(QObject* watched, QEvent* event) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w == client_) {
             const auto* move = static_cast<QMouseEvent*>(event);
-            QWidget* under = client_->childAt(move->position().toPoint());
-            hoverOver(under ? under : client_);
+            hoverOver(forms::hoverTarget(client_, move->position().toPoint()));
         } else {
             hoverOver(w);
         }

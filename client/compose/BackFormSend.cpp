@@ -24,7 +24,6 @@
 #include "WindowLinks.h"
 #include "forms/Placement.h"
 #include "services.h"
-#include "text/Strings.h"
 #include "wait/OffThread.h"
 
 using namespace Qt::StringLiterals;
@@ -72,12 +71,9 @@ void BackForm::runSend() {
     in.body = rtfEd->toPlainText();
     in.attachments = attachments->paths();
     // A reply that may have arrived goes again only when the user says so.
-    const compose::SendMode single = compose::SendMode::Single;
-    QStringList unsure = retry_.unconfirmed(single);
-    if (!unsure.contains(text::trimBlanks(in.to))) unsure.clear();
-    const bool again = !unsure.isEmpty() &&
-                       platform::services().ask(compose::SendRetry::question(unsure), u"確認"_s);
-    in.alreadySent = retry_.skip(single, again);
+    in.alreadySent = retry_.skipOnPress(
+        compose::SendMode::Single, in.to,
+        [](const QString& question) { return platform::services().ask(question, u"確認"_s); });
 
     // No input until the send has ended: a second click or a close would act on a mail
     // already on its way.

@@ -76,9 +76,7 @@ CcForm::CcForm() {
     setMouseTracking(true);
 
     menuBar_ = new QMenuBar(this);
-    client_ = new QWidget(this);
-    client_->setObjectName(u"client"_s);
-    client_->setMouseTracking(true);
+    client_ = forms::newClientArea(this);
 
     Frame1 = new QGroupBox(u"手動入力"_s, client_);
     Frame1->setObjectName(u"Frame1"_s);
@@ -217,9 +215,7 @@ void CcForm::unload() {
 
 void CcForm::resizeEvent(QResizeEvent* event) {
     forms::Form::resizeEvent(event);
-    const int menuHeight = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, width(), menuHeight);
-    client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    forms::placeMenuAndClient(this, menuBar_, client_);
 }
 
 bool CcForm::addToList(const QString& address) {
@@ -280,8 +276,7 @@ bool CcForm::eventFilter(QObject* watched, QEvent* event) {
         // A move that a control passed on arrives here too: the control under the
         // pointer decides, not the background.
         const auto* move = static_cast<QMouseEvent*>(event);
-        QWidget* under = client_->childAt(move->position().toPoint());
-        hoverOver(under ? under : client_);
+        hoverOver(forms::hoverTarget(client_, move->position().toPoint()));
     } else if (watched != client_ &&
                (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         hoverOver(qobject_cast<QWidget*>(watched));
@@ -290,7 +285,6 @@ bool CcForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CcForm::mouseMoveEvent(QMouseEvent* event) {
-    QWidget* under = childAt(event->position().toPoint());
-    hoverOver(under ? under : this);
+    hoverOver(forms::hoverTarget(this, event->position().toPoint()));
     forms::Form::mouseMoveEvent(event);
 }

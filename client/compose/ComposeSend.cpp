@@ -293,6 +293,14 @@ QStringList SendRetry::skip(SendMode mode, bool includeUnconfirmed) const {
     return includeUnconfirmed ? delivered_ : delivered_ + unconfirmed_;
 }
 
+QStringList SendRetry::skipOnPress(SendMode mode, const QString& to,
+                                   const std::function<bool(const QString&)>& sendAgain) const {
+    QStringList unsure = unconfirmed(mode);
+    if (mode == SendMode::Single && !unsure.contains(text::trimBlanks(to))) unsure.clear();
+    const bool again = !unsure.isEmpty() && sendAgain(question(unsure));
+    return skip(mode, again);
+}
+
 QString SendRetry::question(const QStringList& unconfirmed) {
     return QStringLiteral(
                "前回の送信で、次の宛先にはメールが届いたかどうか確かめられませんでした。\n%1\n\n"

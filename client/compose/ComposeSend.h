@@ -131,6 +131,12 @@ class SendRetry {
     QStringList skip(SendMode mode, bool includeUnconfirmed) const;
     // The question before a press would send again to unconfirmed recipients.
     static QString question(const QStringList& unconfirmed);
+    // The list for the alreadySent of a press in `mode` whose To box holds `to`: skip(),
+    // after `sendAgain` has been asked question() about the unconfirmed recipients the press
+    // would reach, its answer deciding whether they get the mail again. Nobody is asked
+    // when none is unconfirmed, nor in single mode when the To box names another recipient.
+    QStringList skipOnPress(SendMode mode, const QString& to,
+                            const std::function<bool(const QString& question)>& sendAgain) const;
 
   private:
     int mode_ = -1;

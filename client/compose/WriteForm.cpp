@@ -162,9 +162,7 @@ WriteForm::WriteForm() : subjects_(std::make_unique<compose::SubjectRegistry>())
     forms::paintBackground(this, kBackground);
 
     menuBar_ = new QMenuBar(this);
-    client_ = new QWidget(this);
-    client_->setObjectName(u"client"_s);
-    client_->setMouseTracking(true);
+    client_ = forms::newClientArea(this);
     forms::paintBackground(client_, kBackground);
 
     buildControls();
@@ -542,9 +540,7 @@ void WriteForm::unload() {
 
 void WriteForm::resizeEvent(QResizeEvent* event) {
     forms::Form::resizeEvent(event);
-    const int menuHeight = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, width(), menuHeight);
-    client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    forms::placeMenuAndClient(this, menuBar_, client_);
     arrange();
 }
 
@@ -697,8 +693,7 @@ bool WriteForm::eventFilter(QObject* watched, QEvent* event) {
             // A move that a control passed on arrives here too: the control under the
             // pointer decides, not the background.
             const auto* move = static_cast<QMouseEvent*>(event);
-            QWidget* under = client_->childAt(move->position().toPoint());
-            hoverOver(under ? under : client_);
+            hoverOver(forms::hoverTarget(client_, move->position().toPoint()));
         } else {
             hoverOver(w);
         }
@@ -713,7 +708,6 @@ bool WriteForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WriteForm::mouseMoveEvent(QMouseEvent* event) {
-    QWidget* under = childAt(event->position().toPoint());
-    hoverOver(under ? under : this);
+    hoverOver(forms::hoverTarget(this, event->position().toPoint()));
     forms::Form::mouseMoveEvent(event);
 }

@@ -21,7 +21,6 @@
 #include "WriteForm.h"
 #include "mail/MailServer.h"
 #include "services.h"
-#include "text/Strings.h"
 #include "wait/OffThread.h"
 
 using namespace Qt::StringLiterals;
@@ -98,12 +97,9 @@ void WriteForm::runSend() {
     in.dateText = client::state().dateText();
     // A second press after a send that reached only some recipients goes to the others;
     // to the ones that may have the mail only when the user says so.
-    QStringList unsure = retry_.unconfirmed(in.mode);
-    if (in.mode == compose::SendMode::Single && !unsure.contains(text::trimBlanks(in.to)))
-        unsure.clear();
-    const bool again = !unsure.isEmpty() &&
-                       platform::services().ask(compose::SendRetry::question(unsure), u"確認"_s);
-    in.alreadySent = retry_.skip(in.mode, again);
+    in.alreadySent = retry_.skipOnPress(in.mode, in.to, [](const QString& question) {
+        return platform::services().ask(question, u"確認"_s);
+    });
     attachments->prepareForSend();
 
     // The window takes no input until the send has ended: a second click or a close

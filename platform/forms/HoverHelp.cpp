@@ -34,4 +34,9 @@ void showHoverHelp(QPlainTextEdit* box, const QString& text) {
     if (!box->property(kOutOfSight).toBool()) box->show();
 }
 
+QWidget* hoverTarget(QWidget* area, const QPoint& at) {
+    QWidget* under = area->childAt(at);
+    return under ? under : area;
+}
+
 }  // namespace forms

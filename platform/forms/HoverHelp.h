@@ -6,6 +6,7 @@
 #include <QString>
 
 class QPlainTextEdit;
+class QPoint;
 class QWidget;
 
 namespace forms {
@@ -28,5 +29,9 @@ void placeHoverHelp(QPlainTextEdit* box, const HoverHelpPlace& place, bool on);
 // Shows the box with `text` (out of sight, only the text changes); the same text again is not
 // rewritten, so that the box keeps its scroll position.
 void showHoverHelp(QPlainTextEdit* box, const QString& text);
+
+// What the pointer at `at` over `area` (a window or its client area) rests on for the hover
+// help: the control under it, or the area itself where no control is.
+QWidget* hoverTarget(QWidget* area, const QPoint& at);
 
 }  // namespace forms

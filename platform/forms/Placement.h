@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "forms/Twips.h"
 
@@ -21,6 +22,23 @@ inline void placeTwips(QWidget* control, int left, int top, int width, int heigh
 // A window whose client area keeps its design size: the user cannot resize it.
 inline void fixClientSizeTwips(QWidget* window, int width, int height) {
     window->setFixedSize(twipsToPx(width), twipsToPx(height));
+}
+
+// A window's client area, below its menu bar: it holds the controls, is named "client", and
+// reports the pointer's moves for the hover help.
+inline QWidget* newClientArea(QWidget* window) {
+    auto* client = new QWidget(window);
+    client->setObjectName(QStringLiteral("client"));
+    client->setMouseTracking(true);
+    return client;
+}
+
+// A window's menu bar across its top, as high as the bar asks, and its client area (where
+// the controls' design places count from) below it, filling the rest.
+inline void placeMenuAndClient(QWidget* window, QWidget* menuBar, QWidget* client) {
+    const int menuHeight = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, window->width(), menuHeight);
+    client->setGeometry(0, menuHeight, window->width(), std::max(0, window->height() - menuHeight));
 }
 
 // Centres a window on its screen (the primary one before it is shown).

@@ -12,9 +12,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,6 +35,7 @@
 #include "support/Bytes.h"
 #include "support/MissingModules.h"
 #include "support/ProgramFolderTest.h"
+#include "support/mail/PythonMail.h"
 #include "support/mail/SmtpSink.h"
 #include "text/Cp932.h"
 
@@ -49,46 +47,9 @@ using compose::ComposeSend;
 using compose::SendMode;
 using compose::SendOutcome;
 using compose::SendSnapshot;
+using testing_support::PythonMail;
+using testing_support::readByPython;
 using testing_support::SmtpSink;
-
-struct Decoded {
-    QString subject;
-    QString from;
-    QString to;
-    QString body;
-    QStringList fileNames;
-    QList<QByteArray> files;
-};
-
-// The message as Python's mail package reads it.
-Decoded decode(const QByteArray& message) {
-    static const char* script = R"(
-import sys, json, base64, email, email.policy
-m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
-body = m.get_body(preferencelist=('plain',))
-out = {'subject': str(m['subject']), 'from': str(m['from']), 'to': str(m['to']),
-       'body': body.get_content().replace('\r\n', '\n'),
-       'names': [p.get_filename() for p in m.iter_attachments()],
-       'files': [base64.b64encode(p.get_payload(decode=True)).decode() for p in m.iter_attachments()]}
-sys.stdout.write(json.dumps(out))
-)";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(script)});
-    python.write(message);
-    python.closeWriteChannel();
-    EXPECT_TRUE(python.waitForFinished(30000));
-    const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    Decoded d;
-    d.subject = o[u"subject"].toString();
-    d.from = o[u"from"].toString();
-    d.to = o[u"to"].toString();
-    d.body = o[u"body"].toString();
-    for (const QJsonValue& v : o[u"names"].toArray()) d.fileNames << v.toString();
-    for (const QJsonValue& v : o[u"files"].toArray())
-        d.files << QByteArray::fromBase64(v.toString().toLatin1());
-    return d;
-}
 
 // Answers the fortune draws from a list, and notes each bound asked for.
 class ScriptedRandom : public compose::RandomSource {
@@ -147,6 +108,17 @@ class ComposeSendTest : public testing_support::ProgramFolderTest {
         return s;
     }
 
+    // A reply to the mail of snapshot(), to the sink.
+    compose::ReplySnapshot replySnapshot() const {
+        compose::ReplySnapshot r;
+        r.server = sink_.server();
+        r.sender = QStringLiteral("taro@example.jp");
+        r.to = QStringLiteral("hanako@example.jp");
+        r.subject = QStringLiteral("Re: 週末の予定について");
+        r.body = QStringLiteral("はい、空いています。");
+        return r;
+    }
+
     SendOutcome send(const SendSnapshot& s, compose::RandomSource& random) {
         return ComposeSend(s, host_, random).run();
     }
@@ -187,7 +159,7 @@ TEST_F(ComposeSendTest, SingleJapaneseMailArrivesAndIsRecordedExactly) {
     const SmtpSink::Message m = sink_.messages().at(0);
     EXPECT_EQ(m.mailFrom, QByteArray("taro@example.jp"));
     EXPECT_EQ(m.rcptTos, QList<QByteArray>{"hanako@example.jp"});
-    const Decoded d = decode(m.data);
+    const PythonMail d = readByPython(m.data);
     EXPECT_EQ(d.subject, s.subject);
     EXPECT_EQ(d.from, QStringLiteral("山田太郎 <taro@example.jp>"));
     EXPECT_EQ(d.to, QStringLiteral("hanako@example.jp"));
@@ -206,12 +178,7 @@ TEST_F(ComposeSendTest, SingleJapaneseMailArrivesAndIsRecordedExactly) {
 // nowhere and store nothing, and the refusal names the file; with the module back the
 // same send goes out.
 TEST_F(ComposeSendTest, WithoutTheMailModuleNothingIsSentAndTheRefusalSaysWhy) {
-    compose::ReplySnapshot reply;
-    reply.server = sink_.server();
-    reply.sender = QStringLiteral("taro@example.jp");
-    reply.to = QStringLiteral("hanako@example.jp");
-    reply.subject = QStringLiteral("Re: 週末の予定について");
-    reply.body = QStringLiteral("はい、空いています。");
+    const compose::ReplySnapshot reply = replySnapshot();
     using Unusable = testing_support::ModuleFolder::Unusable;
     for (const Unusable how : {Unusable::Missing, Unusable::OtherVersion}) {
         SCOPED_TRACE(how == Unusable::Missing ? "missing" : "another version");
@@ -260,7 +227,7 @@ TEST_F(ComposeSendTest, WithoutDisplayNameTheSenderIsTheBareAddress) {
     s.displayName.clear();
     ASSERT_TRUE(send(s).complete());
     ASSERT_EQ(sink_.messages().size(), 1);
-    EXPECT_EQ(decode(sink_.messages().at(0).data).from, QStringLiteral("taro@example.jp"));
+    EXPECT_EQ(readByPython(sink_.messages().at(0).data).from, QStringLiteral("taro@example.jp"));
 }
 
 TEST_F(ComposeSendTest, FortuneBlockIsTheHeaderAndOneOfTwelveTexts) {
@@ -302,7 +269,7 @@ TEST_F(ComposeSendTest, BulkSendsOneMailPerAddressEachWithItsOwnFortune) {
     for (int k = 0; k < 3; ++k) {
         const SmtpSink::Message m = sink_.messages().at(k);
         EXPECT_EQ(m.rcptTos, QList<QByteArray>{book.at(k).toUtf8()});
-        const Decoded d = decode(m.data);
+        const PythonMail d = readByPython(m.data);
         const QString expected =
             s.body + QString(ComposeSend::fortuneBlock(drawn[k])).replace(u"\r\n"_s, u"\n"_s);
         EXPECT_EQ(d.body.chopped(d.body.endsWith(u'\n') && !expected.endsWith(u'\n') ? 1 : 0),
@@ -525,6 +492,70 @@ TEST_F(ComposeSendTest, ADropAfterTheEndIsUnconfirmedAndNotAFailure) {
     EXPECT_EQ(retry.skip(SendMode::Bulk, false),
               (QStringList{u"one@example.jp"_s, u"two@example.jp"_s}));
     EXPECT_EQ(retry.skip(SendMode::Bulk, true), QStringList{u"one@example.jp"_s});
+}
+
+// A press asks about the unconfirmed recipients it would reach, and only about them: the
+// answer decides whether they are left out again. In single mode the To box must still
+// name the unconfirmed one; a press in another mode starts afresh.
+TEST(ComposeSendRetry, APressAsksOnlyAboutTheUnconfirmedItWouldReach) {
+    const QString one = u"one@example.jp"_s, two = u"two@example.jp"_s;
+    struct Case {
+        const char* name;
+        SendMode before;  // the mode of the press that reached one and left two unconfirmed
+        SendMode press;
+        QString to;
+        bool answer;
+        bool asked;  // whether the question about two was put
+        QStringList skip;
+    };
+    const Case cases[] = {
+        {"bulk, send again", SendMode::Bulk, SendMode::Bulk, {}, true, true, {one}},
+        {"bulk, leave out", SendMode::Bulk, SendMode::Bulk, {}, false, true, {one, two}},
+        {"single, same To box",
+         SendMode::Single,
+         SendMode::Single,
+         u" two@example.jp "_s,
+         true,
+         true,
+         {one}},
+        {"single, another To box",
+         SendMode::Single,
+         SendMode::Single,
+         u"three@example.jp"_s,
+         true,
+         false,
+         {one, two}},
+        {"another mode", SendMode::Bulk, SendMode::Cc, {}, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendOutcome out;
+        out.mode = c.before;
+        out.delivered = {one};
+        out.unconfirmed = {{two, u"no answer"_s}};
+        compose::SendRetry retry;
+        retry.afterSend(out);
+        QStringList questions;
+        const QStringList skip = retry.skipOnPress(c.press, c.to, [&](const QString& q) {
+            questions << q;
+            return c.answer;
+        });
+        EXPECT_EQ(skip, c.skip);
+        EXPECT_EQ(questions,
+                  c.asked ? QStringList{compose::SendRetry::question({two})} : QStringList());
+    }
+    // Nothing unconfirmed: nobody is asked.
+    compose::SendRetry settled;
+    SendOutcome out;
+    out.mode = SendMode::Bulk;
+    out.delivered = {one};
+    settled.afterSend(out);
+    EXPECT_EQ(settled.skipOnPress(SendMode::Bulk, {},
+                                  [](const QString&) -> bool {
+                                      ADD_FAILURE() << "asked with nothing unconfirmed";
+                                      return true;
+                                  }),
+              QStringList{one});
 }
 
 // A server that stops answering ends the send after two unanswered commands, each after
@@ -876,7 +907,7 @@ TEST_F(ComposeSendTest, AttachmentsArriveByteIdentical) {
     ASSERT_TRUE(send(s).complete());
 
     ASSERT_EQ(sink_.messages().size(), 1);
-    const Decoded d = decode(sink_.messages().at(0).data);
+    const PythonMail d = readByPython(sink_.messages().at(0).data);
     EXPECT_EQ(d.fileNames, (QStringList{QStringLiteral("報告書,第2版.txt"), u"data.bin"_s}));
     ASSERT_EQ(d.files.size(), 2);
     EXPECT_EQ(d.files.at(0), text);
@@ -945,19 +976,14 @@ TEST_F(ComposeSendTest, RefusalsBeforeTheFirstMailSendNothing) {
 // The reply goes on the compose send's road: one mail, no record, and a header text
 // from a received mail with a line break in it is refused before anything is sent.
 TEST_F(ComposeSendTest, AReplyGoesOutAsOneMailAndAHeaderLineBreakSendsNothing) {
-    testing_support::SmtpSink sink;
-    RecordingHost host;
-    compose::ReplySnapshot in;
-    in.server = sink.server();
-    in.sender = QStringLiteral("me@example.jp");
-    in.to = QStringLiteral("friend@example.jp");
+    compose::ReplySnapshot in = replySnapshot();
     in.subject = QStringLiteral("Re:  週末");
     in.body = QStringLiteral("了解です。\n二行目");
-    const compose::SendOutcome out = compose::sendReply(in, host);
+    const compose::SendOutcome out = compose::sendReply(in, host_);
     EXPECT_TRUE(out.complete()) << out.errorMessage().toStdString();
-    ASSERT_EQ(sink.messages().size(), 1);
-    EXPECT_EQ(sink.messages()[0].rcptTos, QList<QByteArray>{"friend@example.jp"});
-    const Decoded d = decode(sink.messages()[0].data);
+    ASSERT_EQ(sink_.messages().size(), 1);
+    EXPECT_EQ(sink_.messages()[0].rcptTos, QList<QByteArray>{"hanako@example.jp"});
+    const PythonMail d = readByPython(sink_.messages()[0].data);
     EXPECT_EQ(d.subject, in.subject);
     EXPECT_EQ(d.body.trimmed(), in.body);
     EXPECT_FALSE(QFile::exists(stores::storePath(stores::Store::Sent)));
@@ -974,14 +1000,14 @@ TEST_F(ComposeSendTest, AReplyGoesOutAsOneMailAndAHeaderLineBreakSendsNothing) {
         compose::ReplySnapshot bad = in;
         bad.to = b.to;
         bad.subject = b.subject;
-        const int before = sink.connections();
-        const compose::SendOutcome refused = compose::sendReply(bad, host);
+        const int before = sink_.connections();
+        const compose::SendOutcome refused = compose::sendReply(bad, host_);
         EXPECT_TRUE(refused.refused);
         EXPECT_FALSE(refused.refusal.isEmpty());
         EXPECT_FALSE(refused.complete());
-        EXPECT_EQ(sink.connections(), before);
+        EXPECT_EQ(sink_.connections(), before);
     }
-    EXPECT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink_.messages().size(), 1);
     EXPECT_FALSE(ComposeSend::sending());
 }
 

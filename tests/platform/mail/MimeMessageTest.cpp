@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -18,6 +17,7 @@
 #include "mail/MimeMessage.h"
 #include "support/Bytes.h"
 #include "support/QtPrinters.h"
+#include "support/mail/PythonMail.h"
 
 using namespace Qt::StringLiterals;
 
@@ -479,15 +479,9 @@ for p in m.walk():
                 'defects': [type(d).__name__ for d in p.defects[before:]]})
 sys.stdout.write(json.dumps(out))
 )";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(script)});
-    python.write(message);
-    python.closeWriteChannel();
-    EXPECT_TRUE(python.waitForFinished(30000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
     QList<PythonPart> parts;
-    for (const QJsonValue& v : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    const QByteArray read = testing_support::runPython(script, message);
+    for (const QJsonValue& v : QJsonDocument::fromJson(read).array()) {
         const QJsonObject o = v.toObject();
         PythonPart p;
         p.type = o[u"type"].toString();

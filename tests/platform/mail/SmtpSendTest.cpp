@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -15,51 +12,16 @@
 #include "mail/SmtpSend.h"
 #include "support/Bytes.h"
 #include "support/QtPrinters.h"
+#include "support/mail/PythonMail.h"
 #include "support/mail/SmtpSink.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+using testing_support::PythonMail;
+using testing_support::readByPython;
 using testing_support::SmtpSink;
-
-// Subject, sender, body text and file names of a message as Python's own
-// mail package decodes them, one per line ("\n" inside texts written as \n).
-QStringList decodedByPython(const QByteArray& message) {
-    static const char* script = R"(
-import sys, email, email.policy
-m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
-out = [str(m['subject']), str(m['from'])]
-body = m.get_body(preferencelist=('plain',))
-out.append(body.get_content().replace('\r\n', '\n'))
-out += [p.get_filename() for p in m.iter_attachments()]
-sys.stdout.buffer.write('\x1e'.join(out).encode('utf-8'))
-)";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(script)});
-    python.write(message);
-    python.closeWriteChannel();
-    if (!python.waitForFinished(30000)) return {};
-    return QString::fromUtf8(python.readAllStandardOutput()).split(QChar(0x1e));
-}
-
-// Subject, From and To as Python's mail package decodes them.
-QJsonObject headersByPython(const QByteArray& message) {
-    static const char* script = R"(
-import sys, json, email, email.policy
-m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
-sys.stdout.write(json.dumps({'subject': str(m['subject']), 'from': str(m['from']),
-                             'to': str(m['to'])}))
-)";
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(script)});
-    python.write(message);
-    python.closeWriteChannel();
-    if (!python.waitForFinished(30000)) return {};
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 // Every line of the header block that passes 78 bytes, and every encoded word that
 // passes 75 characters.
@@ -87,6 +49,16 @@ class SmtpSendTest : public ::testing::Test {
         QString text;
         NMailGetMessage(0, text);
         return text;
+    }
+    // A mail of the session tests: subject "s", body "b".
+    static mail::OutgoingMail mailTo(const QString& to,
+                                     const QString& from = QStringLiteral("taro@example.jp")) {
+        mail::OutgoingMail m;
+        m.from = from;
+        m.to = to;
+        m.subject = QStringLiteral("s");
+        m.body = QStringLiteral("b");
+        return m;
     }
     int send(const QString& to, const QString& from, const QString& subject, const QString& body,
              const QString& attachments = {}) {
@@ -125,13 +97,12 @@ TEST_F(SmtpSendTest, AJapaneseMailWithTwoAttachmentsArrivesAsSent) {
                 f.header.contains(QStringLiteral("\nDate: ")));
 
     // A reader that is not ours sees the same texts and names.
-    const QStringList seen = decodedByPython(m.data);
-    ASSERT_EQ(seen.size(), 5) << qPrintable(seen.join(u'|'));
-    EXPECT_EQ(seen[0], subject);
-    EXPECT_EQ(seen[1], QStringLiteral("山田太郎 <taro@example.jp>"));
-    EXPECT_EQ(seen[2], body);
-    EXPECT_EQ(seen[3], QStringLiteral("資料①.pdf"));
-    EXPECT_EQ(seen[4], QStringLiteral("メモ.txt"));
+    const PythonMail seen = readByPython(m.data);
+    EXPECT_EQ(seen.subject, subject);
+    EXPECT_EQ(seen.from, QStringLiteral("山田太郎 <taro@example.jp>"));
+    EXPECT_EQ(seen.body, body);
+    EXPECT_EQ(seen.fileNames,
+              (QStringList{QStringLiteral("資料①.pdf"), QStringLiteral("メモ.txt")}));
 
     const QString unpacked = dir_.path() + QStringLiteral("/unpacked");
     ASSERT_TRUE(QDir().mkpath(unpacked));
@@ -286,10 +257,10 @@ TEST_F(SmtpSendTest, HeadersKeepTheirLimitsAndDecodeToWhatWasTyped) {
         ASSERT_TRUE(sink_.waitForMessages(++sent));
         const QByteArray data = sink_.messages().at(sent - 1).data;
         EXPECT_EQ(overlongHeaderParts(data), QList<QByteArray>()) << data.constData();
-        const QJsonObject seen = headersByPython(data);
-        EXPECT_EQ(seen[u"subject"].toString(), c.subject);
-        EXPECT_EQ(seen[u"from"].toString(), c.fromSeen);
-        EXPECT_EQ(seen[u"to"].toString(), c.toSeen);
+        const PythonMail seen = readByPython(data);
+        EXPECT_EQ(seen.subject, c.subject);
+        EXPECT_EQ(seen.from, c.fromSeen);
+        EXPECT_EQ(seen.to, c.toSeen);
         // Our own reader agrees.
         EXPECT_EQ(mail::headerFields(data).subject, c.subject);
     }
@@ -323,14 +294,6 @@ TEST_F(SmtpSendTest, MailsShareOneConnectionAndADropIsMadeGood) {
 // server's reply, unlike a connection that breaks or a server that is not there.
 TEST_F(SmtpSendTest, EachFailureSaysWhatHappened) {
     mail::setTimeouts({5, 1, 10});
-    auto mailTo = [](const QString& to) {
-        mail::OutgoingMail m;
-        m.from = QStringLiteral("taro@example.jp");
-        m.to = to;
-        m.subject = QStringLiteral("s");
-        m.body = QStringLiteral("b");
-        return m;
-    };
     sink_.rejectRecipient("nobody@example.jp");
     mail::SmtpSession session(sink_.server());
     const mail::SmtpResult rcpt = session.send(mailTo(QStringLiteral("nobody@example.jp")));
@@ -374,14 +337,6 @@ TEST_F(SmtpSendTest, EachFailureSaysWhatHappened) {
 // later, with its reply, and never blames the sender or the recipient; a 421 also ends
 // what the server serves. A permanent one (5xx) names what was refused.
 TEST_F(SmtpSendTest, TemporaryAndPermanentAnswersReadApart) {
-    auto mailTo = [](const QString& to) {
-        mail::OutgoingMail m;
-        m.from = QStringLiteral("山田<taro@example.jp>");
-        m.to = to;
-        m.subject = QStringLiteral("s");
-        m.body = QStringLiteral("b");
-        return m;
-    };
     struct Case {
         const char* name;
         QByteArray mailReply;  // empty: accepted
@@ -422,7 +377,8 @@ TEST_F(SmtpSendTest, TemporaryAndPermanentAnswersReadApart) {
         if (!c.mailReply.isEmpty()) sink_.replyToMail(c.mailReply);
         if (!c.refusedRecipient.isEmpty()) sink_.rejectRecipient(c.refusedRecipient);
         mail::SmtpSession session(sink_.server());
-        const mail::SmtpResult r = session.send(mailTo(u"nobody@example.jp"_s));
+        const mail::SmtpResult r =
+            session.send(mailTo(u"nobody@example.jp"_s, u"山田<taro@example.jp>"_s));
         EXPECT_EQ(r.failure, c.failure);
         EXPECT_FALSE(r.unconfirmed);
         const QString text = r.status.message();
@@ -446,14 +402,6 @@ TEST_F(SmtpSendTest, TemporaryAndPermanentAnswersReadApart) {
 // the declared limit, on the one connection: a silent server is not asked again.
 TEST_F(SmtpSendTest, ABreakOrSilenceAfterTheEndLeavesTheMailUnconfirmed) {
     mail::setTimeouts({5, 2, 30});
-    auto mailTo = [](const QString& to) {
-        mail::OutgoingMail m;
-        m.from = QStringLiteral("taro@example.jp");
-        m.to = to;
-        m.subject = QStringLiteral("s");
-        m.body = QStringLiteral("b");
-        return m;
-    };
     sink_.dropAfterData("dropped@example.jp");
     sink_.holdAfterData("silent@example.jp");
     struct Case {
