@@ -411,9 +411,7 @@ void TyakuForm::changeEvent(QEvent* event) {
 }
 
 void TyakuForm::Form_Resize() {
-    const int menuHeight = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, width(), menuHeight);
-    client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    forms::placeMenuAndClient(this, menuBar_, client_);
     const int statusHeight = forms::twipsToPx(kStatusBarHeight);
     StatusBar1->setGeometry(0, std::max(0, client_->height() - statusHeight), client_->width(),
                             statusHeight);
