@@ -147,7 +147,7 @@ bool PcmStream::start(const PcmFormat& format, QByteArray samples, bool loop) {
     const unsigned generation = ++generation_;
     Player* p = player.get();
     player->thread = std::thread([p, owner = this, generation] {
-        pthread_setname_np(pthread_self(), "pcm stream");
+        pthread_setname_np(pthread_self(), "pcm-stream");
         const bool ended = p->feed();
         {
             std::lock_guard<std::mutex> guard(p->lock);
