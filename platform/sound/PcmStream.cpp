@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -68,14 +67,19 @@ struct PcmStream::Player {
     QByteArray samples;
     size_t piece = 0;  // bytes handed over per write
     bool loop = false;
-    std::atomic<bool> stopping{false};
     std::mutex lock;
-    std::condition_variable doneChanged;
+    std::condition_variable changed;  // stopping or done
+    bool stopping = false;
     bool done = false;
     std::thread thread;
 
     ~Player() {
         if (stream) pa_simple_free(stream);
+    }
+
+    bool stopAsked() {
+        std::lock_guard<std::mutex> guard(lock);
+        return stopping;
     }
 
     // On the thread: the samples into the stream, until the end of a sound played once
@@ -85,22 +89,30 @@ struct PcmStream::Player {
         const char* data = samples.constData();
         const size_t size = size_t(samples.size());
         size_t position = 0;
-        while (!stopping) {
+        while (!stopAsked()) {
             // pa_simple_write returns once the server has taken the whole piece: it waits
             // while the server's buffer is full.
             const size_t n = std::min(piece, size - position);
-            if (pa_simple_write(stream, data + position, n, nullptr) < 0) return !stopping;
+            if (pa_simple_write(stream, data + position, n, nullptr) < 0) return !stopAsked();
             position += n;
             if (position < size) continue;
-            if (loop) {
-                position = 0;
-                continue;
-            }
-            // All handed over: what the server holds is heard to its end.
-            (void)pa_simple_drain(stream, nullptr);
-            return !stopping;
+            if (!loop) return heardToTheEnd();
+            position = 0;
         }
         return false;
+    }
+
+    // All handed over: waits until the server has played what it holds, as long as that
+    // is by its own account, unless the owner stops the stream first.
+    bool heardToTheEnd() {
+        for (;;) {
+            const pa_usec_t left = pa_simple_get_latency(stream, nullptr);
+            if (left == pa_usec_t(-1)) return !stopAsked();
+            if (left == 0) return !stopAsked();
+            const auto wait = std::chrono::microseconds(std::max<pa_usec_t>(left, 20000));
+            std::unique_lock<std::mutex> guard(lock);
+            if (changed.wait_for(guard, wait, [this] { return stopping; })) return false;
+        }
     }
 };
 
@@ -124,12 +136,14 @@ bool PcmStream::start(const PcmFormat& format, QByteArray samples, bool loop) {
     pa_channel_map map;
     if (!pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX)) return false;
     // The server asks for a large piece whenever its buffer has room for one; the rest of
-    // the buffer covers a late answer by far.
+    // the buffer covers a late answer by far. It plays from the first piece on (a sound
+    // shorter than the buffer would otherwise wait for more), and plays silence should
+    // the samples ever come late.
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(kBufferMs) * PA_USEC_PER_MSEC, &spec));
     attr.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(kRequestMs) * PA_USEC_PER_MSEC, &spec));
-    attr.prebuf = uint32_t(-1);
+    attr.prebuf = 0;
     attr.fragsize = uint32_t(-1);
 
     // Without a server the connection is refused at once.
@@ -153,7 +167,7 @@ bool PcmStream::start(const PcmFormat& format, QByteArray samples, bool loop) {
             std::lock_guard<std::mutex> guard(p->lock);
             p->done = true;
         }
-        p->doneChanged.notify_all();
+        p->changed.notify_all();
         // The owner outlives the thread (stop() waits for it); a call queued after a stop
         // finds another generation and does nothing.
         if (ended)
@@ -189,17 +203,17 @@ void PcmStream::stop() {
     if (!player_) return;
     ++generation_;
     Player& p = *player_;
-    p.stopping = true;
-    // A write waits for room in the server's buffer and a drain for its end: emptying the
-    // buffer ends either wait at once. Repeated in case the thread began its wait after
-    // the last flush.
     {
         std::unique_lock<std::mutex> guard(p.lock);
+        p.stopping = true;
+        p.changed.notify_all();
+        // A write waits for room in the server's buffer: emptying the buffer ends the
+        // wait at once. Repeated in case the thread began its wait after the last flush.
         while (!p.done) {
             guard.unlock();
             (void)pa_simple_flush(p.stream, nullptr);
             guard.lock();
-            p.doneChanged.wait_for(guard, std::chrono::milliseconds(20), [&p] { return p.done; });
+            p.changed.wait_for(guard, std::chrono::milliseconds(20), [&p] { return p.done; });
         }
     }
     p.thread.join();

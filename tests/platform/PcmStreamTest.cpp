@@ -1,6 +1,7 @@
 // Samples played through one stream on a sound server of the test's own (PulseAudio with
 // a null sink, its monitor recorded): what is refused, a sound played once heard whole and
-// then reported, a loop that goes on until stopped, and the stream gone at a stop.
+// then reported, one stopped before its end cut off there, a loop that goes on until
+// stopped, and the stream gone at a stop.
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,9 @@ TEST_F(PcmStreamHeard, ASoundPlayedOnceIsHeardWholeThenReportedAndItsStreamStays
         << listed.toStdString();
 
     ASSERT_TRUE(finished.wait(30000)) << "the end was never reported";
+    // Reported once heard, not once handed over: by then the recording, which trails the
+    // sink by a few hundredths of a second, holds nearly all of it.
+    EXPECT_GE(loudFrames(rec, from, rec.frames()), kRate * 550 / 1000);
     EXPECT_EQ(finished.size(), 1);
     EXPECT_FALSE(stream.isPlaying());
     EXPECT_TRUE(stream.isOpen());
@@ -125,6 +129,28 @@ TEST_F(PcmStreamHeard, ASoundPlayedOnceIsHeardWholeThenReportedAndItsStreamStays
     EXPECT_TRUE(session.waitUntilNoStreams());
     EXPECT_TRUE(testing_support::postedEventsHandled());
     EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(PcmStreamHeard, ASoundStoppedBeforeItsEndIsCutOffThereAndNotReported) {
+    // Shorter than the server's buffer, the whole sound is handed over at once and the
+    // stop comes while the stream waits for its end; longer, while it waits for room.
+    for (const int ms : {1500, 4000}) {
+        SCOPED_TRACE(ms);
+        MonitorRecording rec(session);
+        const qint64 from = rec.frames();
+        PcmStream stream(QStringLiteral("tone"));
+        QSignalSpy finished(&stream, &PcmStream::finished);
+        ASSERT_TRUE(stream.start(stereo16(), tone(ms), false));
+        ASSERT_TRUE(rec.waitUntilHeard());
+        stream.stop();
+        EXPECT_FALSE(stream.isOpen());
+        EXPECT_TRUE(session.waitUntilNoStreams()) << "the stream stayed open after the stop";
+        EXPECT_TRUE(rec.silentFromNow()) << "sound after the stop";
+        EXPECT_LT(loudFrames(rec, from, rec.frames()), qint64(kRate) * ms / 2000)
+            << "the stop waited for the end";
+        EXPECT_TRUE(testing_support::postedEventsHandled());
+        EXPECT_EQ(finished.size(), 0);
+    }
 }
 
 TEST_F(PcmStreamHeard, ALoopPlaysOnUntilStoppedAndTheStopClosesItsStream) {
