@@ -1,33 +1,32 @@
 #include "AudioOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
 #include <QEventLoop>
-#include <QMediaDevices>
 #include <QTimer>
+#include <algorithm>
 
 #include "sound/PcmStream.h"
 
 namespace dizizod {
 namespace {
 
-QAudioFormat::SampleFormat formatOf(WaveSound::Sample s) {
+platform::PcmFormat::Sample formatOf(WaveSound::Sample s) {
     switch (s) {
         case WaveSound::Sample::UInt8:
-            return QAudioFormat::UInt8;
+            return platform::PcmFormat::Sample::UInt8;
         case WaveSound::Sample::Int16:
-            return QAudioFormat::Int16;
+            return platform::PcmFormat::Sample::Int16;
         case WaveSound::Sample::Int32:
-            return QAudioFormat::Int32;
+            return platform::PcmFormat::Sample::Int32;
         case WaveSound::Sample::Float:
-            return QAudioFormat::Float;
+            return platform::PcmFormat::Sample::Float;
     }
-    return QAudioFormat::Unknown;
+    return platform::PcmFormat::Sample::Int16;
 }
 
 }  // namespace
 
-AudioOutput::AudioOutput() : stream_(std::make_unique<platform::PcmStream>()) {}
+AudioOutput::AudioOutput()
+    : stream_(std::make_unique<platform::PcmStream>(QStringLiteral("水音"))) {}
 
 AudioOutput::~AudioOutput() { stopAll(); }
 
@@ -36,12 +35,11 @@ void AudioOutput::stopAll() { stream_->stop(); }
 bool AudioOutput::isPlaying() const { return stream_->isPlaying(); }
 
 bool AudioOutput::play(const WaveSound& sound, bool loop, bool sync) {
-    QAudioFormat format;
-    format.setSampleRate(sound.sampleRate);
-    format.setChannelCount(sound.channels);
-    format.setSampleFormat(formatOf(sound.sample));
-    if (!stream_->start(QMediaDevices::defaultAudioOutput(), format, sound.data, loop))
-        return false;
+    platform::PcmFormat format;
+    format.sampleRate = sound.sampleRate;
+    format.channels = sound.channels;
+    format.sample = formatOf(sound.sample);
+    if (!stream_->start(format, sound.data, loop)) return false;
 
     if (sync) {
         // Waits for the end with the windows alive; a sound cannot outlast its length

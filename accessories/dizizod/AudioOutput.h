@@ -1,7 +1,6 @@
 #pragma once
-// Sounds on the machine's default audio device through Qt Multimedia, through one stream
-// with a large buffer. Without a device every play is refused at once; nothing waits
-// for a device that is not there.
+// Sounds on the desktop's sound server, through one stream with a large buffer. Without
+// a sound server every play is refused at once; nothing waits for one that is not there.
 
 #include <memory>
 

@@ -2,9 +2,7 @@
 
 #include <fluidsynth.h>
 
-#include <QAudioFormat>
 #include <QFile>
-#include <QMediaDevices>
 #include <QMetaObject>
 #include <algorithm>
 #include <mutex>
@@ -34,11 +32,11 @@ void quietLog() {
     });
 }
 
-QAudioFormat samplesFormat() {
-    QAudioFormat format;
-    format.setSampleRate(FluidMusic::kSampleRate);
-    format.setChannelCount(2);
-    format.setSampleFormat(QAudioFormat::Int16);
+platform::PcmFormat samplesFormat() {
+    platform::PcmFormat format;
+    format.sampleRate = FluidMusic::kSampleRate;
+    format.channels = 2;
+    format.sample = platform::PcmFormat::Sample::Int16;
     return format;
 }
 
@@ -109,9 +107,8 @@ QByteArray FluidMusic::render(const QByteArray& midi, const QStringList& soundFo
     return out;
 }
 
-FluidMusic::FluidMusic(QStringList soundFonts, std::optional<QAudioDevice> device)
-    : soundFonts_(soundFonts.isEmpty() ? standardSoundFonts() : std::move(soundFonts)),
-      device_(std::move(device)) {}
+FluidMusic::FluidMusic(QStringList soundFonts)
+    : soundFonts_(soundFonts.isEmpty() ? standardSoundFonts() : std::move(soundFonts)) {}
 
 FluidMusic::~FluidMusic() { close(); }
 
@@ -125,9 +122,8 @@ void FluidMusic::open(const QString& path) {
     if (shared_) return;
     std::optional<QByteArray> midi = files::readPlainFile(path, kMaxFileSize);
     if (!midi || !midi->startsWith("MThd")) return;
-    playDevice_ = device_ ? *device_ : QMediaDevices::defaultAudioOutput();
-    // Without a device the tune is not rendered at all.
-    if (playDevice_.isNull() || !playDevice_.isFormatSupported(samplesFormat())) return;
+    // Without a sound server the tune is not rendered at all.
+    if (!platform::PcmStream::serverReachable()) return;
     shared_ = std::make_shared<Shared>();
     context_ = std::make_unique<QObject>();
     std::thread([shared = shared_, context = context_.get(), midi = std::move(*midi),
@@ -153,9 +149,9 @@ void FluidMusic::samplesReady() {
 }
 
 void FluidMusic::startStream() {
-    if (!stream_) stream_ = std::make_unique<platform::PcmStream>();
-    if (!stream_->isOpen() && !stream_->start(playDevice_, samplesFormat(), samples_, false)) {
-        // A device that refuses the stream leaves the game silent for good.
+    if (!stream_) stream_ = std::make_unique<platform::PcmStream>(QStringLiteral("BGM"));
+    if (!stream_->isOpen() && !stream_->start(samplesFormat(), samples_, false)) {
+        // A server that refuses the stream leaves the game silent for good.
         ready_ = false;
         samples_.clear();
     }

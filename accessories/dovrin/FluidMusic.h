@@ -4,13 +4,12 @@
 // played through one audio stream with a large buffer: the synthesizer does its work
 // once instead of in small pieces for as long as the game runs, and the stream is open
 // only while the music plays. Until the samples are ready, and for good when there is no
-// audio device or no sound font, the music is silent and every call returns at once.
+// sound server or no sound font, the music is silent and every call returns at once.
 
-#include <QAudioDevice>
 #include <QByteArray>
+#include <QObject>
 #include <QStringList>
 #include <memory>
-#include <optional>
 
 #include "MusicDevice.h"
 
@@ -22,11 +21,9 @@ namespace dovrin {
 
 class FluidMusic final : public MusicDevice {
   public:
-    // soundFonts: the sound font files to try (empty: the standard ones); device: the
-    // audio device to play on (none given: the desktop's default output; a null device:
-    // silent).
-    explicit FluidMusic(QStringList soundFonts = {},
-                        std::optional<QAudioDevice> device = std::nullopt);
+    // soundFonts: the sound font files to try (empty: the standard ones). The music
+    // plays on the desktop's sound server.
+    explicit FluidMusic(QStringList soundFonts = {});
     ~FluidMusic() override;
 
     void open(const QString& path) override;
@@ -57,11 +54,9 @@ class FluidMusic final : public MusicDevice {
     void startStream();
 
     QStringList soundFonts_;
-    std::optional<QAudioDevice> device_;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<QObject> context_;  // receives the rendering thread's call
     std::unique_ptr<platform::PcmStream> stream_;
-    QAudioDevice playDevice_;
     QByteArray samples_;
     bool ready_ = false;
     bool wantPlay_ = false;

@@ -1,62 +1,71 @@
 #pragma once
-// Samples held in memory, played on an audio device through one stream with a large
-// buffer that is topped up a few times a second in big pieces: the program and the sound
-// server wake a few times a second instead of hundreds, and the stream exists only while
-// something plays. A sound that ends by itself leaves its stream open until stop().
+// Samples held in memory, played on the desktop's sound server through one stream of
+// its own. A thread of the stream's own hands the samples over in big pieces against a
+// buffer of seconds, so that the server asks for more only a few times a second and the
+// program's other threads are not woken at all. The stream exists only while something
+// plays: stop() closes it at once. A sound that ends by itself leaves its stream open
+// until stop().
 
-#include <QAudioDevice>
-#include <QAudioFormat>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
+#include <QString>
 #include <memory>
 
-class QAudioSink;
-class QIODevice;
-
 namespace platform {
+
+// The samples' layout: interleaved frames of `channels` samples, little-endian.
+struct PcmFormat {
+    enum class Sample { UInt8, Int16, Int32, Float };
+    int sampleRate = 0;
+    int channels = 0;
+    Sample sample = Sample::Int16;
+
+    int bytesPerFrame() const;
+};
 
 class PcmStream final : public QObject {
     Q_OBJECT
   public:
-    // How much sound the stream holds ahead, and how often it is topped up.
+    // How much sound the server holds ahead of what is heard, and how much it asks for
+    // at a time.
     static constexpr int kBufferMs = 2000;
-    static constexpr int kTopUpMs = 500;
+    static constexpr int kRequestMs = 500;
 
-    explicit PcmStream(QObject* parent = nullptr);
+    // streamName: what the sound server shows for the stream (the program's name goes
+    // with it).
+    explicit PcmStream(QString streamName, QObject* parent = nullptr);
     ~PcmStream() override;
 
-    // Opens a stream on `device` and plays `samples` (whole frames of `format`) from the
-    // start, over and over when `loop`. False, with nothing open, when the device is
-    // null, takes no such format or refuses the stream, or there is nothing to play.
-    bool start(const QAudioDevice& device, const QAudioFormat& format, QByteArray samples,
-               bool loop);
-    // Closes the stream; what it still held is dropped.
+    // Opens a stream on the sound server and plays `samples` (whole frames of `format`)
+    // from the start, over and over when `loop`. False at once, with nothing open, when
+    // there is no sound server, it refuses the stream, the format is not one it takes,
+    // or there is nothing to play.
+    bool start(const PcmFormat& format, QByteArray samples, bool loop);
+    // Whether the desktop's sound server takes connections now; false at once when there
+    // is none. Opens no stream.
+    static bool serverReachable();
+    // Closes the stream at once; what it still held is dropped.
     void stop();
 
-    bool isOpen() const { return sink_ != nullptr; }
-    // True from start() until a sound played once has been heard to its end (a loop
-    // plays until stop()).
-    bool isPlaying() const;
+    bool isOpen() const { return player_ != nullptr; }
+    // True from start() until a sound played once has been heard to its end, or the
+    // server has gone (a loop plays until stop()).
+    bool isPlaying() const { return player_ != nullptr && !ended_; }
+
+    struct Player;
 
   signals:
-    // A sound played once has been heard to its end.
+    // A sound played once has been heard to its end, or the server went away while it
+    // played; on the thread that started it.
     void finished();
 
   private:
-    void topUp();
+    void ended(unsigned generation);
 
-    std::unique_ptr<QAudioSink> sink_;
-    QIODevice* input_ = nullptr;  // the sink's
-    QTimer topUpTimer_;
-    QElapsedTimer sinceLastWrite_;
-    QByteArray samples_;
-    qsizetype position_ = 0;
-    qint64 lengthUs_ = 0;
-    bool loop_ = false;
-    bool allWritten_ = false;
-    bool finished_ = false;
+    QString streamName_;
+    std::unique_ptr<Player> player_;
+    unsigned generation_ = 0;
+    bool ended_ = false;
 };
 
 }  // namespace platform

@@ -2,13 +2,11 @@
 #include <sys/stat.h>
 
 #include <QAction>
-#include <QAudioDevice>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -27,6 +25,7 @@
 #include "Form1.h"
 #include "art/Art.h"
 #include "support/CaptionFit.h"
+#include "support/NoSoundServer.h"
 #include "support/ScriptedServices.h"
 
 using namespace dizizod;
@@ -65,9 +64,8 @@ class DizizodForm1Test : public ::testing::Test {
         writeFile(files::settingsCopy(), "[EXEINI]\r\nNUMBER27=1\r\nNUMBER28=" + value + "\r\n");
     }
 
-    void open(bool deviceThere = true) {
+    void open() {
         auto fake = std::make_unique<FakeSoundSink>();
-        fake->accepts = deviceThere;
         sink = fake.get();
         form = new Form1(folder.path(), std::move(fake));
         form->load();
@@ -201,11 +199,18 @@ TEST_F(DizizodForm1Test, PipesInPlaceOfThePicturesAreNeverOpened) {
     form->view->grab();
 }
 
-TEST_F(DizizodForm1Test, WithoutAnAudioDeviceTheSameErrorAndNoWait) {
-    open(false);
+TEST_F(DizizodForm1Test, WithoutASoundServerTheSameErrorOnceAndNoWait) {
+    testing_support::NoSoundServer noServer;
+    form = new Form1(folder.path(), std::make_unique<AudioOutput>());
+    form->load();
     QCoreApplication::processEvents();
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].text, QStringLiteral("API がエラーを返しました"));
+    EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
+    const double left = form->tank().fish().left;
+    advance(1000);
+    EXPECT_NE(form->tank().fish().left, left);
+    EXPECT_EQ(services->messages.size(), 1u);
 }
 
 TEST_F(DizizodForm1Test, SoundMenuStopsAndStartsAgain) {
@@ -352,19 +357,16 @@ TEST_F(DizizodForm1Test, EndFromTheMenuEndsAtOnceWithoutStoppingTheSound) {
     EXPECT_EQ(sink->stops, stops);
 }
 
-// The machine's own output: without a device every play is refused at once; with one the
-// looping water starts and stops.
-TEST(DizizodAudioOutputTest, PlaysOnTheDeviceOrRefusesWithoutOne) {
+// The real output without a sound server: every play is refused at once, and nothing
+// counts as playing.
+TEST(DizizodAudioOutputTest, RefusesEveryPlayWithoutASoundServer) {
+    testing_support::NoSoundServer noServer;
     AudioOutput out;
     const WaveSound sound = art::babble();
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
-        EXPECT_FALSE(out.play(sound, true, false));
-        EXPECT_FALSE(out.isPlaying());
-    } else {
-        ASSERT_TRUE(out.play(sound, true, false));
-        out.stopAll();
-        EXPECT_FALSE(out.isPlaying());
-    }
+    EXPECT_FALSE(out.play(sound, true, false));
+    EXPECT_FALSE(out.isPlaying());
+    EXPECT_FALSE(out.play(sound, false, true));
+    EXPECT_FALSE(out.isPlaying());
     out.stopAll();  // stopping with nothing playing is harmless
 }
 

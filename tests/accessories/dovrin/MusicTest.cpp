@@ -1,11 +1,10 @@
 // The tune rendered through the synthesizer with the General MIDI sound font; and the
-// music device without an audio device. The music heard on a sound server is in
+// music device without a sound server. The music heard on a sound server is in
 // MusicSoundTest.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 
 #include "FluidMusic.h"
 #include "ShippedFiles.h"
+#include "support/NoSoundServer.h"
 
 using namespace dovrin;
 
@@ -62,17 +62,18 @@ TEST(DovrinMusic, NoTuneIsRenderedWithoutASoundFontOrFromBytesThatAreNoTune) {
     EXPECT_TRUE(FluidMusic::render(QByteArray("MThd") + QByteArray(30, '\0'), {font}).isEmpty());
 }
 
-TEST(DovrinMusic, WithoutAnAudioDeviceTheMusicIsSilentAndNothingWaits) {
+TEST(DovrinMusic, WithoutASoundServerTheMusicIsSilentAndNothingWaits) {
+    testing_support::NoSoundServer noServer;
     QTemporaryDir dir;
     const QString tune = writeFile(dir, QStringLiteral("BGM.MID"), backgroundTune());
     QElapsedTimer clock;
     clock.start();
-    FluidMusic music({}, QAudioDevice());
+    FluidMusic music;
     music.open(tune);
     music.seekToStart();
     music.play();
     EXPECT_LT(clock.elapsed(), 1000) << "opening waited for the device";
-    // Without a device the music stays silent: no mode to restart.
+    // Without a server the music stays silent: no mode to restart.
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(music.mode(), QString());
         QThread::msleep(50);
@@ -96,7 +97,7 @@ TEST(DovrinMusic, FilesThatAreNoTuneAreNotPlayed) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     for (const QString& path : {cases[0], cases[1], cases[2], cases[3], pipe}) {
         SCOPED_TRACE(path.toStdString());
-        FluidMusic music({}, QAudioDevice());
+        FluidMusic music;
         music.open(path);
         music.play();
         EXPECT_EQ(music.mode(), QString());
