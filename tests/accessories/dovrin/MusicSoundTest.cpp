@@ -17,6 +17,7 @@
 #include "frmDovrin.h"
 #include "support/PulseAudioSession.h"
 #include "support/ScriptedServices.h"
+#include "support/Settle.h"
 
 using namespace dovrin;
 using testing_support::MonitorRecording;
@@ -102,7 +103,8 @@ TEST_F(DovrinMusicHeard, ATuneThatHasPlayedToItsEndStartsAgainWhenPlayedOnceMore
         closing.open(dir.filePath(QStringLiteral("short.MID")));
         closing.play();
     }
-    QTest::qWait(500);
+    // Its rendering thread ended with it: no call of its can come later to open a stream.
+    ASSERT_TRUE(testing_support::postedEventsHandled());
     EXPECT_TRUE(session.playbackStreams().isEmpty());
 }
 
