@@ -92,7 +92,7 @@ Status syncFolder(const QString& folder) {
     const bool ok = sync(DiskStep::FolderSynced, folder, [fd] { return ::fsync(fd); });
     const int err = errno;
     ::close(fd);
-    if (!ok) return Status::failure(systemError(err));
+    if (!ok && err != EINVAL && err != EOPNOTSUPP) return Status::failure(systemError(err));
     return Status::success();
 }
 
@@ -157,8 +157,9 @@ Status writeAtomically(const QString& path, QByteArrayView data) {
         ::unlink(tmpl.constData());
         return Status::failure(systemError(err));
     }
-    (void)syncFolder(folder);  // the new contents are whole either way
-    return Status::success();
+    // The new contents are in place, but a power cut could still undo the rename: the
+    // caller must not count on them (a receive would delete mails on the server).
+    return syncFolder(folder);
 }
 
 }  // namespace files

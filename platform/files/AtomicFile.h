@@ -40,7 +40,8 @@ bool syncData(int fd, const QString& path);
 bool syncDataOnly(int fd, const QString& path);
 // Renames a file over another (rename(2)); false with errno set on failure.
 bool renameInto(const QString& from, const QString& to);
-// Flushes a folder's entries (a rename or a new file in it) to disk.
+// Flushes a folder's entries (a rename or a new file in it) to disk. A file system that
+// cannot flush a folder (EINVAL, EOPNOTSUPP) keeps its entries as it can: that is success.
 platform::Status syncFolder(const QString& folder);
 
 // A kill between the creation of writeAtomically's temporary file and its rename leaves

@@ -180,8 +180,11 @@ Result<Key> createKeyFile(const QString& path) {
     }
     ::unlink(tmp.constData());
     if (rc != 0 && err != EEXIST) return failure(err);
-    (void)files::syncFolder(folder);
-    if (rc == 0) return key;
+    if (rc == 0) {
+        // A key whose entry a power cut could undo would leave passwords no one can read.
+        if (platform::Status synced = files::syncFolder(folder); !synced) return synced;
+        return key;
+    }
 
     // Another process was first: its key is the one.
     Result<std::optional<Key>> theirs = readKeyFile(path);

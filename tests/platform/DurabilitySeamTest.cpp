@@ -199,4 +199,15 @@ TEST_F(DurabilitySeam, AFailedSyncOfAReplacementLeavesTheOldFile) {
         << "the temporary file goes";
 }
 
+TEST_F(DurabilitySeam, AReplacementWhoseFolderCannotBeSyncedIsNotReportedAsDone) {
+    const QString target = data(QStringLiteral("ini.ini"));
+    writeBytes(target, "old");
+    const QString folder = QFileInfo(target).path();
+    files::setSyncFaultRule([folder](const QString& path) {
+        return path == folder ? SyncFault::Fail : SyncFault::None;
+    });
+    EXPECT_FALSE(files::writeAtomically(target, "new"))
+        << "a rename a power cut could undo counts as done";
+}
+
 }  // namespace
