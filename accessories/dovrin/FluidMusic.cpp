@@ -122,12 +122,13 @@ void FluidMusic::open(const QString& path) {
     if (shared_) return;
     std::optional<QByteArray> midi = files::readPlainFile(path, kMaxFileSize);
     if (!midi || !midi->startsWith("MThd")) return;
-    // Without a sound server the tune is not rendered at all.
-    if (!platform::PcmStream::serverReachable()) return;
     shared_ = std::make_shared<Shared>();
     context_ = std::make_unique<QObject>();
     std::thread([shared = shared_, context = context_.get(), midi = std::move(*midi),
                  fonts = soundFonts_, music = this] {
+        // Without a sound server the tune is not rendered at all; the window's thread
+        // does not wait for the answer.
+        if (!platform::PcmStream::serverReachable()) return;
         QByteArray samples = render(midi, fonts);
         std::lock_guard<std::mutex> guard(shared->lock);
         if (shared->closed) return;

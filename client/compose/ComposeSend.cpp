@@ -137,6 +137,19 @@ struct HandOver {
     QString storeError;
 };
 
+// Files one mail's result under the outcome it had: taken, stopped for the journal,
+// unconfirmed, or refused.
+void tell(SendOutcome& out, const QString& recipient, const HandOver& h) {
+    if (h.result.ok())
+        out.delivered << recipient;
+    else if (!h.journal)
+        out.failures.append({recipient, journalStopReason(h.journal)});
+    else if (h.result.unconfirmed)
+        out.unconfirmed.append({recipient, h.result.status.message()});
+    else
+        out.failures.append({recipient, h.result.status.message()});
+}
+
 // record: the sent record to keep for the mail, or nothing. The record goes in before
 // the mail is handed over and is withdrawn again when the server did not take it; the
 // journal says which record belongs to which mail and whether its end went, and is on
@@ -494,22 +507,17 @@ SendOutcome ComposeSend::run() {
         });
         noteStoreError(h.storeError);
         const mail::SmtpResult& sent = h.result;
+        tell(out, text::trimBlanks(recipient), h);
         if (sent.ok()) {
             ++out.sent;
-            out.delivered << text::trimBlanks(recipient);
             lastLost = false;
             continue;
         }
         if (!h.journal) {
             // Without the journal on disk no mail may go: a cut-off send could not be told.
             stopped = journalStopReason(h.journal);
-            out.failures.append({text::trimBlanks(recipient), stopped});
             continue;
         }
-        if (sent.unconfirmed)
-            out.unconfirmed.append({text::trimBlanks(recipient), sent.status.message()});
-        else
-            out.failures.append({text::trimBlanks(recipient), sent.status.message()});
         // One new connection after a lost one (a break or a silence); a server that is
         // not there or will not serve, or a second loss in a row, ends the send.
         const bool lost = connectionLost(sent);
@@ -536,7 +544,6 @@ SendOutcome ComposeSend::run() {
 SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     const RunningMark running;
     SendOutcome out;
-    out.reply = true;
     const mail::MailEngine* nm = loadMailEngine(host);
     if (!nm) {
         out.refused = true;
@@ -573,15 +580,7 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
         h = handOver(session, journal, 1, m, nullptr, nullptr);
         (void)journal.finish();
     });
-    const QString recipient = text::trimBlanks(in.to);
-    if (h.result.ok())
-        out.delivered << recipient;
-    else if (!h.journal)
-        out.failures.append({recipient, journalStopReason(h.journal)});
-    else if (h.result.unconfirmed)
-        out.unconfirmed.append({recipient, h.result.status.message()});
-    else
-        out.failures.append({recipient, h.result.status.message()});
+    tell(out, text::trimBlanks(in.to), h);
     out.sent = int(out.delivered.size());
     return out;
 }

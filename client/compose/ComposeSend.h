@@ -75,8 +75,8 @@ class SendHost {
     virtual void status(const QString&) {}
     // Before mail k (from 1) of n.
     virtual void progress(int, int) {}
-    // The settings window's box "送信履歴を残さない", matched to NUMBER14 before each
-    // mail: true ticks, false clears.
+    // The settings window's box "送信履歴を残さない", matched to NUMBER14 as the send
+    // reads it, once a send: true ticks, false clears.
     virtual void keepNoHistory(bool) {}
 };
 
@@ -87,7 +87,6 @@ struct SendFailure {
 
 struct SendOutcome {
     SendMode mode = SendMode::Single;
-    bool reply = false;  // a reply: one mail, no record
     // Nothing was sent: the input was refused before the first mail (a line break in
     // a header text, an unreadable attachment, an unreadable address file, a journal
     // that cannot be written).

@@ -9,6 +9,7 @@
 #include <QMutex>
 
 #include "MailStore.h"
+#include "TextExport.h"
 #include "files/AtomicFile.h"
 #include "files/PlainFile.h"
 #include "paths/ProgramFolder.h"
@@ -176,7 +177,7 @@ namespace {
 // The whole list of recipients not reached, beside the other texts the user saves:
 // CP932 lines ending in CR LF, under a name no other file has.
 Result<QString> saveNotReached(const CutOffSend& cut) {
-    const QString folder = paths::resolve(QStringLiteral("■TextQuickSave"));
+    const QString folder = stores::exportFolder();
     if (!QDir().mkpath(folder))
         return Status::failure(QStringLiteral("フォルダ %1 を作れません。").arg(folder));
     // The time as digits only: the journal is a file like any other, and a name is made
@@ -199,8 +200,7 @@ Result<QString> saveNotReached(const CutOffSend& cut) {
                        .arg(cut.sent)
                        .arg(cut.notReached.size());
     for (const QString& r : cut.notReached) text += u'\n' + r;
-    const Status written =
-        files::writeAtomically(path, text::encodeCp932(text::toCrLf(text + u'\n')));
+    const Status written = files::writeAtomically(path, stores::cp932Lines(text));
     if (!written) return written;
     return path;
 }

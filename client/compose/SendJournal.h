@@ -63,7 +63,7 @@ class SendJournal {
     platform::Status noteRecord(int k, int record);
     platform::Status noteHandOver(int k);
     platform::Status note(int k, Outcome outcome);
-    // Safe to run on another thread while nothing else is done with the journal.
+    // Makes what was written durable.
     platform::Status sync();
     // The send has ended: nothing to tell.
     platform::Status finish();

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "ComposeWindows.h"
-#include "forms/OnScreen.h"
 #include "forms/Placement.h"
 #include "forms/TitleRoom.h"
 #include "services.h"
@@ -90,8 +89,7 @@ void TaikiForm::layOut(int leastWidthPx) {
 void TaikiForm::fitCaptionToFrame() {
     // The manager's frame arrives after the first show; its title bar's height tells the
     // size of the boxes beside the caption.
-    if (geometry().top() <= forms::frameOf(this).top()) return;
-    const int need = forms::widthForCaption(this);
+    const int need = forms::framedWidthForCaption(this);
     if (need > width()) layOut(need);
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "ClockHands.h"
-#include "forms/OnScreen.h"
 #include "forms/Placement.h"
 #include "forms/TitleRoom.h"
 #include "paths/ProgramFolder.h"
@@ -100,9 +99,8 @@ void TimeForm::layOut(int leastWidthPx) {
 bool TimeForm::event(QEvent* event) {
     const bool handled = forms::Form::event(event);
     // A frame that a manager adds or changes moves the window's inside.
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Show) &&
-        geometry().top() > forms::frameOf(this).top()) {
-        const int need = forms::widthForCaption(this);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Show) {
+        const int need = forms::framedWidthForCaption(this);
         if (need > width()) layOut(need);
     }
     return handled;

@@ -15,12 +15,11 @@ bool isControl(QChar c) {
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
-// Both files are the same kind of text: CP932 lines, the last one ended by CR LF too.
+}  // namespace
+
 QByteArray cp932Lines(const QString& text) {
     return text::encodeCp932(text::toCrLf(text) + u"\r\n"_s);
 }
-
-}  // namespace
 
 std::optional<QString> exportFileName(const QString& subject) {
     if (subject.isEmpty() || subject == u"."_s || subject == u".."_s) return std::nullopt;

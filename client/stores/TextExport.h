@@ -28,6 +28,10 @@ std::optional<QString> exportFileName(const QString& subject);
 // The export folder (it is not created: a missing folder makes the export fail).
 QString exportFolder();
 
+// The text files the program saves for the user: CP932 lines, each ended by CR LF, the
+// last one too.
+QByteArray cp932Lines(const QString& text);
+
 // The four lines "Subject:", "From:", "Date:", "Body:", each with two blanks before its
 // value and CR LF after it.
 QByteArray exportBytes(const ShownMail& mail);

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "forms/OnScreen.h"
 #include "forms/Twips.h"
 
 namespace forms {
@@ -46,9 +47,9 @@ inline void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    QRect frame = window->frameGeometry();
+    QRect frame = frameOf(window);
     frame.moveCenter(area.center());
-    window->move(frame.topLeft());
+    moveFrameTo(window, frame.topLeft());
 }
 
 // One colour of a control: its face (QPalette::Button), its list background

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "forms/OnScreen.h"
+
 namespace forms {
 
 // What a title bar takes beside its caption, in heights of the bar: the window's icon,
@@ -31,13 +33,20 @@ inline int captionWidth(const QString& caption) {
 // The height of the window's title bar once a manager framed it; until then a line of
 // the caption's font plus a little.
 inline int titleBarHeight(const QWidget* window) {
-    const int framed = window->geometry().top() - window->frameGeometry().top();
+    const int framed = window->geometry().top() - frameOf(window).top();
     return framed > 0 ? framed : QFontMetrics(QApplication::font()).height() + 6;
 }
 
 // The least width of the window's inside for its whole caption to show in its title bar.
 inline int widthForCaption(const QWidget* window) {
     return captionWidth(window->windowTitle()) + kTitleBarBoxes * titleBarHeight(window);
+}
+
+// The same once a manager has framed the window (its frame tells the title bar's height);
+// 0 before.
+inline int framedWidthForCaption(const QWidget* window) {
+    if (window->geometry().top() <= frameOf(window).top()) return 0;
+    return widthForCaption(window);
 }
 
 }  // namespace forms

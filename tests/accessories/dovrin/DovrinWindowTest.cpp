@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BoardRows.h"
 #include "ShippedFiles.h"
 #include "forms/Twips.h"
 #include "frmDovrin.h"
@@ -276,13 +277,7 @@ TEST_F(DovrinWindow, TheResultIsToldFromTheHumansSideWhenTheHumanPlaysWhite) {
     w->cmbPlayer[0]->setCurrentIndex(1);
     w->cmbPlayer[1]->setCurrentIndex(0);
     w->NewGame();
-    ReversiGame& g = w->game();
-    for (int y = 1; y <= 8; ++y)
-        for (int x = 1; x <= 8; ++x) g.Board(x, y) = y <= 5 ? kWhite : kBlack;
-    g.Board(8, 8) = kEmpty;
-    g.Board(8, 7) = kWhite;
-    g.MoveCount = 60;
-    g.SideToMove = kWhite;
+    setOneMoveFromTheEnd(w->game(), kWhite);
     QTest::mouseClick(w, Qt::LeftButton, {}, cellCentre(8, 8));
     ASSERT_EQ(services->messages.size(), 1u);
     EXPECT_EQ(services->messages[0].text, QStringLiteral("あなたの勝ちです。"));

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BoardRows.h"
 #include "FluidMusic.h"
 #include "MidiFile.h"
 #include "ShippedFiles.h"
@@ -46,13 +47,7 @@ TEST_F(DovrinMusicHeard, PlaysWhileAGameRunsAndItsStreamIsGoneWhenTheGameHasEnde
     EXPECT_EQ(session.playbackStreams().size(), 1);
 
     // The last stone of a full board: black, the player, takes (8, 8) and the game ends.
-    ReversiGame& g = w->game();
-    for (int y = 1; y <= 8; ++y)
-        for (int x = 1; x <= 8; ++x) g.Board(x, y) = y <= 5 ? kWhite : kBlack;
-    g.Board(8, 8) = kEmpty;
-    g.Board(8, 7) = kWhite;
-    g.MoveCount = 60;
-    g.SideToMove = kBlack;
+    setOneMoveFromTheEnd(w->game(), kBlack);
     QTest::mouseClick(w, Qt::LeftButton, {}, cellCentre(8, 8));
     ASSERT_EQ(services->messages.size(), 1u) << "the game did not end";
     EXPECT_TRUE(session.waitUntilNoStreams()) << "a stream left open after the game";
@@ -103,7 +98,7 @@ TEST_F(DovrinMusicHeard, ATuneThatHasPlayedToItsEndStartsAgainWhenPlayedOnceMore
         closing.open(dir.filePath(QStringLiteral("short.MID")));
         closing.play();
     }
-    // Its rendering thread ended with it: no call of its can come later to open a stream.
+    // What was queued meanwhile is handled, and no stream is open.
     ASSERT_TRUE(testing_support::postedEventsHandled());
     EXPECT_TRUE(session.playbackStreams().isEmpty());
 }

@@ -64,8 +64,8 @@ TEST(DovrinMusic, WithoutASoundServerTheMusicIsSilentAndNothingWaits) {
     testing_support::NoSoundServer noServer;
     QTemporaryDir dir;
     const QString tune = writeFile(dir, QStringLiteral("BGM.MID"), backgroundTune());
-    // Without a server nothing is rendered or opened: each call returns having done
-    // nothing, and the music has no mode that the window would restart.
+    // Without a server every call returns at once, and the music has no mode that the
+    // window would restart.
     FluidMusic music;
     music.open(tune);
     music.seekToStart();
