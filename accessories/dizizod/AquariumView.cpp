@@ -73,6 +73,22 @@ QPixmap plainPicture(const QString& path) {
     return QFileInfo(path).isFile() ? QPixmap(path) : QPixmap();
 }
 
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+
+void PictureBox::setPixmap(const QPixmap& picture) {
+    picture_ = picture;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        p.drawPixmap(0, 0, picture_);
+    }
+}
+
 AquariumView::AquariumView(const FishTank& tank, const QString& dataFolder, QWidget* parent)
     : QWidget(parent), tank_(tank) {
     const auto load = [&dataFolder](const QString& name) {
@@ -156,6 +172,24 @@ void AquariumView::sceneChanged() {
     if (!dirty.isEmpty()) update(dirty);
 }
 
+const QPixmap& AquariumView::textPicture(const QStringList& texts, const QRect& at) {
+    if (text_.texts != texts || text_.pixmap.size() != at.size()) {
+        // The lines are drawn once into a clear picture of their own: shaping them at
+        // every repaint that touches them (the fish swims across them) costs more than
+        // the rest of that repaint.
+        text_.texts = texts;
+        text_.pixmap = QPixmap(at.size());
+        text_.pixmap.fill(Qt::transparent);
+        QPainter p(&text_.pixmap);
+        p.setPen(Qt::white);
+        p.setFont(font());
+        const QPoint origin(px(kGrumbleTextAt.x()) - at.left(),
+                            px(kGrumbleTextAt.y()) - at.top() + QFontMetrics(font()).ascent());
+        for (const QString& text : texts) p.drawText(origin, text);
+    }
+    return text_.pixmap;
+}
+
 const QPixmap& AquariumView::fishPixmap(FishPicture picture) const {
     switch (picture) {
         case FishPicture::Left0:
@@ -222,14 +256,12 @@ void AquariumView::paintEvent(QPaintEvent* event) {
     };
     if (scene.redLights) lights(redLightCentres(), redArea_, QColor(255, 0, 0));
     if (scene.yellowLights) lights(yellowLightCentres(), yellowArea_, QColor(255, 255, 0));
-    if (!scene.texts.isEmpty() &&
-        region.intersects(scene.texts == painted_.texts ? painted_.textAt
-                                                        : textArea(scene.texts))) {
-        p.setPen(Qt::white);
-        p.setFont(font());
-        const QFontMetrics fm(font());
-        for (const QString& text : scene.texts)
-            p.drawText(QPoint(px(kGrumbleTextAt.x()), px(kGrumbleTextAt.y()) + fm.ascent()), text);
+    if (!scene.texts.isEmpty()) {
+        const QRect at = scene.texts == painted_.texts ? painted_.textAt : textArea(scene.texts);
+        if (region.intersects(at)) {
+            const QPixmap& lines = textPicture(scene.texts, at);
+            drawPicture(at, lines, lines.rect());
+        }
     }
 
     const FishPicture picture = tank_.fishPicture();

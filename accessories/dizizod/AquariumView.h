@@ -21,6 +21,24 @@ namespace dizizod {
 // The picture in a plain file; an empty one for anything else or what cannot be read.
 QPixmap plainPicture(const QString& path);
 
+// A picture box without a border over the aquarium: its picture at its top left, cut to
+// its size, with the water showing where the picture has none. The aquarium's repaints
+// reach it many times a second in many small pieces; it draws the picture through each
+// piece alone, which keeps the painter off its slow path for a region of many.
+class PictureBox : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    void setPixmap(const QPixmap& picture);
+    const QPixmap& pixmap() const { return picture_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QPixmap picture_;
+};
+
 class AquariumView : public QWidget {
     Q_OBJECT
   public:
@@ -55,6 +73,8 @@ class AquariumView : public QWidget {
     };
     Painted current() const;
     QRect textArea(const QStringList& texts) const;
+    // The grumble lines as a picture the size of their area `at`.
+    const QPixmap& textPicture(const QStringList& texts, const QRect& at);
     const QPixmap& fishPixmap(FishPicture picture) const;
     const QPixmap& scaledFish(FishPicture picture, QSize size);
 
@@ -72,6 +92,11 @@ class AquariumView : public QWidget {
         QPixmap pixmap;
     };
     std::array<Scaled, 6> scaled_;  // by picture, at the fish's size
+    struct Lines {
+        QStringList texts;
+        QPixmap pixmap;
+    };
+    Lines text_;
     Painted painted_;
     QRegion redArea_;  // where the lights are drawn
     QRegion yellowArea_;

@@ -82,11 +82,10 @@ Form1::Form1(QString folder, std::unique_ptr<SoundSink> sink)
 
     buildStrip();
 
-    Picture2 = new QLabel(view);
+    Picture2 = new PictureBox(view);
     Picture2->setObjectName(QStringLiteral("Picture2"));
     Picture2->setPixmap(plainPicture(paths::resolveUnder(data, files::decoration())));
     forms::placeTwips(Picture2, 0, 7680, 3255, 1095);
-    Picture2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // The sound's switches are never shown; they carry the play's options.
     ChkSynchro = new QCheckBox(QStringLiteral("同期再生(&S)"), this);

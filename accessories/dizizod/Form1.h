@@ -25,6 +25,7 @@ class QPushButton;
 namespace dizizod {
 
 class AquariumView;
+class PictureBox;
 
 class Form1 : public forms::Form {
     Q_OBJECT
@@ -57,7 +58,7 @@ class Form1 : public forms::Form {
     QLineEdit* Text2 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     std::array<QLabel*, 4> Label2{};
-    QLabel* Picture2 = nullptr;
+    PictureBox* Picture2 = nullptr;
     QCheckBox* ChkSynchro = nullptr;
     QCheckBox* ChkLoop = nullptr;
     QCheckBox* ChkOnMem = nullptr;

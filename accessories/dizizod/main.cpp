@@ -5,6 +5,7 @@
 #include "AudioOutput.h"
 #include "Form1.h"
 #include "app/AppSetup.h"
+#include "forms/CaretRest.h"
 #include "services.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::setUpApplication(app);
     platform::setProgramTitle(QStringLiteral("dizizod"));
+    // The growth box holds the focus for as long as the fish swims; its cursor rests.
+    new forms::CaretRest(app);
 
     auto* form = new dizizod::Form1(QCoreApplication::applicationDirPath(),
                                     std::make_unique<dizizod::AudioOutput>());

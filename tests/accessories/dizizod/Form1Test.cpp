@@ -262,7 +262,7 @@ TEST_F(DizizodForm1Test, FeedingFromTheMenuBringsTheFishToTheFood) {
     EXPECT_DOUBLE_EQ(form->tank().fish().top, outer.height() * 15 / 2.0 - 3500);
 }
 
-TEST_F(DizizodForm1Test, PaintsTheWaterAndTheFlashingLights) {
+TEST_F(DizizodForm1Test, PaintsTheWaterTheFlashingLightsAndAGrumbleLine) {
     open();
     advance(1000);  // the red lights come with the frame at one second
     ASSERT_TRUE(form->tank().scene().redLights);
@@ -282,6 +282,21 @@ TEST_F(DizizodForm1Test, PaintsTheWaterAndTheFlashingLights) {
     }
     advance(100);
     EXPECT_FALSE(form->tank().scene().redLights);
+
+    // The grumble line at thirty seconds, white on the water where it starts.
+    const auto whiteWhereTheLineStarts = [&] {
+        const QImage water = form->view->grab().toImage();
+        const QPoint at(int(kGrumbleTextAt.x() / 15), int(kGrumbleTextAt.y() / 15));
+        int white = 0;
+        for (int y = at.y(); y < at.y() + 20; ++y)
+            for (int x = at.x(); x < at.x() + 200; ++x)
+                white += water.pixel(x, y) == qRgb(255, 255, 255);
+        return white;
+    };
+    const int whiteBefore = whiteWhereTheLineStarts();
+    advance(30000 - 1100);
+    ASSERT_EQ(form->tank().scene().texts.size(), 1);
+    EXPECT_GT(whiteWhereTheLineStarts(), whiteBefore + 30);
 }
 
 // The window repaints only the places where something moved: whatever it has put on
