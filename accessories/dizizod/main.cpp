@@ -11,6 +11,11 @@
 int main(int argc, char** argv) {
     if (!platform::haveDesktopSession(argv[0])) return platform::kNoDesktopExitCode;
     platform::prepareApplication();
+    // The aquarium repaints small pieces of its window ten and more times a second. Through
+    // shared memory each repaint first waits for the X server to have read the last one
+    // (a round trip), which costs the program more than sending the pieces over its
+    // connection does.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     platform::setUpApplication(app);
     platform::setProgramTitle(QStringLiteral("dizizod"));
