@@ -62,6 +62,17 @@ QRegion lightsArea(const std::vector<QPointF>& centres) {
     return area;
 }
 
+// A picture is drawn through one rectangle of a repaint at a time: through the whole of a
+// region of many, the painter takes a slow path that hands the rows out to other threads.
+void drawPiecewise(QPainter& p, const QRegion& region, const QRect& at, const QPixmap& picture,
+                   const QRect& source) {
+    for (const QRect& r : region& at) {
+        p.setClipRect(r);
+        p.drawPixmap(at, picture, source);
+    }
+    p.setClipping(false);
+}
+
 QRect pxRect(const TwipsRect& r) {
     return QRect(px(r.left), px(r.top), std::max(1, px(r.width)), std::max(1, px(r.height)));
 }
@@ -83,10 +94,7 @@ void PictureBox::setPixmap(const QPixmap& picture) {
 void PictureBox::paintEvent(QPaintEvent* event) {
     if (picture_.isNull()) return;
     QPainter p(this);
-    for (const QRect& r : event->region()) {
-        p.setClipRect(r);
-        p.drawPixmap(0, 0, picture_);
-    }
+    drawPiecewise(p, event->region(), picture_.rect(), picture_, picture_.rect());
 }
 
 AquariumView::AquariumView(const FishTank& tank, const QString& dataFolder, QWidget* parent)
@@ -228,15 +236,9 @@ void AquariumView::paintEvent(QPaintEvent* event) {
         else
             p.fillRect(r, Qt::black);
     }
-    // A picture is drawn through one rectangle at a time: through the whole of a region
-    // of many, the painter takes a slow path that hands the rows out to other threads.
     const auto drawPicture = [&p, &region](const QRect& at, const QPixmap& picture,
                                            const QRect& source) {
-        for (const QRect& r : region& at) {
-            p.setClipRect(r);
-            p.drawPixmap(at, picture, source);
-        }
-        p.setClipping(false);
+        drawPiecewise(p, region, at, picture, source);
     };
     if (scene.framed && scene.food && !food_.isNull())
         drawPicture(QRect(kFoodAtPx.toPoint(), QSize(41, 29)), food_, QRect(0, 0, 41, 29));
