@@ -29,12 +29,6 @@ QString decodeHeaderValue(QByteArrayView raw);
 // charset-labelled, quoted, bare, or holding encoded words.
 std::optional<QString> headerParameter(QByteArrayView rawValue, QByteArrayView name);
 
-// A part's base64 content as a mail reader decodes it: line breaks and any other
-// character outside the alphabet skipped, a group closed where padding ends it, and a
-// last group cut short still giving the bytes its characters hold (two characters one
-// byte, three two), which a decoder that waits for whole groups drops.
-QByteArray decodeBase64Content(QByteArrayView encoded);
-
 // Whether a text labelled base64 holds base64 at all: every line one run of the
 // alphabet with at most two '=' at its end, and no lone character left over whole
 // groups (six bits make no byte). Plain text that its sender labelled base64 does not.

@@ -34,9 +34,25 @@ bool isFieldLine(QByteArrayView line) {
     return i < line.size() && line[i] == ':';
 }
 
+bool startsWithBlank(QByteArrayView line) {
+    return !line.isEmpty() && (line[0] == ' ' || line[0] == '\t');
+}
+
+// The lines that open a header block with a blank: continuations of no field, which a
+// mail reader drops. Their length in bytes.
+qsizetype orphanContinuations(QByteArrayView raw) {
+    qsizetype pos = 0;
+    while (startsWithBlank(raw.sliced(pos))) {
+        const qsizetype eol = raw.indexOf('\n', pos);
+        if (eol < 0) return raw.size();
+        pos = eol + 1;
+    }
+    return pos;
+}
+
 // The header block ends at a blank line, or, as a mail reader reads it, before the
 // first line that can be neither a field nor the continuation of one: that line
-// starts the body.
+// starts the body. Continuation lines before the first field belong to the block.
 Split splitMessage(QByteArrayView raw) {
     qsizetype pos = 0;
     while (pos < raw.size()) {
@@ -45,8 +61,8 @@ Split splitMessage(QByteArrayView raw) {
         QByteArrayView line = raw.sliced(pos, (eol < 0 ? raw.size() : eol) - pos);
         if (line.endsWith('\r')) line.chop(1);
         if (line.isEmpty()) return {raw.first(pos), raw.sliced(next), true};
-        const bool continuation = pos > 0 && (line[0] == ' ' || line[0] == '\t');
-        if (!continuation && !isFieldLine(line)) return {raw.first(pos), raw.sliced(pos), false};
+        if (!startsWithBlank(line) && !isFieldLine(line))
+            return {raw.first(pos), raw.sliced(pos), false};
         pos = next;
     }
     return {raw, {}, true};
@@ -71,13 +87,14 @@ QByteArray rawField(QByteArrayView header, QByteArrayView name) {
         if (line.endsWith('\r')) line.chop(1);
         pos = eol + 1;
         if (inField) {
-            if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+            if (startsWithBlank(line)) {
                 value += "\r\n";
                 value += line;
                 continue;
             }
             return value;
         }
+        if (startsWithBlank(line)) continue;  // the continuation of no field
         const qsizetype colon = line.indexOf(':');
         if (colon > 0 && line.first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
             value = line.sliced(colon + 1).toByteArray();
@@ -147,16 +164,16 @@ QByteArray encodedContent(GMimeDataWrapper* content) {
 }
 
 // The content of a part with its transfer encoding undone. Base64 is decoded here, not
-// by GMime, whose decoder drops a last group that its sender cut short; a text that is
-// labelled base64 but is plain text is its own raw text, not the bytes a decoder makes
-// of its letters.
+// by GMime, whose decoder drops a last group that its sender cut short (Qt's keeps the
+// bytes its characters hold); a text that is labelled base64 but is plain text is its
+// own raw text, not the bytes a decoder makes of its letters.
 QByteArray decodedContent(GMimePart* part) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content) return {};
     if (g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) {
         const QByteArray encoded = encodedContent(content);
         if (isType(GMIME_OBJECT(part), "text", "*") && !holdsBase64(encoded)) return encoded;
-        return decodeBase64Content(encoded);
+        return QByteArray::fromBase64(encoded);
     }
     GPtr<GMimeStream> mem(g_mime_stream_mem_new());
     g_mime_data_wrapper_write_to_stream(content, mem.get());
@@ -436,6 +453,62 @@ GMimeMessage* parseMessage(QByteArrayView raw) {
     return g_mime_parser_construct_message(parser.get(), nullptr);
 }
 
+// The boundaries of the multiparts of a message's own structure (a mail it carries is
+// kept whole and read by itself).
+void collectBoundaries(GMimeObject* obj, QList<QByteArray>& out) {
+    if (!GMIME_IS_MULTIPART(obj)) return;
+    GMimeMultipart* mp = GMIME_MULTIPART(obj);
+    if (const char* b = g_mime_multipart_get_boundary(mp); b && *b) out.append(b);
+    for (int i = 0; i < g_mime_multipart_get_count(mp); ++i)
+        collectBoundaries(g_mime_multipart_get_part(mp, i), out);
+}
+
+bool onlyBlanks(QByteArrayView s) {
+    for (const char c : s)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
+// A line that closes a multipart and goes on with more text ("--X-->", "--X-- end")
+// is, to a mail reader, its closing delimiter followed by the epilogue; the parser
+// takes it for content of the last part. The message with such lines broken after
+// the delimiter, or nothing when it has none.
+std::optional<QByteArray> epilogueSplit(QByteArrayView raw, const QList<QByteArray>& boundaries) {
+    const auto isDelimiter = [&](QByteArrayView line) {
+        for (const QByteArray& b : boundaries) {
+            if (!line.startsWith("--") || !line.sliced(2).startsWith(b)) continue;
+            QByteArrayView rest = line.sliced(2 + b.size());
+            if (rest.startsWith("--")) rest = rest.sliced(2);
+            if (onlyBlanks(rest)) return true;
+        }
+        return false;
+    };
+    std::optional<QByteArray> out;
+    qsizetype copied = 0;
+    for (qsizetype pos = 0; pos < raw.size();) {
+        qsizetype eol = raw.indexOf('\n', pos);
+        if (eol < 0) eol = raw.size();
+        QByteArrayView line = raw.sliced(pos, eol - pos);
+        const bool crlf = line.endsWith('\r');
+        if (crlf) line.chop(1);
+        if (line.startsWith("--") && !isDelimiter(line)) {
+            for (const QByteArray& b : boundaries) {
+                const QByteArray close = "--" + b + "--";
+                if (!line.startsWith(close)) continue;
+                if (!out) out.emplace().reserve(raw.size() + 64);
+                const qsizetype cut = pos + close.size();
+                out->append(raw.sliced(copied, cut - copied));
+                out->append(crlf ? "\r\n" : "\n");
+                copied = cut;
+                break;
+            }
+        }
+        pos = eol + 1;
+    }
+    if (out) out->append(raw.sliced(copied));
+    return out;
+}
+
 }  // namespace
 
 void ensureMimeReady() {
@@ -450,7 +523,8 @@ QByteArrayView withoutEnvelope(QByteArrayView rawMessage) {
 }
 
 bool looksLikeMessage(QByteArrayView rawMessage) {
-    const QByteArrayView raw = withoutEnvelope(rawMessage);
+    QByteArrayView raw = withoutEnvelope(rawMessage);
+    raw = raw.sliced(orphanContinuations(raw));
     const qsizetype eol = raw.indexOf('\n');
     QByteArrayView first = raw.first(eol < 0 ? raw.size() : eol);
     if (first.endsWith('\r')) first.chop(1);
@@ -510,13 +584,15 @@ ReceivedMail readMail(QByteArrayView rawMessage) {
     const QByteArrayView raw = withoutEnvelope(rawMessage);
     if (!looksLikeMessage(raw)) return unreadableMail(rawMessage);
     const Split split = splitMessage(raw);
-    // GMime is given the header block that a reader sees: a body that began without
-    // a blank line gets one.
+    // GMime is given the header block that a reader sees: without the continuations
+    // of no field that open it, and a body that began without a blank line gets one.
+    const qsizetype orphans = orphanContinuations(split.header);
     QByteArray repaired;
     QByteArrayView parsed = raw;
-    if (!split.blankLine) {
+    if (!split.blankLine || orphans > 0) {
+        const QByteArrayView header = split.header.sliced(orphans);
         repaired.reserve(raw.size() + 2);
-        repaired.append(split.header.data(), split.header.size());
+        repaired.append(header.data(), header.size());
         repaired.append("\r\n");
         repaired.append(split.body.data(), split.body.size());
         parsed = repaired;
@@ -524,6 +600,19 @@ ReceivedMail readMail(QByteArrayView rawMessage) {
     GMimeMessage* msg = parseMessage(parsed);
     if (!msg) return unreadableMail(rawMessage);
     GPtr<GMimeMessage> owner(msg);
+    if (GMimeObject* structure = g_mime_message_get_mime_part(msg);
+        structure && GMIME_IS_MULTIPART(structure)) {
+        QList<QByteArray> boundaries;
+        collectBoundaries(structure, boundaries);
+        if (std::optional<QByteArray> closed = epilogueSplit(parsed, boundaries)) {
+            repaired = std::move(*closed);
+            parsed = repaired;
+            if (GMimeMessage* again = parseMessage(parsed)) {
+                owner = GPtr<GMimeMessage>(again);
+                msg = again;
+            }
+        }
+    }
 
     ReceivedMail m;
     m.fields = fieldsOf(split.header);

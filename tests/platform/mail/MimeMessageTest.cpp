@@ -570,4 +570,87 @@ TEST_F(UnpackTest, EveryPartAMailCarriesIsKeptAsAMailReaderReadsIt) {
     }
 }
 
+QByteArray fixture(const char* name) {
+    return crlf(testing_support::readBytes(QStringLiteral(TOVARO_FIXTURES_DIR "/mail/") +
+                                           QString::fromLatin1(name)));
+}
+
+// A newsletter hides its MIME structure from HTML viewers in a comment that its closing
+// delimiter ends: "--news-4-->", then the epilogue. Python (as the parser) finds no
+// closing delimiter and leaves the line and the epilogue in the HTML part, which then
+// is no base64; a reader reads the delimiter at the start of the line and the rest as
+// the epilogue, as Python reads the mail with the delimiter on a line of its own.
+TEST_F(UnpackTest, AnEpilogueOnTheClosingDelimitersLineIsNoPartOfTheLastPart) {
+    const QByteArray raw = fixture("epilogue-after-closing-boundary.eml");
+    ASSERT_TRUE(raw.contains("\r\n--news-4-->\r\n"));
+    const QList<PythonPart> asItStands = pythonParts(raw);
+    ASSERT_EQ(asItStands.size(), 2);
+    EXPECT_TRUE(asItStands[1].undecoded.contains("Unsubscribe")) << "not the shape meant";
+
+    QByteArray delimited = raw;
+    delimited.replace("\r\n--news-4-->\r\n", "\r\n--news-4--\r\n-->\r\n");
+    const QList<PythonPart> parts = pythonParts(delimited);
+    ASSERT_EQ(parts.size(), 2);
+    ASSERT_EQ(parts[1].type, u"text/html"_s);
+    ASSERT_TRUE(parts[1].defects.isEmpty()) << qPrintable(parts[1].defects.join(u' '));
+
+    const mail::UnpackResult r = mail::unpackAttachments(raw, folder());
+    ASSERT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
+    EXPECT_EQ(r.body, parts[0].decodedText);
+    ASSERT_EQ(filesInFolder(), QStringList{u"添付ファイル.html"_s});
+    const QByteArray html = testing_support::readBytes(r.files[0]);
+    EXPECT_EQ(html, parts[1].decoded);
+    EXPECT_FALSE(html.contains("Unsubscribe"));
+    EXPECT_FALSE(r.body.contains(u"Unsubscribe"_s));
+
+    // A line that only starts like the closing delimiter is content.
+    QByteArray lookalike = raw;
+    lookalike.replace("\r\n\r\n--news-4\r\nContent-Type: text/html",
+                      "\r\n--news-4x--\r\n\r\n--news-4\r\nContent-Type: text/html");
+    ASSERT_NE(lookalike, raw);
+    const mail::ReceivedMail m = mail::readReceivedMail(lookalike);
+    EXPECT_EQ(m.body, pythonParts(lookalike)[0].decodedText);
+    EXPECT_TRUE(m.body.contains(u"--news-4x--"_s)) << qPrintable(m.body);
+    ASSERT_EQ(m.files.size(), 1);
+    EXPECT_EQ(m.files[0].bytes, parts[1].decoded);
+}
+
+// The first line of a header block starts with a blank: the end of a field whose start
+// was lost on the way. Python drops it as the continuation of no field and reads the
+// rest; so does a reader, and the mail is no less a mail for it.
+TEST(MimeMessageTest, AHeaderThatOpensWithAContinuationIsReadFromItsFirstField) {
+    const QByteArray raw = fixture("first-header-line-indented.eml");
+    ASSERT_TRUE(raw.startsWith("\tby mx.example.jp"));
+    const testing_support::PythonMail python = testing_support::readByPython(raw);
+    ASSERT_FALSE(python.subject.isEmpty());
+
+    EXPECT_TRUE(mail::looksLikeMessage(raw));
+    const mail::ReceivedMail m = mail::readReceivedMail(raw);
+    EXPECT_FALSE(m.unreadable);
+    EXPECT_EQ(m.fields.subject, python.subject);
+    EXPECT_EQ(m.fields.from, python.from);
+    EXPECT_EQ(m.fields.date, mail::headerFields("Date: Sat, 12 Apr 2025 12:00:00 +0900\r\n").date);
+    EXPECT_EQ(m.body, python.body);
+    QStringList names;
+    QList<QByteArray> bytes;
+    for (const mail::CarriedFile& f : m.files) {
+        names.append(f.name);
+        bytes.append(f.bytes);
+    }
+    EXPECT_EQ(names, python.fileNames);
+    EXPECT_EQ(bytes, python.files);
+    // The header block is kept as it came, the lost field's end and all.
+    EXPECT_TRUE(m.fields.header.startsWith(u"\tby mx.example.jp"_s)) << qPrintable(m.fields.header);
+    // The header alone (as TOP gives it) reads the same.
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    EXPECT_EQ(mail::headerFields(raw.first(end + 2)).subject, python.subject);
+
+    // A continuation of no field is never read as the field it looks like.
+    const mail::HeaderFields lookalike =
+        mail::headerFields(" Subject: lost\r\nSubject: kept\r\n\r\nbody\r\n");
+    EXPECT_EQ(lookalike.subject, u"kept"_s);
+    EXPECT_EQ(mail::readReceivedMail(" Subject: lost\r\nSubject: kept\r\n\r\nbody\r\n").body,
+              u"body\n"_s);
+}
+
 }  // namespace
