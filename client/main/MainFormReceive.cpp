@@ -244,6 +244,8 @@ void MainForm::afterReceiving(const receive::ReceiveOutcome& out, bool staged) {
         showNotice(QStringLiteral("受信サーバーが設定されていません。"), 1000);
     else if (out.reach == receive::ReceiveOutcome::Reach::Unreachable)
         showNotice(QStringLiteral("サーバーに接続できませんでした。"), 1000);
+    else if (out.reach == receive::ReceiveOutcome::Reach::Silent)
+        showNotice(QStringLiteral("サーバーが応答しませんでした。"), 1000);
     else if (out.loginMissing)
         showNotice(passwordLost_
                        ? QStringLiteral("保存したパスワードを読み取れないため、ログインできません"

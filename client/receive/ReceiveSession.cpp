@@ -16,6 +16,7 @@
 #include "TlsServers.h"
 #include "files/AtomicFile.h"
 #include "mail/MailEngine.h"
+#include "mail/NMail.h"
 #include "text/Strings.h"
 
 namespace receive {
@@ -33,7 +34,12 @@ qint64 lengthOf(stores::Store store) {
     return n ? qint64(n.value()) * stores::kMailRecordLength : -1;
 }
 
-QString keptOnServer() { return QStringLiteral("\nこのメールはサーバーに残してあります。"); }
+// left counts the mail the message is about.
+QString keptOnServer(int left) {
+    return left > 1 ? QStringLiteral("このメールを含む %1 通のメールはサーバーに残してあります。")
+                          .arg(left)
+                    : QStringLiteral("このメールはサーバーに残してあります。");
+}
 
 // Mails fetched ahead of the one being filed: enough to keep the server busy while a
 // mail is written, few enough to hold little memory.
@@ -109,13 +115,14 @@ QString ReceiveSession::lastError() const {
     return TrimAtNul(text);
 }
 
-void ReceiveSession::fail(const QString& text, const QString& title) {
+void ReceiveSession::fail(const QString& text, const QString& title, bool mailKept) {
     // Said once the server is let go, together with what the close adds; the first
     // reason to stop is the one the user hears of.
     std::lock_guard lock(hostLock_);
     if (!stopText_.isEmpty()) return;
     stopText_ = text;
     stopTitle_ = title;
+    mailKept_ = mailKept;
 }
 
 void ReceiveSession::passed(ReceiveHost::Step step, int mail) {
@@ -134,8 +141,9 @@ ReceiveOutcome ReceiveSession::run() {
         return out_;
     }
     const int h = nm_->NMailPop3Connect(in_.server);
-    if (h == -1) {
-        out_.reach = ReceiveOutcome::Reach::Unreachable;
+    if (h < 0) {
+        out_.reach = h == kNMailNoAnswer ? ReceiveOutcome::Reach::Silent
+                                         : ReceiveOutcome::Reach::Unreachable;
         return out_;
     }
     out_.reach = ReceiveOutcome::Reach::Connected;
@@ -226,7 +234,7 @@ void ReceiveSession::fetchAll(int h, Queue& queue) {
         // session.
         QByteArray raw;
         if (nm_->NMailPop3GetRawMail(h, k, raw) < 0) {
-            fail(lastError() + keptOnServer());
+            failKeepingMail(lastError());
             return;
         }
         if (!queue.push({k, id, std::move(raw)})) return;
@@ -272,7 +280,7 @@ bool ReceiveSession::store(const mail::ReceivedMail& m, const QByteArray& uid) {
                 ? platform::Status::failure(QStringLiteral("メールの記録ファイルを開けません。"))
                 : journal_->pending(mailbox_, uid, store, length);
         if (!s) {
-            fail(s.message() + keptOnServer());
+            failKeepingMail(s.message());
             return false;
         }
     }
@@ -287,8 +295,8 @@ bool ReceiveSession::store(const mail::ReceivedMail& m, const QByteArray& uid) {
     unpacked_ = files.files;
     if (files.code != mail::kUnpackDone) {
         // Its attachments exist nowhere else: the mail waits on the server.
-        fail(QStringLiteral("添付ファイルをオープンできません\n") + files.error + keptOnServer(),
-             QString());
+        failKeepingMail(QStringLiteral("添付ファイルをオープンできません\n") + files.error,
+                        QString());
         return false;
     }
     if (m.incomplete) {
@@ -303,7 +311,7 @@ bool ReceiveSession::store(const mail::ReceivedMail& m, const QByteArray& uid) {
         stores::MailRecord::staged(staged.subject, staged.from, staged.date, staged.body);
     const platform::Result<int> n = stores::AppendRecordUnsynced(path, record);
     if (!n) {
-        fail(n.status().message() + keptOnServer());
+        failKeepingMail(n.status().message());
         return false;
     }
     passed(ReceiveHost::Step::Appended, filing_);
@@ -390,6 +398,9 @@ platform::Status ReceiveSession::syncUnpacked() {
 
 void ReceiveSession::finish(int h) {
     const int r = nm_->NMailPop3Close(h);
+    // Counted once the server has let the session go: the mail that stopped it, those
+    // after it, and any that were not deleted.
+    if (mailKept_) stopText_ += u'\n' + keptOnServer(out_.n - (r >= 0 ? int(deleted_.size()) : 0));
     // Deletions went out only once everything was secured.
     const bool stored = secured_ && (out_.handled > 0 || !filedHere_.isEmpty());
     if (r >= 0) {

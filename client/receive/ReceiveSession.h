@@ -80,7 +80,8 @@ class ReceiveHost {
 
 struct ReceiveOutcome {
     // NoModule: the mail module cannot be loaded (the session has said so).
-    enum class Reach { NoServer, NoModule, Unreachable, Connected };
+    // Silent: the server took the connection and never greeted.
+    enum class Reach { NoServer, NoModule, Unreachable, Silent, Connected };
     Reach reach = Reach::NoServer;
     int n = 0;                  // messages waiting at the login; negative: the login failed
     int nuisance = 0;           // dropped on the server
@@ -110,7 +111,13 @@ class ReceiveSession {
     bool secure();
     platform::Status syncUnpacked();
     void deleteHandled(int h);
-    void fail(const QString& text, const QString& title = QStringLiteral("エラー"));
+    // mailKept: the text is about a mail that stays on the server; the message then
+    // says how many stay there with it.
+    void fail(const QString& text, const QString& title = QStringLiteral("エラー"),
+              bool mailKept = false);
+    void failKeepingMail(const QString& text, const QString& title = QStringLiteral("エラー")) {
+        fail(text, title, true);
+    }
     QString lastError() const;
     void finish(int h);
     void passed(ReceiveHost::Step step, int mail);
@@ -124,6 +131,7 @@ class ReceiveSession {
     QByteArray mailbox_;
     QString stopText_;  // why the session stopped, shown after the close
     QString stopTitle_;
+    bool mailKept_ = false;  // stopText_ is about a mail left on the server
     bool filedReceived_ = false;
     bool filedVip_ = false;
     int filing_ = 0;               // mails that reached filing, for the steps

@@ -13,6 +13,7 @@
 inline constexpr int kNMailOk = 1;
 inline constexpr int kNMailFailed = -1;
 inline constexpr int kNMailNoSuchHandle = -2;
+inline constexpr int kNMailNoAnswer = -3;  // the server took the connection, never greeted
 inline constexpr int kNMailAttachmentNotWritten = -5;
 inline constexpr int kNMailPartialMail = -6;
 
@@ -21,12 +22,13 @@ int NMailEndWinSock();  // closes every session still open
 // Accepted for every option the client sets; none changes anything here.
 int NMailSetOption(int option, int value);
 
-// A connection handle (1 or more), or -1 when the server cannot be reached.
-// server is a host name with an optional ":port" (110 when absent).
+// A connection handle (1 or more), -1 when the server cannot be reached, or
+// kNMailNoAnswer when it took the connection and never greeted. server is a host
+// name with an optional ":port" (110 when absent).
 int NMailPop3Connect(const QString& server);
 // The number of waiting messages, 0 for none, negative when the login failed.
-// apop: -1 logs in with APOP only; 0 with what the server offers (SASL, APOP
-// or USER and PASS, in that order of preference).
+// apop: -1 logs in with APOP only; 0 never with APOP: SASL where the server offers
+// it, else USER and PASS.
 int NMailPop3Authenticate(int h, const QString& user, const QString& password, int apop);
 // The text of the last failure; the result is its length.
 int NMailGetMessage(int code, QString& message);

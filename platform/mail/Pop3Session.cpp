@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "mail/CurlSupport.h"
 #include "mail/MailServer.h"
@@ -27,6 +28,11 @@ struct Pop3Session::CurlState {
     CURLcode code = CURLE_OK;  // of the last request
     QByteArray refusal;        // the server's last "-ERR" line of a request
     bool mayConnect = true;    // cleared once the session's connection stands
+    // Set while a login of libcurl's own must not become APOP: a greeting with a time
+    // stamp then ends the connection before any login command goes out.
+    bool refuseStamp = false;
+    bool greeted = false;       // the connection's first line came
+    bool stampRefused = false;  // and it ended the connection
     curl_slist* connectTo = nullptr;
 
     ~CurlState() {
@@ -57,19 +63,52 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// The probe's reply lines: the capabilities, of which STLS matters.
+// Whether a greeting may carry the time stamp that lets libcurl log in with APOP: a
+// '<', then an '@', then a '>'. Read more widely than any libcurl version reads it, so
+// that no stamp libcurl would use goes unseen.
+bool carriesApopStamp(const QByteArray& greeting) {
+    const qsizetype lt = greeting.indexOf('<');
+    const qsizetype at = lt < 0 ? -1 : greeting.indexOf('@', lt);
+    return at >= 0 && greeting.indexOf('>', at) >= 0;
+}
+
+// The SASL mechanisms libcurl always has that need only a user name and a password.
+const QList<QByteArray>& passwordMechanisms() {
+    static const QList<QByteArray> names{"DIGEST-MD5", "CRAM-MD5", "LOGIN", "PLAIN"};
+    return names;
+}
+
+// The probe's reply lines: the greeting, then the capabilities.
 size_t probeLine(char* data, size_t size, size_t count, void* user) {
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed().toUpper();
-    if (line == "STLS") *static_cast<bool*>(user) = true;
+    auto* seen = static_cast<Pop3Session::Offer*>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (!seen->greeted) {
+        seen->greeted = true;
+        seen->apopStamp = carriesApopStamp(line);
+        return size * count;
+    }
+    const QByteArray upper = line.toUpper();
+    if (upper == "STLS") seen->tls = true;
+    if (upper.startsWith("SASL "))
+        for (const QByteArray& name : upper.mid(5).simplified().split(' '))
+            if (passwordMechanisms().contains(name)) seen->sasl.append(name);
     return size * count;
 }
 
 // The server's reply lines come here; a refusal is kept for the user's message.
 size_t serverLine(char* data, size_t size, size_t count, void* user) {
+    auto* c = static_cast<Pop3Session::CurlState*>(user);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("-ERR")) *static_cast<QByteArray*>(user) = line;
+    if (!std::exchange(c->greeted, true) && c->refuseStamp && carriesApopStamp(line)) {
+        c->stampRefused = true;
+        return 0;  // ends the transfer before libcurl answers the greeting
+    }
+    if (line.startsWith("-ERR")) c->refusal = line;
     return size * count;
 }
+
+// A text that libcurl sends as a command of its own: it reads "%xx" in it as a byte.
+QByteArray asCommandText(const QString& s) { return s.toUtf8().replace("%", "%25"); }
 
 // Refuses every socket after the first connection: a session never reconnects.
 curl_socket_t openSocket(void* user, curlsocktype, curl_sockaddr* addr) {
@@ -126,14 +165,35 @@ Status Pop3Session::probe() {
     // The probe only asks whether a POP3 server answers and what it offers; a
     // TLS failure is reported by the login, where the user sees it.
     curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
-    tlsOffered_ = false;
+    offer_ = {};
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, probeLine);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &tlsOffered_);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &offer_);
     const CURLcode rc = curl_easy_perform(easy);
     reached_ = rc == CURLE_OK ? peerOf(easy) : QByteArray();
+    // A connection that stood and brought no greeting: someone took it and never spoke.
+    curl_off_t connected = 0;
+    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+    silent_ = rc != CURLE_OK && connected > 0 && !offer_.greeted;
     curl_easy_cleanup(easy);
     if (rc != CURLE_OK) return failure(curlFailureText(rc, error, QStringLiteral("POP3")));
     return Status::success();
+}
+
+Result<QByteArray> Pop3Session::openMailbox(const QList<QByteArray>& loginCommands) {
+    if (loginCommands.isEmpty()) return request({}, nullptr, false, 0, kListingLimit);
+    // USER and PASS as commands of the session's own: the connection opens with the first.
+    Result<QByteArray> user = request({}, loginCommands[0].constData(), true, 0, kListingLimit);
+    curl_->mayConnect = false;
+    Result<QByteArray> pass =
+        user ? request({}, loginCommands[1].constData(), true, 0, kListingLimit) : user;
+    // libcurl forgets the command, the password with it, at the next request.
+    if (!pass) {
+        if (curl_->code == CURLE_WEIRD_SERVER_REPLY && !curl_->refusal.isEmpty())
+            failure_ = failure(curlFailureText(CURLE_LOGIN_DENIED, "", QStringLiteral("POP3")) +
+                               u'\n' + decodeUnlabelled(curl_->refusal));
+        return failure_;
+    }
+    return request({}, nullptr, false, 0, kListingLimit);
 }
 
 Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* custom, bool noBody,
@@ -169,6 +229,12 @@ Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* cust
                 .arg(limit));
         return failure_;
     }
+    if (curl_->stampRefused) {
+        failure_ = failure(
+            QStringLiteral("POP3 サーバーの応答が接続を確かめたときと変わったため、ログインせずに"
+                           "中止しました。もう一度受信してください。"));
+        return failure_;
+    }
     if (rc == CURLE_USE_SSL_FAILED) {
         failure_ =
             failure(QStringLiteral("POP3 サーバーが暗号化通信 (STARTTLS) を受け付けませんでした。"
@@ -198,7 +264,7 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
     if (Status s = resolveServer(); !s) return s;
     // A server that spoke TLS before and offers none now may be an impostor
     // listening in: only a login that sends no password goes ahead.
-    if (tlsRequired_ && !tlsOffered_ && !apop)
+    if (tlsRequired_ && !offer_.tls && !apop)
         return failure(
             QStringLiteral("このサーバーとは以前は暗号化通信 (STARTTLS) で接続していましたが、"
                            "今回は暗号化通信を使えません。パスワードを守るため、ログインせずに受信"
@@ -209,11 +275,11 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
     applyTransferOptions(easy, curl_->error, "pop3");
     // Offered once, TLS is a must: a refused STARTTLS ends the session before
     // any login command.
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(tlsOffered_ ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(offer_.tls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, curl_.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, serverLine);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &curl_->refusal);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, curl_.get());
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &curl_->mayConnect);
     // What the probe saw (STARTTLS offered, the address a pin is looked up by) holds
@@ -223,14 +289,40 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
         curl_->connectTo = curl_slist_append(nullptr, ("::" + reached_).constData());
         curl_easy_setopt(easy, CURLOPT_CONNECT_TO, curl_->connectTo);
     }
-    // Credentials only through these options: never in a URL or a message.
+    // Without APOP, libcurl logs in with what the server offers, and it prefers APOP to
+    // USER and PASS wherever the greeting carries a time stamp; no option of its own
+    // leaves APOP out and keeps USER and PASS. So where the probe saw a stamp, a SASL
+    // mechanism the server offers is named, or else USER and PASS go out as the
+    // session's own commands. Where it saw none, a stamp in the login's greeting ends
+    // the connection before any login.
+    const bool ownLogin = !apop && offer_.apopStamp && offer_.sasl.isEmpty();
+    QByteArray options;
+    if (apop) {
+        options = "AUTH=+APOP";
+    } else if (ownLogin) {
+        // Without a user name libcurl logs in only through SASL EXTERNAL; naming
+        // another mechanism leaves that out too.
+        options = "AUTH=PLAIN";
+    } else if (offer_.apopStamp) {
+        for (const QByteArray& name : std::as_const(offer_.sasl))
+            options += (options.isEmpty() ? "AUTH=" : ";AUTH=") + name;
+    }
+    curl_->refuseStamp = !apop && !offer_.apopStamp;
+    curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS,
+                     options.isEmpty() ? nullptr : options.constData());
+    // Credentials through these options or the login commands: never in a URL or a
+    // message.
     const QByteArray u = user.toUtf8();
     const QByteArray p = password.toUtf8();
-    curl_easy_setopt(easy, CURLOPT_USERNAME, u.constData());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, p.constData());
-    curl_easy_setopt(easy, CURLOPT_LOGIN_OPTIONS, apop ? "AUTH=+APOP" : nullptr);
+    QList<QByteArray> loginCommands;
+    if (ownLogin) {
+        loginCommands = {"USER " + asCommandText(user), "PASS " + asCommandText(password)};
+    } else {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, u.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, p.constData());
+    }
 
-    Result<QByteArray> list = request({}, nullptr, false, 0, kListingLimit);
+    Result<QByteArray> list = openMailbox(loginCommands);
     curl_->mayConnect = false;
     if (!list) return list.status();
     Result<QByteArray> uidl = request({}, "UIDL", false, 0, kListingLimit);
@@ -241,14 +333,15 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
         // without ids.
         failure_ = Status::success();
         curl_->mayConnect = true;
-        list = request({}, nullptr, false, 0, kListingLimit);
+        curl_->greeted = false;
+        list = openMailbox(loginCommands);
         curl_->mayConnect = false;
         if (!list) return list.status();
         uidl = QByteArray();
     }
     if (!uidl) return uidl.status();
     loggedIn_ = true;
-    usedTls_ = tlsOffered_;
+    usedTls_ = offer_.tls;
     if (Status s = readListing(list.value()); !s) return s;
     readUids(uidl.value());
     return int(sizes_.size());

@@ -28,15 +28,18 @@ class Pop3Session {
     const QByteArray& reachedAddress() const { return reached_; }
     // Whether the probe saw STARTTLS offered. Once it was, the login goes over TLS or
     // not at all: a refused STARTTLS never lets a password out in clear.
-    bool tlsOffered() const { return tlsOffered_; }
+    bool tlsOffered() const { return offer_.tls; }
+    // After a failed probe: the server took the connection but never greeted.
+    bool silent() const { return silent_; }
     // Asks for TLS although the server may not offer it now (it spoke TLS before):
     // without it only an APOP login, which sends no password, goes ahead.
     void requireTls() { tlsRequired_ = true; }
     // After a successful login: whether it ran over TLS.
     bool usedTls() const { return usedTls_; }
 
-    // Logs in (APOP when asked, otherwise what the server offers) and lists the
-    // mailbox with its unique ids; the result is the number of messages.
+    // Logs in and lists the mailbox with its unique ids; the result is the number of
+    // messages. With apop, APOP only; without, never APOP: SASL where the server
+    // offers it, else USER and PASS.
     platform::Result<int> login(const QString& user, const QString& password, bool apop);
 
     platform::Result<qint64> size(int k) const;
@@ -55,12 +58,22 @@ class Pop3Session {
     bool failed() const;
 
     struct CurlState;  // libcurl's handle and what a request collects
+    // What the probe saw of the server.
+    struct Offer {
+        bool greeted = false;
+        bool apopStamp = false;  // the greeting carries APOP's time stamp
+        bool tls = false;        // STLS among the capabilities
+        QList<QByteArray> sasl;  // the SASL mechanisms that need only a password
+    };
 
   private:
     platform::Status checkNumber(int k) const;
     platform::Status resolveServer();
     platform::Result<QByteArray> request(const QByteArray& path, const char* custom, bool noBody,
                                          qint64 expectedBytes, qint64 limit);
+    // Logs in with the commands given (none: libcurl logs in by its options) and lists
+    // the mailbox.
+    platform::Result<QByteArray> openMailbox(const QList<QByteArray>& loginCommands);
     platform::Status readListing(const QByteArray& listing);
     void readUids(const QByteArray& listing);
 
@@ -69,7 +82,8 @@ class Pop3Session {
     QByteArray reached_;
     QList<qint64> sizes_;
     QList<QByteArray> uids_;
-    bool tlsOffered_ = false;
+    Offer offer_;
+    bool silent_ = false;
     bool tlsRequired_ = false;
     bool usedTls_ = false;
     bool loggedIn_ = false;

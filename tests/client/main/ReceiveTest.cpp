@@ -333,6 +333,26 @@ TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
     EXPECT_TRUE(records(stores::Store::Received).isEmpty());
 }
 
+// "APOP= 0" at a server whose greeting offers APOP, whose CAPA offers no SASL and which
+// refuses APOP: the login is USER and PASS, and the mail comes.
+TEST_F(Receiving, WithApopOffAServerThatRefusesApopIsReceivedWithUserAndPass) {
+    ScriptedPop3Server server({mailFrom("a@example.jp", "one")});
+    server.setSaslPlain(false);
+    server.replyWith("APOP", "-ERR APOP is not allowed here.\r\n");
+    MainForm* f = start(server.server(), 0);
+    f->Label8_Click();
+    EXPECT_TRUE(services->messages.empty()) << qPrintable(services->messages[0].text);
+    const QList<stores::MailRecord> received = records(stores::Store::Received);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received[0].subject(), QStringLiteral("one"));
+    EXPECT_TRUE(server.remainingMessages().isEmpty());
+    const QList<QByteArray> commands = server.commands();
+    EXPECT_TRUE(commands.contains("USER alice")) << commands.join(" | ").constData();
+    EXPECT_TRUE(commands.contains("PASS secret"));
+    for (const QByteArray& command : commands)
+        EXPECT_FALSE(command.startsWith("APOP")) << command.constData();
+}
+
 // A login that cannot be had: the settings window opens for it, the notice says why
 // (never that there was no mail), nothing reaches the server and the mail stays there.
 TEST_F(Receiving, AMissingOrUnreadableLoginIsSaidAndTheMailStaysOnTheServer) {
@@ -406,7 +426,8 @@ TEST_F(Receiving, AFullStoreLeavesTheMailOnTheServer) {
     EXPECT_TRUE(server.committedDeletions().isEmpty());
     EXPECT_EQ(server.remainingMessages().size(), 1);
     ASSERT_EQ(services->messages.size(), 1u);
-    EXPECT_TRUE(services->messages[0].text.contains(QStringLiteral("サーバーに残して")))
+    EXPECT_TRUE(services->messages[0].text.endsWith(
+        QStringLiteral("\nこのメールはサーバーに残してあります。")))
         << qPrintable(services->messages[0].text);
     EXPECT_EQ(QFile(data(QStringLiteral("kvldata2.data"))).size(),
               qint64(records::kMaxRecords) * stores::kMailRecordLength);

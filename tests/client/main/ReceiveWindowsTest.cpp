@@ -100,7 +100,8 @@ TEST_F(ReceiveWindows, AServerThatNeverAnswersLeavesTheWindowsAlive) {
     // The wait took the response limit (2 s here); the GUI thread's timer went on meanwhile.
     EXPECT_GE(ticks, 20);
     EXPECT_TRUE(services->messages.empty());
-    EXPECT_EQ(notices.seen, QStringList{u"サーバーに接続できませんでした。"_s});
+    // It took the connection: it was reached, and did not answer.
+    EXPECT_EQ(notices.seen, QStringList{u"サーバーが応答しませんでした。"_s});
 }
 
 TEST_F(ReceiveWindows, NoServerOrAClosedPortSayWhatHappenedInANotice) {

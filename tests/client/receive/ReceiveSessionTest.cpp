@@ -19,6 +19,7 @@
 #include "ReceiveSession.h"
 #include "Sorting.h"
 #include "TlsServers.h"
+#include "files/AtomicFile.h"
 #include "mail/MailServer.h"
 #include "mail/MimeMessage.h"
 #include "mail/NMail.h"
@@ -110,9 +111,9 @@ QList<QByteArray> commandsNamed(const ScriptedPop3Server& server, const QList<QB
     return out;
 }
 
-// A port on 127.0.0.1 that nothing listens on: bound, then let go.
-quint16 closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// A socket bound to a free port on 127.0.0.1.
+int boundSocket(quint16* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -120,8 +121,15 @@ quint16 closedPort() {
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
         throw std::runtime_error("cannot bind a socket");
-    ::close(fd);
-    return ntohs(a.sin_port);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+// A port on 127.0.0.1 that nothing listens on: bound, then let go.
+quint16 closedPort() {
+    quint16 port = 0;
+    ::close(boundSocket(&port));
+    return port;
 }
 
 // What a window host does, recorded.
@@ -272,11 +280,37 @@ TEST_F(ReceiveSessions, AFilingFailureStopsAtThatMailAndKeepsItAndTheRestOnTheSe
         EXPECT_EQ(host.messages[0].title, u"エラー"_s);
         EXPECT_TRUE(host.messages[0].text.contains(u"開けません"_s))
             << qPrintable(host.messages[0].text);
-        EXPECT_TRUE(host.messages[0].text.contains(u"サーバーに残して"_s))
+        EXPECT_TRUE(host.messages[0].text.endsWith(
+            u"\nこのメールを含む 2 通のメールはサーバーに残してあります。"_s))
             << qPrintable(host.messages[0].text);
         EXPECT_FALSE(QFile::exists(journal()));
         ASSERT_TRUE(QDir(stores::storePath(Store::Vip)).removeRecursively());
     }
+}
+
+TEST_F(ReceiveSessions, ADiskThatFailsInMidReceiveSaysHowManyMailsStayOnTheServer) {
+    // After two mails the store can no longer be written, nor anything synced: the two
+    // filed are not deleted either, so all five stay.
+    QList<QByteArray> mails;
+    for (int i = 1; i <= 5; ++i) mails.append(simpleMail("mail" + QByteArray::number(i)));
+    ScriptedPop3Server server(mails);
+    files::setSyncFaultRule([](const QString&) { return files::SyncFault::Fail; });
+    TestHost host;
+    host.afterStage = [&](int staged) {
+        if (staged != 2) return;
+        const QString store = stores::storePath(Store::Received);
+        QFile::remove(store);
+        QDir().mkpath(store);
+    };
+    const ReceiveOutcome out = receiveFrom(server.server(), host);
+    files::setSyncFaultRule({});
+    EXPECT_EQ(out.handled, 0);
+    EXPECT_EQ(server.remainingMessages().size(), 5);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].text.endsWith(
+        u"\nこのメールを含む 5 通のメールはサーバーに残してあります。"_s))
+        << qPrintable(host.messages[0].text);
+    ASSERT_TRUE(QDir(stores::storePath(Store::Received)).removeRecursively());
 }
 
 TEST_F(ReceiveSessions, AMailWhoseFilingFailedIsFiledNextTimeEvenWhenTheCloseFailedToo) {
@@ -488,7 +522,9 @@ TEST_F(ReceiveSessions, AttachmentsThatCannotBeWrittenKeepTheMailOnTheServer) {
     ASSERT_GE(lines.size(), 2) << qPrintable(host.messages[0].text);
     EXPECT_EQ(lines[0], u"添付ファイルをオープンできません"_s);
     EXPECT_TRUE(lines[1].contains(u"添付ファイルを書き込めません"_s)) << qPrintable(lines[1]);
-    EXPECT_TRUE(host.messages[0].text.contains(u"サーバーに残して"_s));
+    EXPECT_TRUE(host.messages[0].text.endsWith(
+        u"\nこのメールを含む 2 通のメールはサーバーに残してあります。"_s))
+        << qPrintable(host.messages[0].text);
     EXPECT_EQ(host.stagedSubjects(), QStringList{u"one"_s});
     EXPECT_EQ(subjects(Store::Received), QStringList{u"one"_s});
     EXPECT_EQ(out.handled, 1);
@@ -657,6 +693,18 @@ TEST_F(ReceiveSessions, TheSessionReachesAsFarAsTheSettingsAllow) {
         EXPECT_EQ(out.reach, ReceiveOutcome::Reach::Unreachable);
         EXPECT_TRUE(host.messages.isEmpty());
         EXPECT_EQ(host.loginsMissing, 0);
+    }
+    {
+        // A port that takes the connection (the system does, for a listening socket)
+        // and never greets.
+        quint16 port = 0;
+        const int silent = boundSocket(&port);
+        ASSERT_EQ(::listen(silent, 4), 0);
+        TestHost host;
+        const ReceiveOutcome out = receiveFrom(u"127.0.0.1:"_s + QString::number(port), host);
+        ::close(silent);
+        EXPECT_EQ(out.reach, ReceiveOutcome::Reach::Silent);
+        EXPECT_TRUE(host.messages.isEmpty());
     }
     ScriptedPop3Server server({simpleMail("one")});
     struct Case {

@@ -336,7 +336,7 @@ TEST_F(ScriptedPop3Test, LoginMethods) {
         {"APOP asked, not offered: nothing is sent", false, true, -1, false, {}},
         {"plain, SASL offered", true, true, 0, true, "AUTH"},
         {"plain, only USER and PASS", false, false, 0, true, "PASS"},
-        {"plain, APOP is the only safe method offered", true, false, 0, true, "APOP"},
+        {"plain, the greeting offers APOP and CAPA no SASL", true, false, 0, true, "PASS"},
     };
     for (const Case& c : cases) {
         ScriptedPop3Server server(threeMails());
@@ -353,6 +353,9 @@ TEST_F(ScriptedPop3Test, LoginMethods) {
             verbs.append(command.split(' ').first().toUpper());
         if (c.loggedIn) {
             EXPECT_TRUE(verbs.contains(c.verb)) << c.label;
+            if (c.apop == 0) {
+                EXPECT_FALSE(verbs.contains("APOP")) << c.label;
+            }
         } else {
             for (const char* v : {"USER", "PASS", "AUTH", "APOP"})
                 EXPECT_FALSE(verbs.contains(v)) << c.label;
@@ -564,6 +567,74 @@ TEST_F(ScriptedPop3Test, UniqueIdsWhenTheServerKeepsThemAndOnlyThen) {
         ASSERT_GT(h, 0) << qPrintable(lastError());
         EXPECT_EQ(NMailPop3GetUidl(h, 1, uid), 0);
         NMailPop3Close(h);
+    }
+}
+
+// APOP off at servers whose greeting carries APOP's time stamp, whose CAPA offers no
+// SASL and which refuse APOP: USER and PASS, never APOP, and the mail comes.
+TEST_F(ScriptedPop3Test, WithoutApopAServerThatOffersItGetsUserAndPass) {
+    struct Case {
+        const char* label;
+        QByteArray password;  // the server's and the one given
+        bool uidl = true;
+    };
+    const Case cases[] = {
+        {"a plain password", "secret"},
+        {"a password that reads like an escape, with a blank", "se%41 cr%et"},
+        {"no UIDL: the second login is USER and PASS again", "secret", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedPop3Server server(threeMails(), "alice", c.password);
+        server.setSaslPlain(false);
+        server.setUidl(c.uidl);
+        server.replyWith("APOP", "-ERR APOP is not allowed here.\r\n");
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0);
+        ASSERT_EQ(
+            NMailPop3Authenticate(h, QStringLiteral("alice"), QString::fromUtf8(c.password), 0), 3)
+            << qPrintable(lastError());
+        int result = 0;
+        EXPECT_EQ(fetch(h, 2, &result).subject, QStringLiteral("two"));
+        EXPECT_EQ(result, kNMailOk);
+        ASSERT_EQ(NMailPop3DeleteMail(h, 2), kNMailOk);
+        ASSERT_EQ(NMailPop3Close(h), kNMailOk);
+        EXPECT_EQ(server.committedDeletions(), QList<int>{2});
+        const QList<QByteArray> commands = server.commands();
+        const int logins = c.uidl ? 1 : 2;
+        EXPECT_EQ(commands.count("USER alice"), logins) << commands.join(" | ").constData();
+        EXPECT_EQ(commands.count("PASS " + c.password), logins);
+        for (const QByteArray& command : commands)
+            EXPECT_FALSE(command.toUpper().startsWith("APOP")) << command.constData();
+    }
+    {
+        // A wrong password: the server's refusal, told as a failed login.
+        ScriptedPop3Server server(threeMails());
+        server.setSaslPlain(false);
+        const int h = NMailPop3Connect(server.server());
+        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("wrong"), 0), 0);
+        EXPECT_TRUE(lastError().contains(QStringLiteral("ログインできませんでした")))
+            << qPrintable(lastError());
+        EXPECT_TRUE(lastError().contains(QStringLiteral("-ERR"))) << qPrintable(lastError());
+        NMailPop3Close(h);
+        EXPECT_TRUE(server.commands().contains("PASS wrong"));
+        EXPECT_FALSE(server.commands().contains("LIST"));
+    }
+    {
+        // No stamp when the server was first reached, one at the login: libcurl would
+        // take it for APOP. Nothing of the login goes out.
+        ScriptedPop3Server server(threeMails());
+        server.setSaslPlain(false);
+        server.setApop(false);
+        const int h = NMailPop3Connect(server.server());
+        ASSERT_GT(h, 0);
+        server.setApop(true);
+        EXPECT_LT(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), 0),
+                  0);
+        EXPECT_TRUE(lastError().contains(QStringLiteral("もう一度受信してください")))
+            << qPrintable(lastError());
+        NMailPop3Close(h);
+        EXPECT_FALSE(anyLoginCommand(server.commands())) << server.commands().join(' ').constData();
     }
 }
 
