@@ -186,7 +186,8 @@ Result<QByteArray> Pop3Session::openMailbox(const QList<QByteArray>& loginComman
     curl_->mayConnect = false;
     Result<QByteArray> pass =
         user ? request({}, loginCommands[1].constData(), true, 0, kListingLimit) : user;
-    // libcurl forgets the command, the password with it, at the next request.
+    // libcurl keeps its copy of the command, the password with it, until told otherwise.
+    curl_easy_setopt(curl_->easy, CURLOPT_CUSTOMREQUEST, nullptr);
     if (!pass) {
         if (curl_->code == CURLE_WEIRD_SERVER_REPLY && !curl_->refusal.isEmpty())
             failure_ = failure(curlFailureText(CURLE_LOGIN_DENIED, "", QStringLiteral("POP3")) +
