@@ -108,6 +108,8 @@ class ReceiveSession {
     bool fileOne(const Fetched& f);
     bool store(const mail::ReceivedMail& m, const QByteArray& uid);
     bool secure();
+    // What the next session does with the mails filed here and left on the server.
+    QString nextReceiveNote() const;
     platform::Status syncUnpacked();
     void deleteHandled(int h);
     void fail(const QString& text, const QString& title = QStringLiteral("エラー"));
