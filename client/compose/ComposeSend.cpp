@@ -477,7 +477,6 @@ SendOutcome ComposeSend::run() {
     // the last mail.
     const QString sentStore = stores::storePath(stores::Store::Sent);
     stores::StoreAppender sentRecords(sentStore);
-    bool recordsWritten = false;
     mail::ModuleSmtpSession session(*nm, in_.server);
     bool lastLost = false;
     QString stopped;  // why the remaining mails are not tried
@@ -500,7 +499,6 @@ SendOutcome ComposeSend::run() {
             stores::MailRecord record;
             if (keepNoHistory == 0) {
                 record.fill(in_.subject, in_.dateText, recipient, in_.body);
-                recordsWritten = true;
             }
             h = handOver(session, journal, k, m, keepNoHistory == 0 ? &record : nullptr,
                          &sentRecords);
@@ -528,10 +526,9 @@ SendOutcome ComposeSend::run() {
 
     platform::Result<int> count = platform::Status();
     host_.runBlocking([&] {
-        if (recordsWritten) {
-            const platform::Status synced = sentRecords.sync();
-            noteStoreError(synced ? QString() : synced.message());
-        }
+        // Nothing to sync where no record went in.
+        const platform::Status synced = sentRecords.sync();
+        noteStoreError(synced ? QString() : synced.message());
         const platform::Status finished = journal.finish();
         noteStoreError(finished ? QString() : finished.message());
         count = stores::CountRecords(sentStore);

@@ -33,6 +33,12 @@ Status failure(const QString& path, int err) {
         QStringLiteral("送信の記録 %1 を書き込めません。(%2)").arg(path, files::systemError(err)));
 }
 
+// Once a send has ended or its cut-off has been told, nothing is left to tell.
+Status removeJournal(const QString& path) {
+    if (QFile::exists(path) && !QFile::remove(path)) return failure(path, EACCES);
+    return Status::success();
+}
+
 // The journal of the send that runs, for syncRunning(); its open file is closed only
 // under the lock.
 QMutex runningLock;
@@ -116,8 +122,7 @@ Status SendJournal::sync() {
 
 Status SendJournal::finish() {
     close();
-    if (QFile::exists(path_) && !QFile::remove(path_)) return failure(path_, EACCES);
-    return Status::success();
+    return removeJournal(path_);
 }
 
 std::optional<CutOffSend> SendJournal::read(const QString& path) {
@@ -205,6 +210,38 @@ Result<QString> saveNotReached(const CutOffSend& cut) {
     return path;
 }
 
+// The message about a cut-off send whose sent store is settled; the list of recipients
+// not reached is saved on the way.
+QString cutOffSendText(const CutOffSend& cut) {
+    if (cut.total == 0)
+        return QStringLiteral(
+            "前回のメール送信は途中で中断されました。\nどの宛先まで送信できたかは分かりません。");
+    if (cut.notReached.isEmpty())
+        return QStringLiteral("前回のメール送信は途中で中断されましたが、%1 通すべて送信済みです。")
+            .arg(cut.total);
+    QString text = QStringLiteral(
+                       "前回のメール送信は途中で中断されました。\n%1 通のうち %2 "
+                       "通は送信済みです。\n\n次の宛先には、メールが届いていない可能性があります。")
+                       .arg(cut.total)
+                       .arg(cut.sent);
+    const Result<QString> saved = saveNotReached(cut);
+    // Without the file the message names every one of them: none may be lost.
+    const QStringList named = saved ? cut.notReached.mid(0, kNamed) : cut.notReached;
+    for (const QString& r : named) text += u'\n' + r;
+    if (cut.notReached.size() > named.size())
+        text += QStringLiteral("\nほか %1 件").arg(cut.notReached.size() - named.size());
+    if (saved)
+        text += QStringLiteral(
+                    "\n\nこの %1 件すべての宛先を、件名と送信の日時とともに次のファイルに保存しま"
+                    "した。\n%2")
+                    .arg(cut.notReached.size())
+                    .arg(saved.value());
+    else
+        text += QStringLiteral("\n\n宛先の一覧をファイルに保存できませんでした。\n") +
+                saved.status().message();
+    return text + QStringLiteral("\n\n自動で送信し直すことはありません。");
+}
+
 }  // namespace
 
 QString cutOffSendTitle() { return QStringLiteral("送信の中断"); }
@@ -223,38 +260,9 @@ QString takeCutOffSendReport(const QString& path) {
                        "前回途中で中断されたメール送信の記録を整理できませんでした。\n") +
                    settled.message();
     }
-    if (cut->total == 0) {
-        QFile::remove(path);
-        return QStringLiteral(
-            "前回のメール送信は途中で中断されました。\nどの宛先まで送信できたかは分かりません。");
-    }
-    if (cut->notReached.isEmpty()) {
-        QFile::remove(path);
-        return QStringLiteral("前回のメール送信は途中で中断されましたが、%1 通すべて送信済みです。")
-            .arg(cut->total);
-    }
-    QString text = QStringLiteral(
-                       "前回のメール送信は途中で中断されました。\n%1 通のうち %2 "
-                       "通は送信済みです。\n\n次の宛先には、メールが届いていない可能性があります。")
-                       .arg(cut->total)
-                       .arg(cut->sent);
-    const Result<QString> saved = saveNotReached(*cut);
-    // Without the file the message names every one of them: none may be lost.
-    const QStringList named = saved ? cut->notReached.mid(0, kNamed) : cut->notReached;
-    for (const QString& r : named) text += u'\n' + r;
-    if (cut->notReached.size() > named.size())
-        text += QStringLiteral("\nほか %1 件").arg(cut->notReached.size() - named.size());
-    if (saved)
-        text += QStringLiteral(
-                    "\n\nこの %1 件すべての宛先を、件名と送信の日時とともに次のファイルに保存しま"
-                    "した。\n%2")
-                    .arg(cut->notReached.size())
-                    .arg(saved.value());
-    else
-        text += QStringLiteral("\n\n宛先の一覧をファイルに保存できませんでした。\n") +
-                saved.status().message();
-    text += QStringLiteral("\n\n自動で送信し直すことはありません。");
-    QFile::remove(path);
+    const QString text = cutOffSendText(*cut);
+    // Told once; a journal that cannot be removed is told again at the next start.
+    (void)removeJournal(path);
     return text;
 }
 

@@ -57,10 +57,9 @@ void removeLeftovers() {
         if (QFileInfo(path).isFile()) QFile::remove(path);
     // Likewise a journal's replacement killed before its rename; only this client
     // writes the journals, and it is the one client of this folder.
-    for (const QString& journal :
-         {receive::ReceiveJournal::defaultPath(), compose::SendJournal::defaultPath(),
-          stores::VaultMove::defaultJournalPath()})
-        files::removeAtomicLeftovers(journal);
+    files::removeAtomicLeftovers({receive::ReceiveJournal::defaultPath(),
+                                  compose::SendJournal::defaultPath(),
+                                  stores::VaultMove::defaultJournalPath()});
 }
 
 void tickBy(QCheckBox* box, int value) {

@@ -1,11 +1,9 @@
 #include "ReceiveSession.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -363,12 +361,9 @@ bool ReceiveSession::secure() {
     if (s && !unpackedHere_.isEmpty()) s = syncUnpacked();
     if (s && journal_) s = journal_->confirmAll();
     if (!s) {
-        const bool known = journal_ && journal_->size() > 0;
         fail(QStringLiteral("受信したメールをディスクに書き込めなかったため、サーバーからは削除"
                             "しませんでした。\n") +
-             s.message() + u'\n' +
-             (known ? QStringLiteral("次回の受信で、保存済みのメールは保存し直さずに削除します。")
-                    : QStringLiteral("次回の受信で同じメールがもう一度届くことがあります。")));
+             s.message() + u'\n' + nextReceiveNote());
         return false;
     }
     secured_ = true;
@@ -376,19 +371,22 @@ bool ReceiveSession::secure() {
     return true;
 }
 
+QString ReceiveSession::nextReceiveNote() const {
+    // The journal remembers the mails filed: the next session knows them on the server.
+    return journal_ && journal_->size() > 0
+               ? QStringLiteral("次回の受信で、保存済みのメールは保存し直さずに削除します。")
+               : QStringLiteral("次回の受信で同じメールがもう一度届くことがあります。");
+}
+
 platform::Status ReceiveSession::syncUnpacked() {
     for (const QString& path : std::as_const(unpackedHere_)) {
-        const QByteArray name = QFile::encodeName(path);
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        bool opened = false;
+        if (files::syncDataOnlyAt(path, &opened, false)) continue;
         // A file the user has moved or removed meanwhile is no longer ours to keep.
-        if (fd < 0 && errno == ENOENT) continue;
-        const bool ok = fd >= 0 && files::syncDataOnly(fd, path);
-        const int err = errno;
-        if (fd >= 0) ::close(fd);
-        if (!ok)
-            return platform::Status::failure(
-                QStringLiteral("添付ファイル %1 を書き込めません: %2")
-                    .arg(QFileInfo(path).fileName(), files::systemError(err)));
+        if (!opened && errno == ENOENT) continue;
+        const QString why = files::systemError(errno);
+        return platform::Status::failure(QStringLiteral("添付ファイル %1 を書き込めません: %2")
+                                             .arg(QFileInfo(path).fileName(), why));
     }
     if (platform::Status s = files::syncFolder(in_.attachmentFolder); !s)
         return platform::Status::failure(
@@ -413,11 +411,8 @@ void ReceiveSession::finish(int h) {
             (void)journal_->retainOnly(mailbox_, onServer);
         }
     } else if (stored) {
-        const bool known = journal_ && journal_->size() > 0;
-        const QString again =
-            QStringLiteral("受信したメールをサーバーから削除できませんでした。") +
-            (known ? QStringLiteral("次回の受信で、保存済みのメールは保存し直さずに削除します。")
-                   : QStringLiteral("次回の受信で同じメールがもう一度届くことがあります。"));
+        const QString again = QStringLiteral("受信したメールをサーバーから削除できませんでした。") +
+                              nextReceiveNote();
         if (stopText_.isEmpty()) fail(lastError());
         stopText_ += u'\n' + again;
     }

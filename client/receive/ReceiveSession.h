@@ -109,6 +109,8 @@ class ReceiveSession {
     bool fileOne(const Fetched& f);
     bool store(const mail::ReceivedMail& m, const QByteArray& uid);
     bool secure();
+    // What the next session does with the mails filed here and left on the server.
+    QString nextReceiveNote() const;
     platform::Status syncUnpacked();
     void deleteHandled(int h);
     // mailKept: the text is about a mail that stays on the server; the message then

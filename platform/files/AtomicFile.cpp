@@ -9,6 +9,7 @@ using namespace Qt::StringLiterals;
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -37,6 +38,13 @@ SyncFaultRule& faultRule() {
 
 void tell(DiskStep step, const QString& path, const QString& into = QString()) {
     if (watch()) watch()(step, path, into);
+}
+
+// writeAtomically's temporary file: hidden, beside the file, and made unique by
+// mkostemp's characters (letters and digits) in place of the tail's X's.
+constexpr int kUniqueTail = 6;
+QString temporaryName(const QString& fileName, QChar tail) {
+    return u'.' + fileName + u'.' + QString(kUniqueTail, tail);
 }
 
 SyncFault faultFor(const QString& path) {
@@ -78,6 +86,18 @@ bool syncDataOnly(int fd, const QString& path) {
     return sync(DiskStep::DataSynced, path, [fd] { return ::fdatasync(fd); });
 }
 
+bool syncDataOnlyAt(const QString& path, bool* opened, bool followLink) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (opened) *opened = fd >= 0;
+    if (fd < 0) return false;
+    const bool ok = syncDataOnly(fd, path);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
 bool renameInto(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return false;
@@ -96,25 +116,30 @@ Status syncFolder(const QString& folder) {
     return Status::success();
 }
 
-void removeAtomicLeftovers(const QString& path) {
-    const QFileInfo info(path);
-    // mkostemp's six characters, letters and digits.
-    const QDir folder = info.dir();
-    for (const QString& name : folder.entryList({u"."_s + info.fileName() + u".??????"_s},
-                                                QDir::Files | QDir::Hidden | QDir::System)) {
-        const QStringView tail = QStringView(name).right(6);
-        if (std::all_of(tail.begin(), tail.end(), [](QChar c) {
-                return c.unicode() < 0x80 && std::isalnum(int(c.unicode()));
-            }))
-            QFile::remove(folder.filePath(name));
+void removeAtomicLeftovers(const QStringList& paths) {
+    // Each folder is listed once, for the leftovers of all its files.
+    QMap<QString, QStringList> patterns;  // folder → name patterns
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        patterns[info.path()] << temporaryName(info.fileName(), u'?');
+    }
+    for (auto it = patterns.cbegin(); it != patterns.cend(); ++it) {
+        const QDir folder(it.key());
+        for (const QString& name :
+             folder.entryList(it.value(), QDir::Files | QDir::Hidden | QDir::System)) {
+            const QStringView tail = QStringView(name).right(kUniqueTail);
+            if (std::all_of(tail.begin(), tail.end(), [](QChar c) {
+                    return c.unicode() < 0x80 && std::isalnum(int(c.unicode()));
+                }))
+                QFile::remove(folder.filePath(name));
+        }
     }
 }
 
 Status writeAtomically(const QString& path, QByteArrayView data) {
     const QFileInfo info(path);
     const QString folder = info.path();
-    const QByteArray tmpName = QFile::encodeName(folder + u"/."_s + info.fileName() + u".XXXXXX"_s);
-    QByteArray tmpl = tmpName;
+    QByteArray tmpl = QFile::encodeName(folder + u'/' + temporaryName(info.fileName(), u'X'));
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return Status::failure(systemError(errno));
     auto failWith = [&](int err) {

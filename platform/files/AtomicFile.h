@@ -3,6 +3,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "Status.h"
@@ -38,6 +39,11 @@ bool syncData(int fd, const QString& path);
 // Flushes an open file's data and its length, not its times (fdatasync): for a file
 // written in place, whose name is already on disk. False with errno set on failure.
 bool syncDataOnly(int fd, const QString& path);
+// Opens the file at path for reading and flushes it as syncDataOnly does, for a writer
+// that has closed it. False with errno set on failure; *opened (where given) tells
+// whether the open had succeeded. With followLink false a link is not followed: the
+// open fails (ELOOP).
+bool syncDataOnlyAt(const QString& path, bool* opened = nullptr, bool followLink = true);
 // Renames a file over another (rename(2)); false with errno set on failure.
 bool renameInto(const QString& from, const QString& to);
 // Flushes a folder's entries (a rename or a new file in it) to disk. A file system that
@@ -45,9 +51,9 @@ bool renameInto(const QString& from, const QString& to);
 platform::Status syncFolder(const QString& folder);
 
 // A kill between the creation of writeAtomically's temporary file and its rename leaves
-// the temporary file (hidden, beside the file). Removes those of `path`; only for a file
-// that no other process writes, at a time its own writer does not run.
-void removeAtomicLeftovers(const QString& path);
+// the temporary file (hidden, beside the file). Removes those of the files at `paths`;
+// only for files that no other process writes, at a time their own writers do not run.
+void removeAtomicLeftovers(const QStringList& paths);
 
 // The OS error text for errno, for messages.
 QString systemError(int err);

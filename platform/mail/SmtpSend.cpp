@@ -486,7 +486,6 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
     const QByteArray& verb = curl_->verb;
     const int code = replyCode(curl_->reply);
     SmtpResult r;
-    r.contentSent = curl_->contentSent;
     r.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
     if (curl_->withheld) {
         r.failure = SmtpFailure::Withheld;

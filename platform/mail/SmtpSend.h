@@ -57,8 +57,6 @@ enum class SmtpFailure {
 struct SmtpResult {
     platform::Status status;
     SmtpFailure failure = SmtpFailure::None;
-    // Whether the message's text had gone to the server when the mail failed.
-    bool contentSent = false;
     // The end of the message went and no answer came (the connection broke or the
     // server fell silent): the server may have taken the mail, and nobody knows.
     bool unconfirmed = false;

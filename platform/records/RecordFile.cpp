@@ -172,11 +172,10 @@ Result<int> RecordFile::appendUnsynced(const char* record) const {
 }
 
 Status RecordFile::sync() const {
-    const QByteArray name = QFile::encodeName(path_);
-    Fd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
-    if (!files::syncDataOnly(fd.get(), path_))
-        return failure(path_, QStringLiteral("書き込めません"), errno);
+    bool opened = false;
+    if (!files::syncDataOnlyAt(path_, &opened))
+        return failure(
+            path_, opened ? QStringLiteral("書き込めません") : QStringLiteral("開けません"), errno);
     return Status::success();
 }
 
@@ -203,20 +202,30 @@ Status RecordFile::cutTo(int keep) const {
     if (!fd.valid())
         return errno == ENOENT ? Status::success()
                                : failure(path_, QStringLiteral("開けません"), errno);
+    return cutOpen(fd.get(), keep).status();
+}
+
+Result<bool> RecordFile::cutOpen(int fd, int keep) const {
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    if (::fstat(fd, &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
     const off_t end = off_t(std::max(keep, 0)) * layout_.length;
-    if (st.st_size <= end) return Status::success();
-    if (::ftruncate(fd.get(), end) != 0)
-        return failure(path_, QStringLiteral("書き込めません"), errno);
-    return Status::success();
+    if (st.st_size <= end) return false;
+    if (::ftruncate(fd, end) != 0) return failure(path_, QStringLiteral("書き込めません"), errno);
+    return true;
 }
 
 Result<int> RecordFile::appendRecord(const char* record, bool sync) const {
     const QByteArray name = QFile::encodeName(path_);
     Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
-    const qint64 whole = wholeRecords(fd.get(), layout_.length);
+    const Result<int> n = appendOpen(fd.get(), record, sync);
+    if (!n) return n;
+    if (!fd.close()) return failure(path_, QStringLiteral("書き込めません"), errno);
+    return n;
+}
+
+Result<int> RecordFile::appendOpen(int fd, const char* record, bool sync) const {
+    const qint64 whole = wholeRecords(fd, layout_.length);
     if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
     if (whole >= kMaxRecords) {
         return Status::failure(QStringLiteral("%1\nこれ以上記録できません（上限 %2 件）。")
@@ -224,28 +233,28 @@ Result<int> RecordFile::appendRecord(const char* record, bool sync) const {
                                    .arg(kMaxRecords));
     }
     const off_t offset = off_t(whole) * layout_.length;
-    if (!pwriteAll(fd.get(), record, size_t(layout_.length), offset) ||
-        (sync && !files::syncDataOnly(fd.get(), path_))) {
+    if (!pwriteAll(fd, record, size_t(layout_.length), offset) ||
+        (sync && !files::syncDataOnly(fd, path_))) {
         const int err = errno;
         // Leave no piece of the failed record behind; the failure is reported either way.
-        if (::ftruncate(fd.get(), offset) == 0) (void)files::syncDataOnly(fd.get(), path_);
+        if (::ftruncate(fd, offset) == 0) (void)files::syncDataOnly(fd, path_);
         return failure(path_, QStringLiteral("書き込めません"), err);
     }
     // A trailing piece shorter than a record lay inside what was just written; a longer
     // file cannot occur, since the piece is shorter than one record.
-    if (!fd.close()) return failure(path_, QStringLiteral("書き込めません"), errno);
     return int(whole + 1);
 }
 
 RecordAppender::RecordAppender(QString path, RecordLayout layout)
-    : path_(std::move(path)), layout_(layout) {}
+    : file_(std::move(path), layout) {}
 
 RecordAppender::~RecordAppender() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 Status RecordAppender::openCurrent() {
-    const QByteArray name = QFile::encodeName(path_);
+    const QString& path = file_.path();
+    const QByteArray name = QFile::encodeName(path);
     if (fd_ >= 0) {
         struct stat now {};
         if (::stat(name.constData(), &now) == 0 && quint64(now.st_dev) == device_ &&
@@ -259,11 +268,11 @@ Status RecordAppender::openCurrent() {
         if (!synced) return synced;
     }
     Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (!fd.valid()) return failure(path_, QStringLiteral("開けません"), errno);
+    if (!fd.valid()) return failure(path, QStringLiteral("開けません"), errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
+    if (::fstat(fd.get(), &st) != 0) return failure(path, QStringLiteral("読めません"), errno);
     if (!S_ISREG(st.st_mode))
-        return failure(path_, QStringLiteral("開けません"), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return failure(path, QStringLiteral("開けません"), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     device_ = quint64(st.st_dev);
     inode_ = quint64(st.st_ino);
     fd_ = fd.release();
@@ -272,47 +281,30 @@ Status RecordAppender::openCurrent() {
 
 Result<int> RecordAppender::append(const char* record) {
     if (Status s = openCurrent(); !s) return s;
-    const qint64 whole = wholeRecords(fd_, layout_.length);
-    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
-    if (whole >= kMaxRecords) {
-        return Status::failure(QStringLiteral("%1\nこれ以上記録できません（上限 %2 件）。")
-                                   .arg(QFileInfo(path_).fileName())
-                                   .arg(kMaxRecords));
-    }
-    const off_t offset = off_t(whole) * layout_.length;
-    if (!pwriteAll(fd_, record, size_t(layout_.length), offset)) {
-        const int err = errno;
-        // Leave no piece of the failed record behind; the next sync makes that durable.
-        (void)::ftruncate(fd_, offset);
-        unsynced_ = true;
-        return failure(path_, QStringLiteral("書き込めません"), err);
-    }
-    unsynced_ = true;
-    return int(whole + 1);
+    const Result<int> n = file_.appendOpen(fd_, record, false);
+    // A failed append leaves the file as it found it.
+    if (n) unsynced_ = true;
+    return n;
 }
 
 Result<int> RecordAppender::next() {
     if (Status s = openCurrent(); !s) return s;
-    const qint64 whole = wholeRecords(fd_, layout_.length);
-    if (whole < 0) return failure(path_, QStringLiteral("読めません"), errno);
+    const qint64 whole = wholeRecords(fd_, file_.layout().length);
+    if (whole < 0) return failure(file_.path(), QStringLiteral("読めません"), errno);
     return int(whole + 1);
 }
 
 Status RecordAppender::cutTo(int keep) {
     if (Status s = openCurrent(); !s) return s;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return failure(path_, QStringLiteral("読めません"), errno);
-    const off_t end = off_t(std::max(keep, 0)) * layout_.length;
-    if (st.st_size <= end) return Status::success();
-    if (::ftruncate(fd_, end) != 0) return failure(path_, QStringLiteral("書き込めません"), errno);
-    unsynced_ = true;
-    return Status::success();
+    const Result<bool> cut = file_.cutOpen(fd_, keep);
+    if (cut && cut.value()) unsynced_ = true;
+    return cut.status();
 }
 
 Status RecordAppender::sync() {
     if (fd_ < 0 || !unsynced_) return Status::success();
-    if (!files::syncData(fd_, path_))
-        return failure(path_, QStringLiteral("書き込めません"), errno);
+    if (!files::syncData(fd_, file_.path()))
+        return failure(file_.path(), QStringLiteral("書き込めません"), errno);
     unsynced_ = false;
     return Status::success();
 }

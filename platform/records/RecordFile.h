@@ -75,7 +75,12 @@ class RecordFile {
     QString defaultTempPath() const;
 
   private:
+    friend class RecordAppender;
     platform::Result<int> appendRecord(const char* record, bool sync) const;
+    // append and cutTo on the file open as fd, read and written; the cut gives whether
+    // anything was cut.
+    platform::Result<int> appendOpen(int fd, const char* record, bool sync) const;
+    platform::Result<bool> cutOpen(int fd, int keep) const;
 
     QString path_;
     RecordLayout layout_;
@@ -105,8 +110,7 @@ class RecordAppender {
   private:
     platform::Status openCurrent();
 
-    QString path_;
-    RecordLayout layout_;
+    RecordFile file_;
     int fd_ = -1;
     quint64 device_ = 0;
     quint64 inode_ = 0;

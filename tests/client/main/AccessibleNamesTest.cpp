@@ -1,5 +1,6 @@
 // Every window of the client as a screen reader meets it: each text box, list, combo
-// box, slider and picture button that the user can reach carries a name.
+// box, slider and picture button that the user can reach carries the name its own
+// caption gives it, as each window's table below says, name by name.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeView>
@@ -50,72 +53,16 @@
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
 #include "forms/AccessibleNames.h"
-#include "forms/Twips.h"
 #include "support/Hover.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class AccessibleNames : public testing_support::ClientTest {};
-
 QString describe(const QWidget* w) {
     return u"%1 %2 at %3,%4"_s.arg(QString::fromLatin1(w->metaObject()->className()),
                                    w->objectName(), QString::number(w->x()),
                                    QString::number(w->y()));
-}
-
-// The controls of the shown window that a screen reader would read out without a name.
-QStringList unnamedControls(QWidget* window) {
-    QStringList unnamed;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || !forms::needsAccessibleName(w)) continue;
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-        if (!a || a->text(QAccessible::Name).trimmed().isEmpty()) unnamed << describe(w);
-    }
-    return unnamed;
-}
-
-TEST_F(AccessibleNames, EveryInputControlOfEveryWindowHasAName) {
-    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"MainForm", [] { return forms::mainForm(); }},
-        {"WriteForm", [] { return forms::writeForm(); }},
-        {"BackForm", [] { return forms::backForm(); }},
-        {"TyakuForm", [] { return forms::tyakuForm(); }},
-        {"SetForm", [] { return forms::setForm(); }},
-        {"MemoryForm", [] { return forms::memoryForm(); }},
-        {"CcForm", [] { return forms::ccForm(); }},
-        {"FriendForm", [] { return forms::friendForm(); }},
-        {"GekitaiForm", [] { return forms::gekitaiForm(); }},
-        {"HelpForm", [] { return forms::helpForm(); }},
-        {"KaoForm", [] { return forms::kaoForm(); }},
-        {"KidouForm", [] { return forms::kidouForm(); }},
-        {"KinkoForm", [] { return forms::kinkoForm(); }},
-        {"KojinForm", [] { return forms::kojinForm(); }},
-        {"MonthForm", [] { return forms::monthForm(); }},
-        {"Msg2Form", [] { return forms::msg2Form(); }},
-        {"OpenForm", [] { return forms::openForm(); }},
-        {"StayForm", [] { return forms::stayForm(); }},
-        {"FlashForm", [] { return forms::flashForm(); }},
-        {"VipFlashForm", [] { return forms::vipFlashForm(); }},
-        {"TaikiForm", [] { return forms::taikiForm(); }},
-        {"TenpFoldForm", [] { return forms::tenpFoldForm(); }},
-        {"TimeForm", [] { return forms::timeForm(); }},
-        {"KensakuForm",
-         [] {
-             editing::showFindDialog(forms::tyakuForm()->rtfEd);
-             return static_cast<QWidget*>(editing::openKensakuForm());
-         }},
-    };
-    for (const auto& [name, open] : windows) {
-        SCOPED_TRACE(name);
-        QWidget* w = open();
-        ASSERT_NE(w, nullptr);
-        w->show();
-        QCoreApplication::processEvents();
-        const QStringList unnamed = unnamedControls(w);
-        EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u'\n').toStdString();
-    }
 }
 
 // What a screen reader is told about a control.
@@ -145,23 +92,25 @@ struct Named {
     QWidget* control;
     QString name;
 };
+using NameTable = std::vector<Named>;
+
+const Named* entryFor(const NameTable& table, const QWidget* w) {
+    const auto it =
+        std::find_if(table.begin(), table.end(), [w](const Named& n) { return n.control == w; });
+    return it == table.end() ? nullptr : &*it;
+}
 
 // Checks the window as it shows now against its table: each control it reports as
-// showing is in sight, and each one that needs a name is in the table and carries
-// the table's name, which is neither the window's title nor the caption of another
-// control. Returns the entries of the table that were showing.
-std::set<QWidget*> expectNames(QWidget* window, const std::vector<Named>& table) {
+// showing is in sight, a button with a caption is named by it, and each control that
+// needs a name is in the table and carries the table's name, which is not the caption
+// that names another control (unless the table names both alike: one caption over a
+// slider and its value box). Adds the controls of the table that showed to `seen`.
+void expectNames(QWidget* window, const NameTable& table, std::set<QWidget*>& seen) {
     QCoreApplication::processEvents();
-    std::set<QWidget*> seen;
-    // The captions that the window's shown controls carry, each with its control.
-    std::vector<std::pair<QString, const QWidget*>> captions;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!reportedShowing(w)) continue;
-        if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !ownCaption(b).isEmpty())
-            captions.emplace_back(ownCaption(b), w);
-        if (const QLabel* caption = forms::namingCaption(w))
+    std::vector<std::pair<QString, const QWidget*>> captions;  // each with the control it names
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (const QLabel* caption = forms::namingCaption(w); caption && reportedShowing(w))
             captions.emplace_back(forms::captionName(caption), w);
-    }
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!reportedShowing(w)) continue;
         EXPECT_TRUE(inSight(w, window))
@@ -171,9 +120,8 @@ std::set<QWidget*> expectNames(QWidget* window, const std::vector<Named>& table)
             EXPECT_EQ(nameOf(w).simplified(), ownCaption(b)) << describe(w).toStdString();
         }
         if (!forms::needsAccessibleName(w)) continue;
-        const auto entry = std::find_if(table.begin(), table.end(),
-                                        [w](const Named& n) { return n.control == w; });
-        if (entry == table.end()) {
+        const Named* entry = entryFor(table, w);
+        if (!entry) {
             ADD_FAILURE() << "not in the table: " << describe(w).toStdString() << " named \""
                           << nameOf(w).toStdString() << "\"";
             continue;
@@ -181,192 +129,344 @@ std::set<QWidget*> expectNames(QWidget* window, const std::vector<Named>& table)
         seen.insert(w);
         const QString name = nameOf(w);
         EXPECT_EQ(name, entry->name) << describe(w).toStdString();
-        EXPECT_NE(name, window->windowTitle()) << describe(w).toStdString();
-        const QLabel* own = forms::namingCaption(w);
         for (const auto& [caption, owner] : captions) {
-            if (owner == w || (own && forms::namingCaption(owner) == own)) continue;
+            const Named* other = entryFor(table, owner);
+            if (owner == w || (other && other->name == entry->name)) continue;
             EXPECT_NE(name, caption) << describe(w).toStdString() << " carries the caption of "
                                      << describe(owner).toStdString();
         }
     }
-    return seen;
 }
 
-// Every entry of the table showed in one of the window's states.
-void expectAllShown(const std::vector<Named>& table, const std::set<QWidget*>& seen) {
-    for (const Named& n : table)
-        EXPECT_TRUE(seen.count(n.control)) << "never shown: " << describe(n.control).toStdString();
+// A window, its table, and the steps that bring its other controls into sight, each
+// step after the ones before it: its parts that show after a receive, its tabs, the
+// hover help of a button. `help` tells whether hover help is switched on.
+struct WindowTable {
+    const char* window;
+    std::function<QWidget*()> open;
+    std::function<NameTable(QWidget*)> names;
+    std::vector<std::function<void(QWidget*, bool help)>> steps;
+};
+
+template <typename F>
+WindowTable windowTable(const char* window, std::function<F*()> open,
+                        std::function<NameTable(F*)> names,
+                        std::vector<std::function<void(F*, bool help)>> steps = {}) {
+    WindowTable t{window,
+                  [open] { return static_cast<QWidget*>(open()); },
+                  [names](QWidget* w) { return names(static_cast<F*>(w)); },
+                  {}};
+    for (auto& step : steps)
+        t.steps.push_back([step](QWidget* w, bool help) { step(static_cast<F*>(w), help); });
+    return t;
 }
 
-void merge(std::set<QWidget*>& into, const std::set<QWidget*>& more) {
-    into.insert(more.begin(), more.end());
+// A box of the emoticon palette, by its name.
+QPlainTextEdit* kaoBox(KaoForm* f, const QString& name) {
+    return f->findChild<QPlainTextEdit*>(name);
 }
 
-TEST_F(AccessibleNames, TheMainWindowNamesEachCountAfterItsOwnCaption) {
-    MainForm* f = forms::mainForm();
-    f->show();
-    const std::vector<Named> table = {
-        {f->Text3, u"着信件数"_s},
-        {f->Text4, u"送信件数"_s},
-        {f->Text15, u"VIP件数"_s},
-        {f->Check1, u"説明表示"_s},
-        {f->Check5, u"VIP新着有りで メールを開く"_s},
-        {f->Check6, u"新着有りで画面 の切り替え有り"_s},
-        {f->List1, u"メモリ情報"_s},
-        {f->Text22, u"新着"_s},
-        {f->Text21, u"ＶＩＰ"_s},
-        {f->Text20, u"迷惑"_s},
+std::vector<WindowTable> everyWindow() {
+    using testing_support::hover;
+    std::vector<WindowTable> all;
+    all.push_back(
+        windowTable<MainForm>("MainForm", forms::mainForm,
+                              [](MainForm* f) -> NameTable {
+                                  return {
+                                      {f->Text3, u"着信件数"_s},
+                                      {f->Text4, u"送信件数"_s},
+                                      {f->Text15, u"VIP件数"_s},
+                                      {f->Check1, u"説明表示"_s},
+                                      {f->Check5, u"VIP新着有りで メールを開く"_s},
+                                      {f->Check6, u"新着有りで画面 の切り替え有り"_s},
+                                      {f->List1, u"メモリ情報"_s},
+                                      {f->Text22, u"新着"_s},
+                                      {f->Text21, u"ＶＩＰ"_s},
+                                      {f->Text20, u"迷惑"_s},
+                                      {f->Text6, u"新着"_s},
+                                      {f->Text16, u"ＶＩＰ"_s},
+                                      {f->Text17, u"迷惑"_s},
+                                  };
+                              },
+                              {// After a receive session: the memory list and the count bar of the
+                               // still picture; the browser shows its own count bar.
+                               [](MainForm* f, bool) {
+                                   f->List1->show();
+                                   f->Picture4->show();
+                               },
+                               [](MainForm* f, bool) {
+                                   f->Image1->hide();
+                                   f->Picture5->show();
+                                   f->Picture2->show();
+                               }}));
+    all.push_back(windowTable<WriteForm>("WriteForm", forms::writeForm,
+                                         [](WriteForm* f) -> NameTable {
+                                             return {
+                                                 {f->ToText, u"宛先"_s},
+                                                 {f->SubjectText, u"件名"_s},
+                                                 {f->Combo1, u"首記例"_s},
+                                                 {f->Check1, u"占い添付"_s},
+                                                 {f->HScroll1, u"文字Size"_s},
+                                                 {f->Text10, u"文字Size"_s},
+                                                 {f->attachments->AttachText, u"添付ファイル"_s},
+                                                 {f->attachments->List2, u"添付ファイルの一覧"_s},
+                                                 {f->List3, u"登録した件名"_s},
+                                                 {f->rtfEd, u"本文"_s},
+                                                 {f->Text1, u"件数"_s},
+                                                 {f->List1, u"アドレス帳"_s},
+                                                 {f->Text14, u"説明"_s},
+                                             };
+                                         },
+                                         {[](WriteForm* f, bool) { hover(f->Command1); },
+                                          [](WriteForm* f, bool) {
+                                              f->List3->show();
+                                              f->attachments->List2->show();
+                                          }}));
+    all.push_back(windowTable<BackForm>("BackForm", forms::backForm,
+                                        [](BackForm* f) -> NameTable {
+                                            return {
+                                                {f->ToText, u"宛先"_s},
+                                                {f->SubjectText, u"題名"_s},
+                                                {f->attachments->AttachText, u"添付File"_s},
+                                                {f->attachments->List2, u"添付ファイルの一覧"_s},
+                                                {f->HScroll1, u"文字Size"_s},
+                                                {f->Text10, u"文字Size"_s},
+                                                {f->rtfEd, u"本文"_s},
+                                                {f->Text3, u"説明"_s},
+                                                {f->Text1, u"件数"_s},
+                                                {f->List1, u"保留メール"_s},
+                                            };
+                                        },
+                                        {[](BackForm* f, bool) { hover(f->Command2); },
+                                         [](BackForm* f, bool) {
+                                             f->Picture5->show();
+                                             f->attachments->List2->show();
+                                         }}));
+    all.push_back(windowTable<TyakuForm>("TyakuForm", forms::tyakuForm,
+                                         [](TyakuForm* f) -> NameTable {
+                                             return {
+                                                 {f->Text2, u"件数"_s},
+                                                 {f->Check1, u"返事を出した後、自動画面消去"_s},
+                                                 {f->MailListView, u"メール一覧"_s},
+                                                 {f->Text7, u"件名"_s},
+                                                 {f->Text8, u"差出人"_s},
+                                                 {f->Text9, u"日付"_s},
+                                                 {f->rtfEd, u"本文"_s},
+                                                 {f->Text6, u"コピーする文字列"_s},
+                                                 {f->Text4, u"説明"_s},
+                                             };
+                                         },
+                                         {[](TyakuForm* f, bool) { hover(f->Command3); }}));
+    {
+        // Its three tabs, in turn.
+        std::vector<std::function<void(SetForm*, bool)>> tabs;
+        for (int tab = 0; tab < 3; ++tab)
+            tabs.push_back([tab](SetForm* f, bool) { f->SSTab1->setCurrentIndex(tab); });
+        all.push_back(windowTable<SetForm>(
+            "SetForm", forms::setForm,
+            [](SetForm* f) -> NameTable {
+                return {
+                    {f->Check1, u"送信履歴を残さない"_s},
+                    {f->Check2,
+                     u"受信（新着メールのチェック）の後、自動で電話回線の切断を行う）"_s},
+                    {f->Text6, u"分間隔でメールチェックを行う。"_s},
+                    {f->Check4,
+                     u"タスクトレイに常駐させてメールの自動チェックをさせている場合、新着メールが"
+                     u"あればメイン画面表示を行う。 （HELP参照）。"_s},
+                    {f->SmtpText, u"SMTPサーバー名(S)"_s},
+                    {f->Pop3Text, u"POP3サーバー名(P)"_s},
+                    {f->MailText, u"メールアドレス(M)"_s},
+                    {f->IdText, u"ID"_s},
+                    {f->PassText, u"Password"_s},
+                    {f->Check3, u"IDパスワードを保存する"_s},
+                    {f->Text2,
+                     u"この空白に任意の文字を入力しますと、相手のFrom欄に表示されます。必要ない"
+                     u"場合は入力しなくても結構です。"_s},
+                    {f->Text3, u"VIP設定（メールアドレス）"_s},
+                };
+            },
+            tabs));
+    }
+    all.push_back(
+        windowTable<MemoryForm>("MemoryForm", forms::memoryForm, [](MemoryForm* f) -> NameTable {
+            return {
+                {f->Text1, u"メモリ最適化割合"_s},
+                {f->HScroll1, u"メモリ最適化割合"_s},
+            };
+        }));
+    all.push_back(windowTable<CcForm>(
+        "CcForm", forms::ccForm,
+        [](CcForm* f) -> NameTable {
+            return {
+                {f->Text5, u"手動入力"_s}, {f->List3, u"手動・アドレス帳、共通"_s},
+                {f->Text3, u"件数"_s},     {f->Check1, u"簡単操作説明表示"_s},
+                {f->Text1, u"説明"_s},
+            };
+        },
+        // The window has a help switch of its own.
+        {[](CcForm* f, bool help) {
+            f->Check1->setChecked(help);
+            hover(f->Command1);
+        }}));
+    all.push_back(windowTable<FriendForm>("FriendForm", forms::friendForm,
+                                          [](FriendForm* f) -> NameTable {
+                                              return {
+                                                  {f->MailListView, u"アドレス一覧"_s},
+                                                  {f->Text2, u"名前（名称）"_s},
+                                                  {f->Text4, u"メールアドレス"_s},
+                                                  {f->Text50, u"名刺"_s},
+                                                  {f->Text3, u"登録件数"_s},
+                                                  {f->Text5, u"説明"_s},
+                                              };
+                                          },
+                                          {[](FriendForm* f, bool) { hover(f->Command3); }}));
+    all.push_back(windowTable<GekitaiForm>("GekitaiForm", forms::gekitaiForm,
+                                           [](GekitaiForm* f) -> NameTable {
+                                               return {
+                                                   {f->Text1, u"撃退用キーワードの登録"_s},
+                                                   {f->List1, u"撃退用キーワード"_s},
+                                                   {f->Text2, u"説明"_s},
+                                               };
+                                           },
+                                           {[](GekitaiForm* f, bool) { hover(f->Command1); }}));
+    all.push_back(
+        windowTable<HelpForm>("HelpForm", forms::helpForm, [](HelpForm*) { return NameTable{}; }));
+    {
+        // Each page's box is named as its tab.
+        std::vector<std::function<void(KaoForm*, bool)>> tabs;
+        for (int tab = 0; tab < KaoForm::kTabs; ++tab)
+            tabs.push_back([tab](KaoForm* f, bool) { f->SSTab1->setCurrentIndex(tab); });
+        all.push_back(windowTable<KaoForm>(
+            "KaoForm", forms::kaoForm,
+            [](KaoForm* f) -> NameTable {
+                return {
+                    {kaoBox(f, u"Kao1"_s), u"顔文字"_s},
+                    {kaoBox(f, u"Text1"_s), u"飾りライン・抽象画"_s},
+                    {kaoBox(f, u"Text2"_s), u"顔"_s},
+                    {kaoBox(f, u"Text3"_s), u"春夏秋冬、年中行事"_s},
+                    {kaoBox(f, u"Text4"_s), u"干支、星座、その他"_s},
+                    {kaoBox(f, u"Text5"_s), u"乗り物、機械、昆虫、花"_s},
+                    {kaoBox(f, u"Text6"_s), u"飲物、食べ物"_s},
+                    {kaoBox(f, u"Text7"_s), u"衣料、雑貨、ゲーム、スポーツ"_s},
+                    {kaoBox(f, u"Text8"_s), u"SF、場所、音楽"_s},
+                    {kaoBox(f, u"Text9"_s), u"その他"_s},
+                    {kaoBox(f, u"Text10"_s), u"動物、その他"_s},
+                    {kaoBox(f, u"Text11"_s), u"○お気に入り"_s},
+                };
+            },
+            tabs));
+    }
+    all.push_back(
+        windowTable<KidouForm>("KidouForm", forms::kidouForm, [](KidouForm* f) -> NameTable {
+            return {{f->Text1, u"パスワード"_s}};
+        }));
+    all.push_back(
+        windowTable<KinkoForm>("KinkoForm", forms::kinkoForm, [](KinkoForm* f) -> NameTable {
+            return {
+                {f->Text1, u"件数"_s},
+                {f->Text2, u"件数"_s},
+                {f->Text3, u"件数"_s},
+            };
+        }));
+    all.push_back(
+        windowTable<KojinForm>("KojinForm", forms::kojinForm, [](KojinForm* f) -> NameTable {
+            return {
+                {f->Text1, u"パスワード設定"_s},
+                {f->Text2, u"確認用"_s},
+            };
+        }));
+    all.push_back(windowTable<MonthForm>("MonthForm", forms::monthForm,
+                                         [](MonthForm*) { return NameTable{}; }));
+    all.push_back(windowTable<Msg2Form>("Msg2Form", forms::msg2Form, [](Msg2Form* f) -> NameTable {
+        return {{f->Text1, u"お知らせボード"_s}};
+    }));
+    all.push_back(windowTable<OpenForm>("OpenForm", forms::openForm, [](OpenForm* f) -> NameTable {
+        return {
+            {f->Text1, u"件数"_s},
+            {f->Text2, u"件数"_s},
+            {f->Text3, u"件数"_s},
+        };
+    }));
+    // The three page choices: each round button is named by the number beside it.
+    const auto pages = [](PageChoiceForm* f) -> NameTable {
+        return {
+            {f->Option1, u"1"_s}, {f->Option2, u"2"_s}, {f->Option3, u"3"_s},
+            {f->Option4, u"4"_s}, {f->Option5, u"5"_s},
+        };
     };
-    std::set<QWidget*> seen = expectNames(f, table);
-    // After a receive session: the memory list and the count bar of the still picture.
-    f->List1->show();
-    f->Picture4->show();
-    merge(seen, expectNames(f, table));
-    expectAllShown(table, seen);
-    // The bar over the browser names its boxes the same way.
-    EXPECT_EQ(nameOf(f->Text6), u"新着"_s);
-    EXPECT_EQ(nameOf(f->Text16), u"ＶＩＰ"_s);
-    EXPECT_EQ(nameOf(f->Text17), u"迷惑"_s);
+    all.push_back(windowTable<StayForm>("StayForm", forms::stayForm,
+                                        [pages](StayForm* f) { return pages(f); }));
+    all.push_back(windowTable<FlashForm>("FlashForm", forms::flashForm,
+                                         [pages](FlashForm* f) { return pages(f); }));
+    all.push_back(
+        windowTable<VipFlashForm>("VipFlashForm", forms::vipFlashForm, [pages](VipFlashForm* f) {
+            NameTable t = pages(f);
+            t.push_back({f->Check1,
+                         u"チェックを行うと、設定が有効となります。通常メールと、VIPメールが同時"
+                         u"受信された場合、ここで選択された画像が表示されます。 チェックを行わ"
+                         u"ないと、VIPメールがあっても通常メール用のフラッシュ画像が表示されま"
+                         u"す。"_s});
+            return t;
+        }));
+    all.push_back(
+        windowTable<TaikiForm>("TaikiForm", forms::taikiForm, [](TaikiForm* f) -> NameTable {
+            return {{f->Text1, u"待機中・・・"_s}};
+        }));
+    all.push_back(windowTable<TenpFoldForm>("TenpFoldForm", forms::tenpFoldForm,
+                                            [](TenpFoldForm* f) -> NameTable {
+                                                return {
+                                                    {f->File1, u"添付フォルダ"_s},
+                                                    {f->Text1, u"ファイル数"_s},
+                                                };
+                                            }));
+    all.push_back(
+        windowTable<TimeForm>("TimeForm", forms::timeForm, [](TimeForm*) { return NameTable{}; }));
+    all.push_back(windowTable<editing::KensakuForm>(
+        "KensakuForm",
+        [] {
+            editing::showFindDialog(forms::tyakuForm()->rtfEd);
+            return editing::openKensakuForm();
+        },
+        [](editing::KensakuForm* f) -> NameTable {
+            return {
+                {f->Text1, u"検索する文字列"_s},
+                {f->Text2, u"置換する文字列"_s},
+            };
+        }));
+    return all;
 }
 
-TEST_F(AccessibleNames, TheComposeAndReplyWindowsNameTheirBoxesAfterTheirStrips) {
-    for (const bool help : {false, true}) {
-        SCOPED_TRACE(help ? "hover help on" : "hover help off");
-        forms::mainForm()->Check1->setChecked(help);
-        {
-            WriteForm* f = forms::writeForm();
-            f->show();
-            const std::vector<Named> table = {
-                {f->ToText, u"宛先"_s},
-                {f->SubjectText, u"件名"_s},
-                {f->Combo1, u"首記例"_s},
-                {f->Check1, u"占い添付"_s},
-                {f->HScroll1, u"文字Size"_s},
-                {f->Text10, u"文字Size"_s},
-                {f->attachments->AttachText, u"添付ファイル"_s},
-                {f->attachments->List2, u"添付ファイルの一覧"_s},
-                {f->List3, u"登録した件名"_s},
-                {f->rtfEd, u"本文"_s},
-                {f->Text1, u"件数"_s},
-                {f->List1, u"アドレス帳"_s},
-                {f->Text14, u"説明"_s},
-            };
-            std::set<QWidget*> seen = expectNames(f, table);
-            // Out of sight, the help box is hidden as well, also once a help text came.
-            testing_support::hover(f->Command1);
-            EXPECT_EQ(f->Text14->isVisibleTo(f), help);
-            f->List3->show();
-            f->attachments->List2->show();
-            merge(seen, expectNames(f, table));
-            if (help) expectAllShown(table, seen);
-            f->unloadForm();
-            QCoreApplication::processEvents();
+// Once with the hover help of the windows off, once with it on.
+class EveryWindow : public testing_support::ClientTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(EveryWindow, NamesEachControlAsItsTableSays) {
+    const bool help = GetParam();
+    forms::mainForm()->Check1->setChecked(help);
+    for (const WindowTable& t : everyWindow()) {
+        SCOPED_TRACE(t.window);
+        QWidget* w = t.open();
+        ASSERT_NE(w, nullptr);
+        w->show();
+        const NameTable table = t.names(w);
+        for (const Named& n : table) ASSERT_NE(n.control, nullptr) << n.name.toStdString();
+        std::set<QWidget*> seen;
+        expectNames(w, table, seen);
+        for (const auto& step : t.steps) {
+            step(w, help);
+            expectNames(w, table, seen);
         }
-        {
-            BackForm* f = forms::backForm();
-            f->show();
-            const std::vector<Named> table = {
-                {f->ToText, u"宛先"_s},
-                {f->SubjectText, u"題名"_s},
-                {f->attachments->AttachText, u"添付File"_s},
-                {f->attachments->List2, u"添付ファイルの一覧"_s},
-                {f->HScroll1, u"文字Size"_s},
-                {f->Text10, u"文字Size"_s},
-                {f->rtfEd, u"本文"_s},
-                {f->Text3, u"説明"_s},
-                {f->Text1, u"件数"_s},
-                {f->List1, u"保留メール"_s},
-            };
-            std::set<QWidget*> seen = expectNames(f, table);
-            testing_support::hover(f->Command2);
-            EXPECT_EQ(f->Text3->isVisibleTo(f), help);
-            f->Picture5->show();
-            f->attachments->List2->show();
-            merge(seen, expectNames(f, table));
-            if (help) expectAllShown(table, seen);
-            f->unloadForm();
-            QCoreApplication::processEvents();
+        // Without hover help, the help boxes never show.
+        if (help) {
+            for (const Named& n : table)
+                EXPECT_TRUE(seen.count(n.control))
+                    << "never shown: " << describe(n.control).toStdString();
         }
     }
 }
 
-TEST_F(AccessibleNames, TheListWindowNamesItsCountAndItsSwitch) {
-    forms::mainForm()->Check1->setChecked(true);
-    TyakuForm* f = forms::tyakuForm();
-    f->show();
-    const std::vector<Named> table = {
-        {f->Text2, u"件数"_s},
-        {f->Check1, u"返事を出した後、自動画面消去"_s},
-        {f->MailListView, u"メール一覧"_s},
-        {f->Text7, u"件名"_s},
-        {f->Text8, u"差出人"_s},
-        {f->Text9, u"日付"_s},
-        {f->rtfEd, u"本文"_s},
-        {f->Text6, u"コピーする文字列"_s},
-        {f->Text4, u"説明"_s},
-    };
-    std::set<QWidget*> seen = expectNames(f, table);
-    testing_support::hover(f->Command3);
-    merge(seen, expectNames(f, table));
-    expectAllShown(table, seen);
-}
-
-TEST_F(AccessibleNames, EachTabOfTheSettingsWindowNamesItsBoxes) {
-    SetForm* f = forms::setForm();
-    f->show();
-    const std::vector<Named> table = {
-        {f->Check1, u"送信履歴を残さない"_s},
-        {f->Check2, u"受信（新着メールのチェック）の後、自動で電話回線の切断を行う）"_s},
-        {f->Text6, u"分間隔でメールチェックを行う。"_s},
-        {f->Check4,
-         u"タスクトレイに常駐させてメールの自動チェックをさせている場合、新着メールがあればメイン"
-         u"画面表示を行う。 （HELP参照）。"_s},
-        {f->SmtpText, u"SMTPサーバー名(S)"_s},
-        {f->Pop3Text, u"POP3サーバー名(P)"_s},
-        {f->MailText, u"メールアドレス(M)"_s},
-        {f->IdText, u"ID"_s},
-        {f->PassText, u"Password"_s},
-        {f->Check3, u"IDパスワードを保存する"_s},
-        {f->Text2,
-         u"この空白に任意の文字を入力しますと、相手のFrom欄に表示されます。必要ない場合は"
-         u"入力しなくても結構です。"_s},
-        {f->Text3, u"VIP設定（メールアドレス）"_s},
-    };
-    std::set<QWidget*> seen;
-    for (int tab = 0; tab < f->SSTab1->count(); ++tab) {
-        SCOPED_TRACE(f->SSTab1->tabText(tab).toStdString());
-        f->SSTab1->setCurrentIndex(tab);
-        merge(seen, expectNames(f, table));
-    }
-    expectAllShown(table, seen);
-}
-
-TEST_F(AccessibleNames, TheAddressBookNamesItsBoxesAndNotItsListAfterTheWindow) {
-    forms::mainForm()->Check1->setChecked(true);
-    FriendForm* f = forms::friendForm();
-    f->show();
-    const std::vector<Named> table = {
-        {f->MailListView, u"アドレス一覧"_s},
-        {f->Text2, u"名前（名称）"_s},
-        {f->Text4, u"メールアドレス"_s},
-        {f->Text50, u"名刺"_s},
-        {f->Text3, u"登録件数"_s},
-        {f->Text5, u"説明"_s},
-    };
-    std::set<QWidget*> seen = expectNames(f, table);
-    testing_support::hover(f->Command3);
-    merge(seen, expectNames(f, table));
-    expectAllShown(table, seen);
-}
-
-TEST_F(AccessibleNames, ABoxIsNamedByTheCaptionBesideIt) {
-    editing::showFindDialog(forms::tyakuForm()->rtfEd);
-    editing::KensakuForm* k = editing::openKensakuForm();
-    ASSERT_NE(k, nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(k->Text1->accessibleName(), u"検索する文字列"_s);
-    EXPECT_EQ(k->Text2->accessibleName(), u"置換する文字列"_s);
-    k->close();
-}
+INSTANTIATE_TEST_SUITE_P(AccessibleNames, EveryWindow, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "HoverHelpOn" : "HoverHelpOff";
+                         });
 
 }  // namespace

@@ -307,7 +307,8 @@ TEST_F(SmtpSendTest, EachFailureSaysWhatHappened) {
     sink_.refuseMessages("554 5.7.1 Message refused as spam");
     const mail::SmtpResult data = session.send(mailTo(QStringLiteral("hanako@example.jp")));
     EXPECT_EQ(data.failure, mail::SmtpFailure::Refused);
-    EXPECT_TRUE(data.contentSent);
+    // The server had the whole text before it refused it.
+    EXPECT_EQ(sink_.commands().count("DATA"), 1);
     EXPECT_EQ(data.status.message(),
               QStringLiteral("SMTP サーバーが hanako@example.jp 宛てのメールを受け付けません"
                              "でした。\nサーバーの応答：554 5.7.1 Message refused as spam"));
@@ -318,7 +319,7 @@ TEST_F(SmtpSendTest, EachFailureSaysWhatHappened) {
     sink_.holdAfter(0);
     const mail::SmtpResult hung = session.send(mailTo(QStringLiteral("hanako@example.jp")));
     EXPECT_EQ(hung.failure, mail::SmtpFailure::Dropped);
-    EXPECT_FALSE(hung.contentSent);
+    EXPECT_EQ(sink_.commands().count("DATA"), 1) << "no text went to the hung server";
     EXPECT_FALSE(hung.unconfirmed);
     EXPECT_TRUE(hung.timedOut);
     EXPECT_FALSE(hung.status.message().contains(QStringLiteral("受け付けません")));
