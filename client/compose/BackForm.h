@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenuBar;
+class QPalette;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
@@ -105,7 +106,7 @@ class BackForm : public forms::Form {
     void fillHeldList();
     void runSend();
     // The send put off by a press during a receive session, once the session has ended.
-    void sendAfterSession();
+    void sendAfterSession(const QPalette& look);
 
     QMenuBar* menuBar_;
     std::unique_ptr<editing::EditorCommands> editor_;  // the editor over rtfEd

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -55,11 +56,17 @@ void BackForm::Command2_Click() {
     // nothing: one press, one send.
     if (sending_ || sendWaiting_ || compose::ComposeSend::sending()) return;
     const QPointer<BackForm> self(this);
-    if (client::waitForSession([self] {
-            if (self) self->sendAfterSession();
+    const QPalette look = Command2->palette();
+    if (client::waitForSession([self, look] {
+            if (self) self->sendAfterSession(look);
         })) {
-        // The window has no status line: the send button tells the wait.
+        // The window has no status line: the send button tells the wait, out of use
+        // meanwhile, yet in its colours and as easy to read as ever.
         sendWaiting_ = true;
+        QPalette waiting = look;
+        for (const QPalette::ColorRole role : {QPalette::Button, QPalette::ButtonText})
+            waiting.setColor(QPalette::Disabled, role, look.color(QPalette::Active, role));
+        Command2->setPalette(waiting);
         Command2->setText(kSendAfterReceiving);
         Command2->setEnabled(false);
         return;
@@ -67,8 +74,9 @@ void BackForm::Command2_Click() {
     runSend();
 }
 
-void BackForm::sendAfterSession() {
+void BackForm::sendAfterSession(const QPalette& look) {
     sendWaiting_ = false;
+    Command2->setPalette(look);
     Command2->setText(kSendCaption);
     Command2->setEnabled(true);
     // A window closed meanwhile sends nothing.
