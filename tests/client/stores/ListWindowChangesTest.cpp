@@ -294,6 +294,35 @@ TEST_F(ListWindow, ADeleteOrMovePressedDuringAReceiveActsOnceOnTheMailSelectedAt
     }
 }
 
+// "全削除" pressed twice during a receive session asks once, when the session is over,
+// about the store shown at the press, which the window shows again for the question,
+// with the mail the session brought listed.
+TEST_F(ListWindow, DeleteAllPressedDuringAReceiveAsksOnceAboutTheStoreShownAtThePress) {
+    writeNumbered(Store::Received, 3);
+    writeNumbered(Store::Vip, 1);
+    TyakuForm* f = open(Store::Received);
+    services->answers = {true, true};
+    QStringList asked;
+    services->duringMessage = [&] {
+        asked << QString::number(client::state().shownStore()) + u" "_s +
+                     QString::number(rows(f).size());
+    };
+    ASSERT_TRUE(testing_support::duringAReceive(
+        [&] {
+            f->Command6->click();
+            f->Command6->click();
+            f->ShowStoreList(Store::Vip);
+        },
+        {testing_support::mailFrom("new@example.jp", "new")}));
+    ASSERT_TRUE(testing_support::postedEventsHandled());
+    services->duringMessage = {};
+
+    EXPECT_EQ(asked, QStringList{u"%1 4"_s.arg(stores::storeInfo(Store::Received).selector)});
+    EXPECT_EQ(readBytes(path(Store::Received)), QByteArray());
+    EXPECT_EQ(readBytes(path(Store::Vip)), numbered(1));
+    EXPECT_EQ(rows(f), QStringList());
+}
+
 TEST_F(ListWindow, HeaderAndRowsHaveTheirColoursOnScreen) {
     writeNumbered(Store::Received, 3);
     TyakuForm* f = open(Store::Received);
