@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenuBar;
+class QPalette;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
@@ -104,11 +105,16 @@ class BackForm : public forms::Form {
     void hoverOver(QWidget* w);
     void fillHeldList();
     void runSend();
+    // The send put off by a press during a receive session, once the session has ended.
+    void sendAfterSession(const QPalette& look);
 
     QMenuBar* menuBar_;
     std::unique_ptr<editing::EditorCommands> editor_;  // the editor over rtfEd
     QWidget* client_;
     bool sending_ = false;
+    // A press during a receive session put the send off until the session ends; the
+    // send button says so meanwhile.
+    bool sendWaiting_ = false;
     // A reply whose end went without an answer is not sent again unasked.
     compose::SendRetry retry_;
 };

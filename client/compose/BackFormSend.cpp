@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -42,17 +43,44 @@ QString plainBodyOnClipboard(QPlainTextEdit* body) {
     return text;
 }
 
+// The send button's caption, and what it says while a press waits for a receive
+// session to end.
+const QString kSendCaption = u"送信"_s;
+const QString kSendAfterReceiving = u"受信後に送信します"_s;
+
 }  // namespace
 
 void BackForm::Command2_Click() {
     // One send at a time, never beside a receive session: a send asked for during a
-    // session waits for its end.
-    if (sending_ || compose::ComposeSend::sending()) return;
+    // session waits for its end. A press while this window's send waits or runs adds
+    // nothing: one press, one send.
+    if (sending_ || sendWaiting_ || compose::ComposeSend::sending()) return;
     const QPointer<BackForm> self(this);
-    if (client::waitForSession([self] {
-            if (self && !self->sending_ && !compose::ComposeSend::sending()) self->runSend();
-        }))
+    const QPalette look = Command2->palette();
+    if (client::waitForSession([self, look] {
+            if (self) self->sendAfterSession(look);
+        })) {
+        // The window has no status line: the send button tells the wait, out of use
+        // meanwhile, yet in its colours and as easy to read as ever.
+        sendWaiting_ = true;
+        QPalette waiting = look;
+        for (const QPalette::ColorRole role : {QPalette::Button, QPalette::ButtonText})
+            waiting.setColor(QPalette::Disabled, role, look.color(QPalette::Active, role));
+        Command2->setPalette(waiting);
+        Command2->setText(kSendAfterReceiving);
+        Command2->setEnabled(false);
         return;
+    }
+    runSend();
+}
+
+void BackForm::sendAfterSession(const QPalette& look) {
+    sendWaiting_ = false;
+    Command2->setPalette(look);
+    Command2->setText(kSendCaption);
+    Command2->setEnabled(true);
+    // A window closed meanwhile sends nothing.
+    if (isUnloaded() || sending_ || compose::ComposeSend::sending()) return;
     runSend();
 }
 

@@ -171,6 +171,8 @@ class WriteForm : public forms::Form {
     void toBoxLocked();
     void setListBackground(const QColor& colour);
     void runSend();
+    // The send put off by a press during a receive session, once the session has ended.
+    void sendAfterSession();
     void forgetEarlierSends();
     void fillHeldList();
     void recallHeld();
@@ -181,6 +183,8 @@ class WriteForm : public forms::Form {
     QButtonGroup* bulkGroup_;
     std::unique_ptr<compose::SubjectRegistry> subjects_;
     bool sending_ = false;
+    // A press during a receive session put the send off until the session ends.
+    bool sendWaiting_ = false;
     // What earlier presses for this mail reached, so that the next press sends only to
     // the others, and to the unconfirmed ones only when the user says so.
     compose::SendRetry retry_;

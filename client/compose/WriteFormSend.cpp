@@ -65,18 +65,34 @@ std::chrono::seconds waitingNoticeAfter() {
     return std::chrono::seconds(std::max<long>(1, mail::timeouts().responseSeconds / 10));
 }
 
+// The status line while a press waits for a receive session to end.
+const QString kSendAfterReceiving = u"受信が終わると送信します。"_s;
+
 }  // namespace
 
 void WriteForm::Command1_Click() {
     // One send at a time, and never beside a receive session: both write the stores
-    // and share the worker thread's mail layer.
-    if (sending_ || compose::ComposeSend::sending()) return;
-    // During a receive session the send waits for the session's end.
+    // and share the worker thread's mail layer. A press while this window's send waits
+    // or runs adds nothing: one press, one send.
+    if (sending_ || sendWaiting_ || compose::ComposeSend::sending()) return;
+    // During a receive session the send waits for the session's end, and then sends
+    // what the window holds by then.
     const QPointer<WriteForm> self(this);
     if (client::waitForSession([self] {
-            if (self && !self->sending_ && !compose::ComposeSend::sending()) self->runSend();
-        }))
+            if (self) self->sendAfterSession();
+        })) {
+        sendWaiting_ = true;
+        Label7->setText(kSendAfterReceiving);
         return;
+    }
+    runSend();
+}
+
+void WriteForm::sendAfterSession() {
+    sendWaiting_ = false;
+    if (Label7->text() == kSendAfterReceiving) Label7->clear();
+    // A window closed meanwhile sends nothing.
+    if (isUnloaded() || sending_ || compose::ComposeSend::sending()) return;
     runSend();
 }
 

@@ -176,6 +176,8 @@ void MainForm::endReceiving() {
     // The store changes asked for meanwhile, after the session's own handler has returned.
     if (!afterSession_.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
+            // A session that started first keeps them waiting for its own end.
+            if (receiving_) return;
             const QList<std::function<void()>> waiting = std::exchange(afterSession_, {});
             for (const auto& run : waiting) run();
         });

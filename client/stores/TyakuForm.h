@@ -9,6 +9,7 @@
 // TyakuFormExports.cpp hold the buttons' actions on the shown mail.
 
 #include <QHash>
+#include <QList>
 #include <array>
 #include <optional>
 
@@ -170,12 +171,36 @@ class TyakuForm : public forms::Form {
     // one the user is told and it gives false; with one the row is used up.
     bool takeRow();
 
+    // A store change pressed during a receive session waits for the session's end and
+    // then acts on what was shown at the press: the store, and the mail then selected.
+    struct PressedChange {
+        enum class Kind { Delete, DeleteAll, Move } kind;
+        stores::Store store;
+        int record = 0;  // the selected row's record; 0 for DeleteAll
+        stores::Store vault = stores::Store::GoldVault;  // where Move puts the mail
+        bool operator==(const PressedChange&) const = default;
+    };
+    // True when the change is put off until the session ends, or the same change of
+    // the same mail waits already: a press runs at most one change.
+    bool putOffUntilSessionEnds(const PressedChange& change);
+    void runPressedChange(const PressedChange& change, const QByteArray& pressedRecord,
+                          int changesAhead);
+    // The changes themselves, once no session runs.
+    void deleteMail(stores::Store store, int record);
+    void deleteEveryMail(stores::Store store);
+    void moveShownMail(stores::Store vault);
+    // Shows the press's store and selects its mail; false, after telling the user, when
+    // the mail is no longer there.
+    bool showPressedMail(const PressedChange& change, const QByteArray& pressedRecord,
+                         int changesAhead);
+
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
     StoreList* storeList_ = nullptr;
     QHash<QString, QAction*> actions_;
     std::optional<editing::EditorCommands> editor_;  // the editor over rtfEd
     std::optional<stores::Store> listedStore_;
+    QList<PressedChange> waitingChanges_;  // put off until the receive session ends
 };
 
 namespace forms {

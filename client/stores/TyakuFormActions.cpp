@@ -1,7 +1,8 @@
 // The list window's store changes: deleting one mail or all, and the vault
 // button. Each asks first; a receive session that would start during the
 // question waits until the change is done, and a change asked for during a
-// session waits until the session is done.
+// session waits until the session is done, and then acts on the mail that was
+// selected at the press, once.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -32,21 +33,83 @@ QString deleteQuestion(Store store) {
            (mark ? QStringLiteral("?") : QString());
 }
 
-// A command of this window run later, unless the window is gone by then.
-std::function<void()> later(TyakuForm* form, void (TyakuForm::*command)()) {
-    return [window = QPointer<TyakuForm>(form), command] {
-        if (window) (window->*command)();
-    };
-}
-
 void report(const platform::Status& s) {
     platform::services().msgBox(s.message(), QString(), platform::MsgIcon::Exclamation);
 }
 
+// The record that holds the pressed mail now: the record of the press, or one up to
+// changesAhead records lower when changes that waited before it removed records ahead
+// of it; 0 when it is gone.
+int findPressedMail(Store store, int record, const QByteArray& pressed, int changesAhead) {
+    if (record <= 0 || pressed.isEmpty()) return 0;
+    const QString path = stores::storePath(store);
+    for (int n = record; n >= 1 && n >= record - changesAhead; --n) {
+        stores::MailRecord r;
+        const platform::Result<bool> read = stores::ReadRecord(path, n, r);
+        if (read && read.value() && r.bytes() == QByteArrayView(pressed)) return n;
+    }
+    return 0;
+}
+
 }  // namespace
 
+bool TyakuForm::putOffUntilSessionEnds(const PressedChange& change) {
+    if (waitingChanges_.contains(change)) return true;
+    // The mail as the press sees it, so that it is found again however the store changes.
+    QByteArray pressed;
+    if (change.record > 0) {
+        stores::MailRecord r;
+        const platform::Result<bool> read =
+            stores::ReadRecord(stores::storePath(change.store), change.record, r);
+        if (read && read.value()) pressed = r.bytes().toByteArray();
+    }
+    const int ahead = int(waitingChanges_.size());
+    if (!client::waitForSession([list = QPointer<TyakuForm>(this), change, pressed, ahead] {
+            if (list) list->runPressedChange(change, pressed, ahead);
+        }))
+        return false;
+    waitingChanges_.append(change);
+    return true;
+}
+
+void TyakuForm::runPressedChange(const PressedChange& change, const QByteArray& pressedRecord,
+                                 int changesAhead) {
+    waitingChanges_.removeOne(change);
+    // A window closed meanwhile changes nothing.
+    if (isUnloaded()) return;
+    switch (change.kind) {
+        case PressedChange::Kind::Delete:
+            if (showPressedMail(change, pressedRecord, changesAhead))
+                deleteMail(change.store, shownRecord);
+            return;
+        case PressedChange::Kind::DeleteAll:
+            if (client::state().shownStore() != stores::storeInfo(change.store).selector)
+                ShowStoreList(change.store);
+            deleteEveryMail(change.store);
+            return;
+        case PressedChange::Kind::Move:
+            // While the vault window is still open.
+            if (forms::kinkoFormExists() && showPressedMail(change, pressedRecord, changesAhead))
+                moveShownMail(change.vault);
+            return;
+    }
+}
+
+bool TyakuForm::showPressedMail(const PressedChange& change, const QByteArray& pressedRecord,
+                                int changesAhead) {
+    const int n = findPressedMail(change.store, change.record, pressedRecord, changesAhead);
+    if (n > 0) {
+        // The question that follows names the selected row: it is the pressed mail's.
+        if (client::state().shownStore() != stores::storeInfo(change.store).selector)
+            ShowStoreList(change.store);
+        selectRecord(n);
+        if (shownStore == change.store && shownRecord == n) return true;
+    }
+    platform::services().msgBox(QStringLiteral("データが選択されていません"));
+    return false;
+}
+
 void TyakuForm::DeleteSelectedMail() {
-    if (client::waitForSession(later(this, &TyakuForm::DeleteSelectedMail))) return;
     const stores::StoreInfo* info = stores::storeForSelector(client::state().shownStore());
     if (!info) {
         forms::setColour(MailListView, QPalette::Base, QColor(210, 250, 250));
@@ -54,6 +117,13 @@ void TyakuForm::DeleteSelectedMail() {
     }
     const Store store = info->store;
     const int record = selectedRecord();
+    // Asked for during a receive session, the delete waits for its end; without a
+    // selected row the user is told at once.
+    if (record > 0 && putOffUntilSessionEnds({PressedChange::Kind::Delete, store, record})) return;
+    deleteMail(store, record);
+}
+
+void TyakuForm::deleteMail(Store store, int record) {
     if (Text5->text().isEmpty() || record == 0) {
         platform::services().msgBox(QStringLiteral("データが選択されていません"));
         return;
@@ -87,10 +157,14 @@ void TyakuForm::DeleteSelectedMail() {
 }
 
 void TyakuForm::DeleteAllMail() {
-    if (client::waitForSession(later(this, &TyakuForm::DeleteAllMail))) return;
     const stores::StoreInfo* info = stores::storeForSelector(client::state().shownStore());
     if (!info) return;
     const Store store = info->store;
+    if (putOffUntilSessionEnds({PressedChange::Kind::DeleteAll, store})) return;
+    deleteEveryMail(store);
+}
+
+void TyakuForm::deleteEveryMail(Store store) {
     StoreOperation holdReceiving;
     if (!platform::services().ask(QStringLiteral("すべてのデータを削除して良いですか？"),
                                   QStringLiteral("確認")))
@@ -117,11 +191,15 @@ void TyakuForm::ReplySent() {
 
 void TyakuForm::MoveShownMailToVault(Store vault) {
     // A move asked for during a session runs at its end, while the vault window is
-    // still open.
-    if (client::waitForSession([list = QPointer<TyakuForm>(this), vault] {
-            if (list && forms::kinkoFormExists()) list->MoveShownMailToVault(vault);
-        }))
+    // still open, on the mail selected at the press.
+    if (const stores::StoreInfo* shown = stores::storeForSelector(client::state().shownStore());
+        shown && selectedRecord() > 0 &&
+        putOffUntilSessionEnds({PressedChange::Kind::Move, shown->store, selectedRecord(), vault}))
         return;
+    moveShownMail(vault);
+}
+
+void TyakuForm::moveShownMail(Store vault) {
     // The mail that goes is the one the row click read: still that record of
     // the received store or the VIP room, and still the selected row. Anything
     // else (another store opened, rows changed, a mail received meanwhile)

@@ -14,8 +14,10 @@
 #include "Msg2Form.h"
 #include "Settings.h"
 #include "WriteForm.h"
+#include "client/main/ReceiveRunning.h"
 #include "client/stores/ListWindowTesting.h"
 #include "support/RichPaste.h"
+#include "support/Settle.h"
 #include "support/mail/SmtpSink.h"
 
 namespace {
@@ -249,6 +251,66 @@ TEST_F(ReplyWindow, AnUnconfirmedReplyGoesAgainOnlyWhenTheUserSaysSo) {
         EXPECT_TRUE(services->messages[0].text.contains(u"friend@example.jp"_s));
         EXPECT_EQ(sink.messages().size(), yes ? 2 : 1);
         EXPECT_FALSE(forms::backFormExists());
+        if (forms::tyakuFormExists()) closeWindow(forms::tyakuForm());
+    }
+}
+
+// Presses of "送信" during a receive session put off one send: the send button says
+// that it sends when the receive ends and takes no press meanwhile, and the reply goes
+// once the session is over, with what the window holds by then. A reply the server
+// refuses then gives the button back as it was; a window closed meanwhile sends nothing.
+TEST_F(ReplyWindow, PressesDuringAReceiveSendOneReplyWhenItEnds) {
+    account::current().OwnAddress = u"me@example.jp"_s;
+    const struct {
+        const char* name;
+        QByteArray to;
+        bool closeMeanwhile;
+        int mails;  // at the server afterwards
+    } cases[] = {
+        {"sent", "friend@example.jp", false, 1},
+        {"refused", "nobody@example.jp", false, 0},
+        {"closed meanwhile", "friend@example.jp", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::SmtpSink sink;
+        sink.rejectRecipient("nobody@example.jp");
+        account::current().SmtpServer = sink.server();
+        services->messages.clear();
+        TyakuForm* f = shown("Hello", c.to, "Hi");
+        f->Check1->setChecked(false);
+        BackForm* b = reply(f);
+        b->rtfEd->setPlainText(u"返事"_s);
+        const QPalette look = b->Command2->palette();
+        const QColor face = look.color(QPalette::Button);
+        ASSERT_TRUE(testing_support::duringAReceive([&] {
+            QTest::mouseClick(b->Command2, Qt::LeftButton);
+            EXPECT_EQ(b->Command2->text(), u"受信後に送信します"_s);
+            EXPECT_FALSE(b->Command2->isEnabled());
+            EXPECT_EQ(b->Command2->palette().color(QPalette::Button), face);
+            EXPECT_EQ(testing_support::clippedCaptions(b), QStringList());
+            QTest::mouseClick(b->Command2, Qt::LeftButton);
+            b->action(u"msoshin"_s)->trigger();
+            b->Command2_Click();
+            b->rtfEd->setPlainText(u"Thanks, edited meanwhile"_s);
+            EXPECT_EQ(sink.connections(), 0);
+            if (c.closeMeanwhile) b->Command3_Click();
+        }));
+        if (c.mails > 0) QTRY_VERIFY_WITH_TIMEOUT(!forms::backFormExists(), 30000);
+        ASSERT_TRUE(testing_support::postedEventsHandled());
+
+        ASSERT_EQ(sink.messages().size(), c.mails);
+        if (c.mails > 0) EXPECT_TRUE(sink.messages()[0].data.contains("Thanks, edited meanwhile"));
+        EXPECT_EQ(sink.connections(), c.closeMeanwhile ? 0 : 1);
+        if (!c.mails && !c.closeMeanwhile) {
+            ASSERT_TRUE(forms::backFormExists());
+            EXPECT_EQ(b->Command2->text(), u"送信"_s);
+            EXPECT_TRUE(b->Command2->isEnabled());
+            EXPECT_EQ(b->Command2->palette(), look);
+            ASSERT_EQ(services->messages.size(), 1u);
+            EXPECT_EQ(services->messages[0].title, u"送信エラー"_s);
+            b->Command3_Click();
+        }
         if (forms::tyakuFormExists()) closeWindow(forms::tyakuForm());
     }
 }

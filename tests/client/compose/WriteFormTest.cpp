@@ -50,12 +50,14 @@
 #include "TaikiForm.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
+#include "client/main/ReceiveRunning.h"
 #include "files/AtomicFile.h"
 #include "forms/Twips.h"
 #include "mail/MailServer.h"
 #include "support/Bytes.h"
 #include "support/CaptionFit.h"
 #include "support/Hover.h"
+#include "support/Settle.h"
 #include "support/mail/ScriptedPop3Server.h"
 #include "support/mail/SmtpSink.h"
 #include "support/mail/TestMails.h"
@@ -1055,6 +1057,116 @@ TEST_F(ComposeWindow, AReceiveAskedForDuringASendWaitsForItsEnd) {
     QTRY_VERIFY_WITH_TIMEOUT(pop.connections() > 0, 5000);
     mail::setTimeouts({});
     ::close(silent);
+}
+
+// Presses of "送信" during a receive session put off one send: the window says that it
+// sends when the receive ends, later presses (button or menu entry) add nothing, and
+// the send goes once the session is over, with what the window holds by then. One
+// mail per recipient at the server and one sent record each, alone, in bulk and in Cc
+// mode.
+TEST_F(ComposeWindow, PressesDuringAReceiveSendOnceWhenItEnds) {
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    const struct {
+        const char* name;
+        QStringList recipients;
+        bool bulk;
+        bool cc;
+    } cases[] = {
+        {"one recipient", {u"friend@example.jp"_s}, false, false},
+        {"bulk", {u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s}, true, false},
+        {"Cc", {u"one@example.jp"_s, u"two@example.jp"_s}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::SmtpSink sink;
+        account::current().SmtpServer = sink.server();
+        QFile::remove(stores::addressBookPath());
+        QFile::remove(stores::storePath(stores::Store::Sent));
+        ASSERT_TRUE(stores::clearCcFile());
+        for (const QString& a : c.recipients)
+            ASSERT_TRUE(c.cc ? stores::WriteCcRecord(a) : stores::WriteAddressRecord(u"名"_s, a));
+        WriteForm* f = open();
+        if (c.bulk) {
+            services->answers = {true};
+            QTest::mouseClick(f->Option2, Qt::LeftButton);
+        } else if (c.cc) {
+            client::state().setCcMode(1);
+        } else {
+            f->ToText->setPlainText(c.recipients[0]);
+        }
+        f->SubjectText->setText(u"お知らせ"_s);
+        f->rtfEd->setPlainText(u"皆様へ"_s);
+        services->messages.clear();
+
+        ASSERT_TRUE(testing_support::duringAReceive([&] {
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+            EXPECT_EQ(f->Label7->text(), u"受信が終わると送信します。"_s);
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+            f->action(u"msouhin"_s)->trigger();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f->Label7->text(), u"受信が終わると送信します。"_s);
+            EXPECT_EQ(testing_support::clippedCaptions(f), QStringList());
+            EXPECT_TRUE(f->isEnabled());
+            // The wait leaves the mail open to changes, and the send takes them.
+            f->rtfEd->setPlainText(u"皆様へ（追記あり）"_s);
+            EXPECT_EQ(sink.connections(), 0);
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::writeFormExists(), 30000);
+        ASSERT_TRUE(testing_support::postedEventsHandled());
+
+        QMap<QByteArray, int> received, once;
+        for (const testing_support::SmtpSink::Message& m : sink.messages())
+            for (const QByteArray& r : m.rcptTos) ++received[r];
+        for (const QString& a : c.recipients) once[a.toUtf8()] = 1;
+        EXPECT_EQ(received, once);
+        const QByteArray sent = readBytes(stores::storePath(stores::Store::Sent));
+        ASSERT_EQ(sent.size(), c.recipients.size() * stores::kMailRecordLength);
+        for (qsizetype k = 0; k < c.recipients.size(); ++k) {
+            stores::MailRecord r;
+            memcpy(r.data(), sent.constData() + k * stores::kMailRecordLength,
+                   stores::kMailRecordLength);
+            EXPECT_EQ(r.body(), u"皆様へ（追記あり）"_s);
+        }
+        for (const auto& m : services->messages)
+            EXPECT_NE(m.title, u"送信エラー"_s) << m.text.toStdString();
+    }
+}
+
+// A send that waits for a receive session goes nowhere when its window is closed
+// meanwhile, by the stop button, the menu's "終了" or the close box; the next window
+// sends as usual.
+TEST_F(ComposeWindow, ASendWaitingForAReceiveGoesWithItsWindow) {
+    testing_support::SmtpSink sink;
+    account::current().SmtpServer = sink.server();
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    const struct {
+        const char* name;
+        std::function<void(WriteForm*)> close;
+    } cases[] = {
+        {"stop button", [](WriteForm* f) { QTest::mouseClick(f->Command3, Qt::LeftButton); }},
+        {"終了", [](WriteForm* f) { f->action(u"mend"_s)->trigger(); }},
+        {"close box", [](WriteForm* f) { f->close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteForm* f = open();
+        f->ToText->setPlainText(u"friend@example.jp"_s);
+        f->SubjectText->setText(u"件名"_s);
+        f->rtfEd->setPlainText(u"本文"_s);
+        ASSERT_TRUE(testing_support::duringAReceive([&] {
+            QTest::mouseClick(f->Command1, Qt::LeftButton);
+            c.close(f);
+            EXPECT_FALSE(forms::writeFormExists());
+        }));
+        ASSERT_TRUE(testing_support::postedEventsHandled());
+        EXPECT_EQ(sink.connections(), 0);
+        EXPECT_FALSE(QFile::exists(stores::storePath(stores::Store::Sent)) &&
+                     QFile(stores::storePath(stores::Store::Sent)).size() > 0);
+    }
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"friend@example.jp"_s);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    EXPECT_EQ(sink.messages().size(), 1);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // vault, and what a receive session or a failure does meanwhile.
 
 #include "ClientState.h"
+#include "client/main/ReceiveRunning.h"
 #include "client/stores/ListWindowTesting.h"
+#include "support/Settle.h"
+#include "support/mail/TestMails.h"
 
 namespace {
 
@@ -208,6 +211,116 @@ TEST_F(ListWindow, AReceiveDuringTheDeleteQuestionWaitsUntilItIsAnswered) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main->Picture4->isHidden(); }, 5000));
     EXPECT_EQ(client::state().shownStore(), 1);
     EXPECT_EQ(rows(f), QStringList{numberedRow(2)});
+}
+
+// A delete or a vault move pressed during a receive session waits for the session's
+// end, then acts once on the mail that was selected at the press, whatever row is
+// selected by then and however often it was pressed; its question shows that mail. Two
+// mails pressed one after the other go both, the second found below where it was.
+TEST_F(ListWindow, ADeleteOrMovePressedDuringAReceiveActsOnceOnTheMailSelectedAtThePress) {
+    const auto pressDelete = [](TyakuForm* f, int row, int times) {
+        clickRow(f, row);
+        for (int i = 0; i < times; ++i) f->Command3->click();
+    };
+    const struct {
+        const char* name;
+        std::function<void(TyakuForm*)> meanwhile;
+        QStringList asked;  // the subject shown at each question
+        QList<int> left;    // the numbered mails left in the received store
+        QList<int> vault;   // the numbered mails in the gold vault
+    } cases[] = {
+        {"delete, pressed twice",
+         [&](TyakuForm* f) {
+             pressDelete(f, 1, 2);
+             clickRow(f, 2);
+         },
+         {u"件名2"_s},
+         {1, 3},
+         {}},
+        {"move into the gold vault, pressed twice",
+         [&](TyakuForm* f) {
+             clickRow(f, 1);
+             f->Command7->click();
+             forms::kinkoForm()->Command1->click();
+             forms::kinkoForm()->Command1->click();
+             clickRow(f, 0);
+         },
+         {u"件名2"_s},
+         {1, 3},
+         {2}},
+        {"deletes of two mails",
+         [&](TyakuForm* f) {
+             pressDelete(f, 1, 1);
+             pressDelete(f, 2, 1);
+             clickRow(f, 0);
+         },
+         {u"件名2"_s, u"件名3"_s},
+         {1},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (forms::kinkoFormExists()) forms::kinkoForm()->unloadForm();
+        writeNumbered(Store::Received, 3);
+        writeStore(Store::GoldVault, {});
+        TyakuForm* f = open(Store::Received);
+        services->messages.clear();
+        services->answers = {true, true};
+        QStringList asked;
+        services->duringMessage = [&] { asked << f->Text7->text(); };
+        ASSERT_TRUE(testing_support::duringAReceive(
+            [&] {
+                c.meanwhile(f);
+                EXPECT_EQ(readBytes(path(Store::Received)).size(), 3 * stores::kMailRecordLength);
+                EXPECT_TRUE(asked.isEmpty()) << asked.join(u" | "_s).toStdString();
+            },
+            {testing_support::mailFrom("new@example.jp", "new")}));
+        ASSERT_TRUE(testing_support::postedEventsHandled());
+        services->duringMessage = {};
+
+        EXPECT_EQ(asked, c.asked);
+        QByteArray left;
+        for (const int k : c.left) left += numbered(k);
+        const QByteArray received = readBytes(path(Store::Received));
+        ASSERT_EQ(received.size(), left.size() + stores::kMailRecordLength);
+        EXPECT_EQ(received.left(left.size()), left);
+        EXPECT_EQ(rows(f).size(), c.left.size() + 1);
+        EXPECT_TRUE(rows(f).last().startsWith(u"new | new@example.jp | "_s))
+            << rows(f).last().toStdString();
+        QByteArray vault;
+        for (const int k : c.vault) vault += numbered(k);
+        EXPECT_EQ(readBytes(path(Store::GoldVault)), vault);
+        for (const auto& m : services->messages) EXPECT_NE(m.text, u"データが選択されていません"_s);
+    }
+}
+
+// "全削除" pressed twice during a receive session asks once, when the session is over,
+// about the store shown at the press, which the window shows again for the question,
+// with the mail the session brought listed.
+TEST_F(ListWindow, DeleteAllPressedDuringAReceiveAsksOnceAboutTheStoreShownAtThePress) {
+    writeNumbered(Store::Received, 3);
+    writeNumbered(Store::Vip, 1);
+    TyakuForm* f = open(Store::Received);
+    services->answers = {true, true};
+    QStringList asked;
+    services->duringMessage = [&] {
+        asked << QString::number(client::state().shownStore()) + u" "_s +
+                     QString::number(rows(f).size());
+    };
+    ASSERT_TRUE(testing_support::duringAReceive(
+        [&] {
+            f->Command6->click();
+            f->Command6->click();
+            f->ShowStoreList(Store::Vip);
+        },
+        {testing_support::mailFrom("new@example.jp", "new")}));
+    ASSERT_TRUE(testing_support::postedEventsHandled());
+    services->duringMessage = {};
+
+    EXPECT_EQ(asked, QStringList{u"%1 4"_s.arg(stores::storeInfo(Store::Received).selector)});
+    EXPECT_EQ(readBytes(path(Store::Received)), QByteArray());
+    EXPECT_EQ(readBytes(path(Store::Vip)), numbered(1));
+    EXPECT_EQ(rows(f), QStringList());
 }
 
 TEST_F(ListWindow, HeaderAndRowsHaveTheirColoursOnScreen) {

@@ -106,6 +106,7 @@ class ScriptedPop3Server::Session {
                 send(fault->reply);
                 return;
             }
+            if (fault && fault->kind == FaultKind::Pause && !server_.waitForResume()) return;
             if (fault && fault->kind == FaultKind::Endless) {
                 if (!send(fault->reply)) return;
                 const QByteArray filler = QByteArray(1000, 'x') + "\r\n";
@@ -329,6 +330,11 @@ ScriptedPop3Server::ScriptedPop3Server(QList<QByteArray> messages, QByteArray us
 }
 
 ScriptedPop3Server::~ScriptedPop3Server() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    resumed_.notify_all();
     // The pipe stays readable from now on: every thread waiting in poll() wakes and ends.
     [[maybe_unused]] const auto n = ::write(stopPipe_[1], "x", 1);
     acceptor_.join();
@@ -385,6 +391,29 @@ void ScriptedPop3Server::replyAndDrop(const QByteArray& commandPrefix, const QBy
 void ScriptedPop3Server::replyEndlessly(const QByteArray& commandPrefix, const QByteArray& rawReply,
                                         int times) {
     addFault(FaultKind::Endless, commandPrefix, rawReply, times);
+}
+
+void ScriptedPop3Server::pauseOn(const QByteArray& commandPrefix, int times) {
+    {
+        std::lock_guard lock(mutex_);
+        pausing_ = true;
+    }
+    addFault(FaultKind::Pause, commandPrefix, {}, times);
+}
+
+void ScriptedPop3Server::resume() {
+    {
+        std::lock_guard lock(mutex_);
+        faults_.removeIf([](const Fault& f) { return f.kind == FaultKind::Pause; });
+        pausing_ = false;
+    }
+    resumed_.notify_all();
+}
+
+bool ScriptedPop3Server::waitForResume() {
+    std::unique_lock lock(mutex_);
+    resumed_.wait(lock, [&] { return stopping_ || !pausing_; });
+    return !stopping_;
 }
 
 void ScriptedPop3Server::clearFaults() {

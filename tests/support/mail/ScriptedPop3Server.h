@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,11 @@ class ScriptedPop3Server {
     // reads them (a reply that never ends).
     void replyEndlessly(const QByteArray& commandPrefix, const QByteArray& rawReply,
                         int times = -1);
+    // Answer it only once resume() is called, then go on as usual: a session that is
+    // sure to be running for as long as the test needs.
+    void pauseOn(const QByteArray& commandPrefix, int times = -1);
+    // Lets every paused command be answered, and pauses no more commands.
+    void resume();
     void clearFaults();
 
     // The shape of the server, for the sessions that start afterwards.
@@ -80,7 +86,7 @@ class ScriptedPop3Server {
         QByteArray bytes;
         bool deleted = false;
     };
-    enum class FaultKind { Drop, Stall, Reply, ReplyAndDrop, Endless };
+    enum class FaultKind { Drop, Stall, Reply, ReplyAndDrop, Endless, Pause };
     struct Fault {
         FaultKind kind;
         QByteArray prefix;
@@ -91,11 +97,16 @@ class ScriptedPop3Server {
 
     void addFault(FaultKind kind, const QByteArray& prefix, const QByteArray& reply, int times);
     std::optional<Fault> takeFault(const QByteArray& line);
+    // Until resume() or the server's end; false at the end.
+    bool waitForResume();
     void acceptLoop();
 
     const QByteArray user_;
     const QByteArray password_;
     mutable std::mutex mutex_;
+    std::condition_variable resumed_;
+    bool pausing_ = false;  // from pauseOn() to resume()
+    bool stopping_ = false;
     QList<Mail> mails_;
     QList<Fault> faults_;
     QList<QByteArray> commands_;
