@@ -204,12 +204,12 @@ QString unconfirmedSentence() {
         "届いたかどうか確かめられません。送信できなかった宛先には数えていません。");
 }
 
-// The sent records are on disk only once synced: the mails went, their records may not
-// survive.
+// The sent records are on disk only once synced: what the mails did stands, their
+// records may not survive.
 QString sentStoreSyncFailure(const platform::Status& s) {
     return QStringLiteral(
                "送信済みメールの記録をディスクに書き込みきれませんでした。今回送信したメールの"
-               "記録は、失われることがあります（メールは送信されています）。\n") +
+               "記録が失われることがあります。メールの送信そのものには影響ありません。\n") +
            s.message();
 }
 

@@ -51,7 +51,8 @@ class WindowSendHost : public compose::SendHost {
     void keepNoHistory(bool on) override {
         platform::runOnGuiThread([&] { client::state().setKeepNoHistory(on); });
     }
-    // Not a word from the engine: the status line tells the wait once it has lasted.
+    // The same wait goes on under another limit: not news that ends the quiet, and the
+    // status line tells the new limit at once if it already tells the wait.
     void waitingFor(mail::SmtpWait stage) override { stage_ = stage; }
     mail::SmtpWait stage() const { return stage_; }
 
