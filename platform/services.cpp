@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -80,6 +81,64 @@ QString runFileDialog(QWidget* parent, const QString& caption, const QString& fo
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
+// The caption of the button that opens a box's details ("詳細を表示..."), without its dots.
+QString detailsCaption(const QMessageBox& box) {
+    for (QAbstractButton* b : box.buttons()) {
+        if (box.buttonRole(b) != QMessageBox::ActionRole) continue;
+        QString caption = b->text().remove(u'&');
+        while (caption.endsWith(u'.') || caption.endsWith(u'…')) caption.chop(1);
+        return caption;
+    }
+    return QStringLiteral("詳細を表示");
+}
+
+// A box grows with its text, and a text taller than the screen pushes the box's buttons
+// off it, out of reach. What fits stays in the box and the whole text goes into the
+// details, whose pane keeps a height of its own and scrolls.
+void setFittingText(QMessageBox& box, const QString& text, const QString& details) {
+    box.setTextFormat(Qt::PlainText);
+    const QScreen* screen = box.screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QFontMetrics metrics = label ? label->fontMetrics() : box.fontMetrics();
+    // The box wraps its text at about half the screen's width, at most 500 pixels, less
+    // its icon and margins; the estimate wraps narrower and anywhere, and so counts more
+    // lines than the box shows.
+    const int wrap = std::max(200, std::min(area.width() / 2, 500) - 150);
+    // Besides the text: the title bar, the margins, the buttons and the details' pane
+    // when it opens (about 100 pixels), each counted generously.
+    const int room = area.height() - 6 * metrics.lineSpacing() - 220;
+    const auto height = [&](const QString& t) {
+        return metrics.boundingRect(QRect(0, 0, wrap, 1 << 20), Qt::TextWrapAnywhere, t).height();
+    };
+    if (height(text) <= room) {
+        box.setText(text);
+        if (!details.isEmpty()) box.setDetailedText(details);
+        return;
+    }
+    box.setDetailedText(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details);
+    const QString more =
+        QStringLiteral("……\n（続きは「%1」で見られます。）").arg(detailsCaption(box));
+    QString head;
+    for (const QString& line : text.split(u'\n')) {
+        const QString longer = head.isEmpty() ? line : head + u'\n' + line;
+        if (height(longer + u'\n' + more) > room) {
+            // A first line too long for the box alone goes in as far as it fits.
+            if (head.isEmpty()) {
+                qsizetype fits = 0;
+                for (qsizetype step = line.size(); step > 0; step /= 2)
+                    while (fits + step <= line.size() &&
+                           height(line.left(fits + step) + u'\n' + more) <= room)
+                        fits += step;
+                head = line.left(fits);
+            }
+            break;
+        }
+        head = longer;
+    }
+    box.setText(head + u'\n' + more);
+}
+
 QString& titleStore() {
     static QString title = QStringLiteral("Tovaro");
     return title;
@@ -90,16 +149,21 @@ class RealServices final : public Services {
     RealServices() { clock_.start(); }
 
     void msgBox(const QString& text, const QString& title, MsgIcon icon) override {
-        QMessageBox box(qtIcon(icon), title.isEmpty() ? programTitle() : title, text,
+        msgBoxWithDetails(text, QString(), title, icon);
+    }
+
+    void msgBoxWithDetails(const QString& text, const QString& details, const QString& title,
+                           MsgIcon icon) override {
+        QMessageBox box(qtIcon(icon), title.isEmpty() ? programTitle() : title, QString(),
                         QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
+        setFittingText(box, text, details);
         box.exec();  // a nested event loop: timers keep running meanwhile
     }
 
     bool ask(const QString& text, const QString& title) override {
-        QMessageBox box(QMessageBox::Question, title.isEmpty() ? programTitle() : title, text,
+        QMessageBox box(QMessageBox::Question, title.isEmpty() ? programTitle() : title, QString(),
                         QMessageBox::Yes | QMessageBox::No);
-        box.setTextFormat(Qt::PlainText);
+        setFittingText(box, text, QString());
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     }
@@ -127,6 +191,11 @@ class RealServices final : public Services {
 };
 
 }  // namespace
+
+void Services::msgBoxWithDetails(const QString& text, const QString& details, const QString& title,
+                                 MsgIcon icon) {
+    msgBox(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, title, icon);
+}
 
 bool Services::printDialog(QWidget* parent, QPrinter& printer, bool selectionOffered) {
     QPrintDialog dialog(&printer, parent);

@@ -21,10 +21,17 @@ class Services {
   public:
     virtual ~Services() = default;
 
-    // A message box with an OK button; an empty title shows the program's title.
+    // A message box with an OK button; an empty title shows the program's title. The box
+    // stays within the screen, its buttons in reach: a text too tall for it shows as much
+    // as fits, and the whole in the box's details.
     virtual void msgBox(const QString& text, const QString& title = QString(),
                         MsgIcon icon = MsgIcon::None) = 0;
-    // A question with Yes and No and the question icon; true for Yes.
+    // The same with details, which the box shows on request in a pane of their own that
+    // scrolls: the whole list behind a message that sums it up.
+    virtual void msgBoxWithDetails(const QString& text, const QString& details,
+                                   const QString& title = QString(), MsgIcon icon = MsgIcon::None);
+    // A question with Yes and No and the question icon; true for Yes. It stays within
+    // the screen as a message box does.
     virtual bool ask(const QString& text, const QString& title = QString()) = 0;
 
     // File dialogs; an empty result means cancelled.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -143,18 +144,18 @@ void tell(SendOutcome& out, const QString& recipient, const HandOver& h) {
     if (h.result.ok())
         out.delivered << recipient;
     else if (!h.journal)
-        out.failures.append({recipient, journalStopReason(h.journal)});
+        out.failures.append({recipient, journalStopReason(h.journal), {}});
     else if (h.result.unconfirmed)
-        out.unconfirmed.append({recipient, h.result.status.message()});
+        out.unconfirmed.append({recipient, h.result.status.message(), h.result.summary});
     else
-        out.failures.append({recipient, h.result.status.message()});
+        out.failures.append({recipient, h.result.status.message(), h.result.summary});
 }
 
 // record: the sent record to keep for the mail, or nothing. The record goes in before
 // the mail is handed over and is withdrawn again when the server did not take it; the
 // journal says which record belongs to which mail and whether its end went, and is on
 // disk before the end goes.
-HandOver handOver(mail::ModuleSmtpSession& session, SendJournal& journal, int k,
+HandOver handOver(mail::ModuleSmtpSession& session, SendHost& host, SendJournal& journal, int k,
                   const mail::OutgoingMail& m, const stores::MailRecord* record,
                   stores::StoreAppender* sentRecords) {
     HandOver h;
@@ -172,11 +173,14 @@ HandOver handOver(mail::ModuleSmtpSession& session, SendJournal& journal, int k,
         note(n.status());
         if (n) written = n.value();
     }
-    h.result = session.send(m, [&] {
-        h.journal = journal.noteHandOver(k);
-        if (h.journal) h.journal = journal.sync();
-        return h.journal.ok();
-    });
+    h.result = session.send(
+        m,
+        [&] {
+            h.journal = journal.noteHandOver(k);
+            if (h.journal) h.journal = journal.sync();
+            return h.journal.ok();
+        },
+        [&host](mail::SmtpWait stage) { host.waitingFor(stage); });
     using Outcome = SendJournal::Outcome;
     if (h.result.ok()) {
         note(journal.note(k, Outcome::Accepted));
@@ -198,6 +202,52 @@ QString unconfirmedSentence() {
         "次の宛先には、メールを SMTP "
         "サーバーに渡し終えましたが、サーバーの返事がないまま接続が切れたか応答が止まったため、"
         "届いたかどうか確かめられません。送信できなかった宛先には数えていません。");
+}
+
+// The sent records are on disk only once synced: what the mails did stands, their
+// records may not survive.
+QString sentStoreSyncFailure(const platform::Status& s) {
+    return QStringLiteral(
+               "送信済みメールの記録をディスクに書き込みきれませんでした。今回送信したメールの"
+               "記録が失われることがあります。メールの送信そのものには影響ありません。\n") +
+           s.message();
+}
+
+// Recipients that failed alike, told by one text: their reason when they share it
+// word for word (always so for one), otherwise the summary that names none of them.
+struct FailureGroup {
+    QString told;
+    QStringList recipients;
+    bool whole = true;  // each one's own reason is `told`
+};
+
+// The groups in the order each kind of failure first came.
+QList<FailureGroup> failureGroups(const QList<SendFailure>& failures) {
+    QList<FailureGroup> groups;
+    QHash<QString, qsizetype> at;
+    for (const SendFailure& f : failures) {
+        const QString& kind = f.summary.isEmpty() ? f.reason : f.summary;
+        const auto known = at.constFind(kind);
+        if (known == at.cend()) {
+            at.insert(kind, groups.size());
+            groups.append({f.reason, {f.recipient}, true});
+            continue;
+        }
+        FailureGroup& g = groups[*known];
+        g.recipients << f.recipient;
+        if (g.whole && f.reason != g.told) {
+            g.whole = false;
+            g.told = kind;
+        }
+    }
+    return groups;
+}
+
+// Whether the message names every recipient and every reason in full.
+bool toldInFull(const SendOutcome& out) {
+    for (const FailureGroup& g : failureGroups(out.failures))
+        if (!g.whole || g.recipients.size() > kListed) return false;
+    return out.unconfirmed.size() <= kListed && out.delivered.size() <= kListed;
 }
 
 QString endStatus(const SendOutcome& out) {
@@ -247,15 +297,8 @@ QString SendOutcome::errorMessage() const {
     }
     QString text = QStringLiteral("%1 通のうち %2 通を送信しました。").arg(total).arg(sent);
     if (!failures.isEmpty()) text += QStringLiteral("次の宛先には送信できませんでした。");
-    // Recipients that failed for one reason, one after the other, are named together.
-    for (qsizetype i = 0; i < failures.size();) {
-        QStringList group;
-        qsizetype j = i;
-        for (; j < failures.size() && failures.at(j).reason == failures.at(i).reason; ++j)
-            group << failures.at(j).recipient;
-        text += QStringLiteral("\n\n") + listed(group) + u'\n' + failures.at(i).reason;
-        i = j;
-    }
+    for (const FailureGroup& g : failureGroups(failures))
+        text += QStringLiteral("\n\n") + g.told + u'\n' + listed(g.recipients);
     if (!unconfirmed.isEmpty()) {
         QStringList group;
         for (const SendFailure& u : unconfirmed) group << u.recipient;
@@ -272,7 +315,33 @@ QString SendOutcome::errorMessage() const {
         text += QStringLiteral(
             "\n届いたかどうか確かめられない宛先には、送信し直すかどうかをお尋ねしてから送信します"
             "。");
+    if (!errorDetails().isEmpty())
+        text += QStringLiteral(
+            "\n\n宛先ごとの理由と、すべての宛先の一覧は「詳細を表示」で見られます。");
     return text;
+}
+
+QString SendOutcome::errorDetails() const {
+    if (refused || (failures.isEmpty() && unconfirmed.isEmpty()) || (total == 1 && skipped == 0) ||
+        toldInFull(*this))
+        return {};
+    QStringList sections;
+    auto reasons = [](const QString& heading, const QList<SendFailure>& list) {
+        QString section = heading.arg(list.size());
+        for (const SendFailure& f : list)
+            section +=
+                u'\n' + f.recipient + QStringLiteral("：") + QString(f.reason).replace(u'\n', u' ');
+        return section;
+    };
+    if (!failures.isEmpty())
+        sections << reasons(QStringLiteral("送信できなかった宛先（%1 件）"), failures);
+    if (!unconfirmed.isEmpty())
+        sections << reasons(QStringLiteral("届いたかどうか確かめられない宛先（%1 件）"),
+                            unconfirmed);
+    if (!delivered.isEmpty())
+        sections << QStringLiteral("送信済みの宛先（%1 件）\n").arg(delivered.size()) +
+                        delivered.join(u'\n');
+    return sections.join(QStringLiteral("\n\n"));
 }
 
 void SendRetry::forget() {
@@ -389,9 +458,21 @@ QString ComposeSend::endDuringSendQuestion() {
         "メールを送信中です。\n今終了すると、SMTP "
         "サーバーにまだ渡していないメールは送信されません。\n\n終了しますか？");
 }
-QString ComposeSend::waitingStatus(int limitSeconds) {
+QString ComposeSend::waitingStatus(mail::SmtpWait stage, int limitSeconds) {
+    if (stage == mail::SmtpWait::Connect)
+        return QStringLiteral(
+                   "SMTP サーバーへの接続を待っています（最長 %1 秒）。しばらくお待ち下さい。")
+            .arg(limitSeconds);
     return QStringLiteral("SMTP サーバーの応答を待っています（最長 %1 秒）。しばらくお待ち下さい。")
         .arg(limitSeconds);
+}
+
+int ComposeSend::waitLimitSeconds(mail::SmtpWait stage) {
+    const mail::Timeouts t = mail::timeouts();
+    // The greeting and the exchange before the first mail command are answers too: the
+    // response limit ends that wait when it comes first.
+    if (stage == mail::SmtpWait::Connect) return int(std::min(t.connectSeconds, t.responseSeconds));
+    return int(t.responseSeconds);
 }
 
 SendOutcome ComposeSend::run() {
@@ -500,7 +581,7 @@ SendOutcome ComposeSend::run() {
             if (keepNoHistory == 0) {
                 record.fill(in_.subject, in_.dateText, recipient, in_.body);
             }
-            h = handOver(session, journal, k, m, keepNoHistory == 0 ? &record : nullptr,
+            h = handOver(session, host_, journal, k, m, keepNoHistory == 0 ? &record : nullptr,
                          &sentRecords);
         });
         noteStoreError(h.storeError);
@@ -528,7 +609,7 @@ SendOutcome ComposeSend::run() {
     host_.runBlocking([&] {
         // Nothing to sync where no record went in.
         const platform::Status synced = sentRecords.sync();
-        noteStoreError(synced ? QString() : synced.message());
+        noteStoreError(synced ? QString() : sentStoreSyncFailure(synced));
         const platform::Status finished = journal.finish();
         noteStoreError(finished ? QString() : finished.message());
         count = stores::CountRecords(sentStore);
@@ -574,7 +655,7 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     HandOver h;
     host.runBlocking([&] {
         mail::ModuleSmtpSession session(*nm, in.server);
-        h = handOver(session, journal, 1, m, nullptr, nullptr);
+        h = handOver(session, host, journal, 1, m, nullptr, nullptr);
         (void)journal.finish();
     });
     tell(out, text::trimBlanks(in.to), h);

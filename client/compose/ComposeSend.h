@@ -25,6 +25,7 @@
 #include <functional>
 
 #include "Status.h"
+#include "mail/SmtpSend.h"
 
 namespace compose {
 
@@ -78,11 +79,16 @@ class SendHost {
     // The settings window's box "送信履歴を残さない", matched to NUMBER14 as the send
     // reads it, once a send: true ticks, false clears.
     virtual void keepNoHistory(bool) {}
+    // What the current mail waits for from now on, on the thread that sends; a mail
+    // starts by waiting for a connection.
+    virtual void waitingFor(mail::SmtpWait) {}
 };
 
 struct SendFailure {
     QString recipient;
     QString reason;  // the mail layer's text
+    // The reason naming no recipient (SmtpResult::summary); empty: the reason names none.
+    QString summary;
 };
 
 struct SendOutcome {
@@ -111,8 +117,13 @@ struct SendOutcome {
     // Bulk and Cc: a second press sends to the recipients that failed, and no other.
     bool canResend() const { return !refused && !failures.isEmpty() && mode != SendMode::Single; }
     // The one message saying who got the mail and who did not and why, or the
-    // refusal; empty when complete.
+    // refusal; empty when complete. Recipients that failed alike are told together,
+    // with the first few of them named.
     QString errorMessage() const;
+    // For the message box's details: every recipient of a send of several mails, each
+    // failed one with its own reason; empty when the message names them all, each with
+    // its own reason.
+    QString errorDetails() const;
 };
 
 // What the presses of "送信" for one mail have reached so far, so that the next press
@@ -191,8 +202,11 @@ class ComposeSend {
     static QString errorTitle();                // "送信エラー"
     // Asked when the program is to end while a send runs.
     static QString endDuringSendQuestion();
-    // While a mail waits for the server's answer longer than a moment.
-    static QString waitingStatus(int limitSeconds);
+    // While a mail waits for the server longer than a moment: for the connection or for
+    // an answer, and at most how long, which is the limit the mail layer applies to that
+    // wait (waitLimitSeconds).
+    static QString waitingStatus(mail::SmtpWait stage, int limitSeconds);
+    static int waitLimitSeconds(mail::SmtpWait stage);
 
   private:
     SendSnapshot in_;

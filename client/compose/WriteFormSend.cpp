@@ -51,18 +51,23 @@ class WindowSendHost : public compose::SendHost {
     void keepNoHistory(bool on) override {
         platform::runOnGuiThread([&] { client::state().setKeepNoHistory(on); });
     }
+    // The same wait goes on under another limit: not news that ends the quiet, and the
+    // status line tells the new limit at once if it already tells the wait.
+    void waitingFor(mail::SmtpWait stage) override { stage_ = stage; }
+    mail::SmtpWait stage() const { return stage_; }
 
   private:
     void heard() { lastHeard_ = std::chrono::steady_clock::now().time_since_epoch().count(); }
 
     QPointer<WriteForm> form_;
     std::atomic<std::chrono::steady_clock::rep> lastHeard_{0};
+    std::atomic<mail::SmtpWait> stage_{mail::SmtpWait::Connect};
 };
 
 // While one mail has waited this long for the server, the status line says so: a
-// tenth of the limit the mail layer declares for one answer, at least a second.
-std::chrono::seconds waitingNoticeAfter() {
-    return std::chrono::seconds(std::max<long>(1, mail::timeouts().responseSeconds / 10));
+// tenth of the limit the mail layer applies to the wait, at least a second.
+std::chrono::seconds waitingNoticeAfter(int limitSeconds) {
+    return std::chrono::seconds(std::max(1, limitSeconds / 10));
 }
 
 // The status line while a press waits for a receive session to end.
@@ -125,10 +130,11 @@ void WriteForm::runSend() {
     compose::SendOutcome out;
     // The window stays responsive while a mail waits for the server, and says so.
     QTimer waiting;
-    const int limit = int(mail::timeouts().responseSeconds);
-    QObject::connect(&waiting, &QTimer::timeout, this, [this, &host, limit] {
-        const QString text = compose::ComposeSend::waitingStatus(limit);
-        if (host.quietFor() >= waitingNoticeAfter() && Label7->text() != text)
+    QObject::connect(&waiting, &QTimer::timeout, this, [this, &host] {
+        const mail::SmtpWait stage = host.stage();
+        const int limit = compose::ComposeSend::waitLimitSeconds(stage);
+        const QString text = compose::ComposeSend::waitingStatus(stage, limit);
+        if (host.quietFor() >= waitingNoticeAfter(limit) && Label7->text() != text)
             Label7->setText(text);
     });
     waiting.start(250);
@@ -150,8 +156,9 @@ void WriteForm::runSend() {
         // The mail stays in the window, so that the user can mend it and send again;
         // who already has it, or may have it, is kept for that press.
         retry_.afterSend(out);
-        platform::services().msgBox(out.errorMessage(), compose::ComposeSend::errorTitle(),
-                                    platform::MsgIcon::Critical);
+        platform::services().msgBoxWithDetails(out.errorMessage(), out.errorDetails(),
+                                               compose::ComposeSend::errorTitle(),
+                                               platform::MsgIcon::Critical);
         return;
     }
     forgetEarlierSends();

@@ -25,7 +25,7 @@ namespace mail {
 
 struct MailEngine {
     // Raised with every change to this table.
-    static constexpr std::uint32_t kVersion = 1;
+    static constexpr std::uint32_t kVersion = 2;
     paths::ModuleStamp stamp;
 
     // The module keeps its own copy of the time limits; every use hands it the program's.
@@ -52,7 +52,7 @@ struct MailEngine {
     platform::Status (*checkMail)(const QString& server, const OutgoingMail& mail);
     SmtpSession* (*openSmtp)(const QString& server);
     SmtpResult (*sendOnSmtp)(SmtpSession* session, const OutgoingMail& mail,
-                             const BeforeEnd& beforeEnd);
+                             const BeforeEnd& beforeEnd, const WaitNotice& waiting);
     void (*closeSmtp)(SmtpSession* session);
 };
 
@@ -78,8 +78,9 @@ class ModuleSmtpSession {
     ModuleSmtpSession(const ModuleSmtpSession&) = delete;
     ModuleSmtpSession& operator=(const ModuleSmtpSession&) = delete;
 
-    SmtpResult send(const OutgoingMail& mail, const BeforeEnd& beforeEnd = {}) {
-        return engine_.sendOnSmtp(session_, mail, beforeEnd);
+    SmtpResult send(const OutgoingMail& mail, const BeforeEnd& beforeEnd = {},
+                    const WaitNotice& waiting = {}) {
+        return engine_.sendOnSmtp(session_, mail, beforeEnd, waiting);
     }
 
   private:

@@ -8,8 +8,9 @@ namespace {
 
 SmtpSession* openSmtp(const QString& server) { return new SmtpSession(server); }
 
-SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail, const BeforeEnd& beforeEnd) {
-    return session->send(mail, beforeEnd);
+SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail, const BeforeEnd& beforeEnd,
+                      const WaitNotice& waiting) {
+    return session->send(mail, beforeEnd, waiting);
 }
 
 void closeSmtp(SmtpSession* session) { delete session; }

@@ -1,10 +1,12 @@
 #include "mail/SmtpSend.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <chrono>
 #include <memory>
 
@@ -290,6 +292,17 @@ int replyCode(const QByteArray& reply) {
     return ok ? code : 0;
 }
 
+// The reply's code with its enhanced status code ("550 5.1.1"), without the words after
+// them, which often name the address.
+QString replyCodes(const QByteArray& reply) {
+    const QList<QByteArray> words = reply.split('\n').value(0).split(' ');
+    QString codes = QString::fromLatin1(words.value(0).left(3));
+    static const QRegularExpression enhanced(QStringLiteral("^[245]\\.\\d{1,3}\\.\\d{1,3}$"));
+    if (words.size() > 1 && enhanced.match(QString::fromLatin1(words.at(1))).hasMatch())
+        codes += u' ' + QString::fromLatin1(words.at(1));
+    return codes;
+}
+
 }  // namespace
 
 // libcurl's handle, kept from mail to mail with its connection, and what the current
@@ -311,8 +324,11 @@ struct SmtpSession::CurlState {
     const QByteArray* message = nullptr;
     qsizetype offset = 0;
     const BeforeEnd* beforeEnd = nullptr;
+    const WaitNotice* waiting = nullptr;
+    // The last connection left a command unanswered: the next transfer takes a new one.
+    bool retired = false;
 
-    void startMail(const QByteArray* m, const BeforeEnd* end) {
+    void startMail(const QByteArray* m, const BeforeEnd* end, const WaitNotice* wait) {
         verb.clear();
         rcpt.clear();
         contentSent = false;
@@ -324,7 +340,11 @@ struct SmtpSession::CurlState {
         message = m;
         offset = 0;
         beforeEnd = end;
+        waiting = wait;
         error[0] = 0;
+    }
+    void waitFor(SmtpWait what) const {
+        if (waiting && *waiting) (*waiting)(what);
     }
 };
 
@@ -346,6 +366,9 @@ int watchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
             return 0;
         }
         s->verb = verb;
+        // The mail's first command: the connection is made, and from here each answer
+        // has the response limit.
+        if (s->verb == "MAIL") s->waitFor(SmtpWait::Answer);
         if (s->verb == "RCPT") {
             const qsizetype open = bytes.indexOf('<');
             const qsizetype close = bytes.lastIndexOf('>');
@@ -396,6 +419,26 @@ size_t readMessage(char* buffer, size_t size, size_t count, void* user) {
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
+// A new connection is about to be made: until the mail's first command, the connect
+// limit counts.
+int noteNewConnection(void* user, curl_socket_t, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN)
+        static_cast<const SmtpSession::CurlState*>(user)->waitFor(SmtpWait::Connect);
+    return CURL_SOCKOPT_OK;
+}
+
+// libcurl keeps a connection whose wait for an answer ended in the last step of a mail
+// (the answer to the mail's end), and would send the next mail's first command on it, or
+// QUIT when the session ends: a late answer to the silent command would then be read as
+// the answer to that one. Shut down, the socket is found dead whenever libcurl next looks
+// at the connection, and the connection dropped without a word.
+void retireLastConnection(CURL* easy) {
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+        socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
 // libcurl ends a connection that failed with QUIT and waits for its answer as long as
 // for any command: after a server fell silent, that doubled every wait. Nothing is lost
 // without the answer: after a failure the QUIT is not waited for, otherwise for a few
@@ -425,6 +468,8 @@ SmtpSession::SmtpSession(QString server)
         curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, limitQuitWait);
         curl_easy_setopt(e, CURLOPT_XFERINFODATA, curl_.get());
+        curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, noteNewConnection);
+        curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, curl_.get());
     }
 }
 
@@ -433,19 +478,22 @@ SmtpSession::~SmtpSession() = default;
 
 int SmtpSession::connections() const { return curl_->connections; }
 
-SmtpResult SmtpSession::send(const OutgoingMail& mail, const BeforeEnd& beforeEnd) {
+SmtpResult SmtpSession::send(const OutgoingMail& mail, const BeforeEnd& beforeEnd,
+                             const WaitNotice& waiting) {
     Result<PreparedMail> prepared = prepareMail(server_, mail);
-    if (!prepared) return {prepared.status(), SmtpFailure::Invalid};
-    if (!curl_->easy)
-        return {Status::failure(QStringLiteral("SMTP の準備ができません。")),
-                SmtpFailure::Unreachable};
+    // These texts name no recipient: they are their own summary.
+    if (!prepared) return {prepared.status(), SmtpFailure::Invalid, prepared.status().message()};
+    if (!curl_->easy) {
+        const QString text = QStringLiteral("SMTP の準備ができません。");
+        return {Status::failure(text), SmtpFailure::Unreachable, text};
+    }
     const PreparedMail& p = prepared.value();
-    return transfer(p.authority, p.sender, p.recipients, p.message, beforeEnd);
+    return transfer(p.authority, p.sender, p.recipients, p.message, beforeEnd, waiting);
 }
 
 SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& sender,
                                  const QList<Mailbox>& recipients, const QByteArray& message,
-                                 const BeforeEnd& beforeEnd) {
+                                 const BeforeEnd& beforeEnd, const WaitNotice& waiting) {
     CURL* e = curl_->easy.get();
     const QByteArray url = "smtp://" + authority;
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
@@ -467,13 +515,21 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
     // that stayed silent for the whole limit is not asked again: that would double the
     // wait, and a silent server rarely wakes for a new connection.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        curl_->startMail(&message, &beforeEnd);
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, curl_->retired ? 1L : 0L);
+        curl_->retired = false;
+        curl_->startMail(&message, &beforeEnd, &waiting);
         rc = curl_easy_perform(e);
         connects = 0;
         curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);
         curl_->connections += int(connects);
         const bool keptConnection = connects == 0;
+        // A refusal is a whole answer to the last command, and the connection goes on as
+        // the server left it; after anything else it is never used again.
         const bool refused = replyCode(curl_->reply) >= 400;
+        if (rc != CURLE_OK && !refused) {
+            retireLastConnection(e);
+            curl_->retired = true;
+        }
         if (rc == CURLE_OK || refused || !keptConnection || !inTransaction(curl_->verb) ||
             curl_->contentSent || rc == CURLE_OPERATION_TIMEDOUT)
             break;
@@ -491,38 +547,45 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
         r.failure = SmtpFailure::Withheld;
         r.status =
             Status::failure(QStringLiteral("%1 宛てのメールは送信を取りやめました。").arg(to));
+        r.summary = QStringLiteral("メールの送信を取りやめました。");
         return r;
     }
     if (code >= 400) {
         r.failure = SmtpFailure::Refused;
         QString what;
+        QString general;  // what, naming no recipient
         if (code < 500) {
             // A temporary answer says nothing against the sender or the recipient: the
             // server is busy or limits what it takes for now. 421 also closes the
             // connection, and the next mail would meet the same answer.
             if (code == 421 || !inTransaction(verb)) r.failure = SmtpFailure::Unreachable;
-            what = QStringLiteral(
-                       "SMTP サーバーが混み合っているか、今は送信を制限しているため、%1 "
-                       "宛てのメールを送信できませんでした。しばらく時間をおいてから、もう一度送信"
-                       "してください。")
-                       .arg(to);
+            const QString busy = QStringLiteral(
+                "SMTP サーバーが混み合っているか、今は送信を制限しているため、%1を送信できません"
+                "でした。しばらく時間をおいてから、もう一度送信してください。");
+            what = busy.arg(QStringLiteral("%1 宛てのメール").arg(to));
+            general = busy.arg(QStringLiteral("メール"));
         } else if (verb == "MAIL") {
-            what = QStringLiteral(
-                       "SMTP サーバーが差出人 %1 を受け付けなかったため、%2 "
-                       "宛てのメールを送信できませんでした。")
-                       .arg(QString::fromUtf8(sender), to);
+            const QString refusedSender = QStringLiteral(
+                "SMTP サーバーが差出人 %1 を受け付けなかったため、%2を送信できませんでした。");
+            what = refusedSender.arg(QString::fromUtf8(sender),
+                                     QStringLiteral("%1 宛てのメール").arg(to));
+            general = refusedSender.arg(QString::fromUtf8(sender), QStringLiteral("メール"));
         } else if (verb == "RCPT") {
             what = QStringLiteral("SMTP サーバーが宛先 %1 を受け付けませんでした。")
                        .arg(curl_->rcpt.isEmpty() ? to : QString::fromUtf8(curl_->rcpt));
+            general = QStringLiteral("SMTP サーバーが宛先を受け付けませんでした。");
         } else if (verb == "DATA") {
             what =
                 QStringLiteral("SMTP サーバーが %1 宛てのメールを受け付けませんでした。").arg(to);
+            general = QStringLiteral("SMTP サーバーがメールを受け付けませんでした。");
         } else {
             // The greeting, EHLO, STARTTLS or a login: the server serves no mail at all.
             r.failure = SmtpFailure::Unreachable;
             what = QStringLiteral("SMTP サーバーが接続を受け付けませんでした。");
+            general = what;
         }
         r.status = Status::failure(what + QStringLiteral("\nサーバーの応答：") + answer);
+        r.summary = general + QStringLiteral("\nサーバーの応答コード：") + replyCodes(curl_->reply);
         return r;
     }
     r.failure = inTransaction(verb) ? SmtpFailure::Dropped : SmtpFailure::Unreachable;
@@ -530,6 +593,8 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
     // nothing behind, a break or a silence after it leaves nobody knowing.
     r.unconfirmed = curl_->endSent && verb == "DATA";
     QString text = curlFailureText(rc, curl_->error, QStringLiteral("SMTP"));
+    // Without libcurl's detail, which may count the milliseconds.
+    r.summary = text.section(u'\n', 0, 0);
     if (r.unconfirmed)
         text += QStringLiteral("\n%1 宛てのメールが届いたかどうかは確かめられません。").arg(to);
     r.status = Status::failure(text);

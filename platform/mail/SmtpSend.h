@@ -57,6 +57,10 @@ enum class SmtpFailure {
 struct SmtpResult {
     platform::Status status;
     SmtpFailure failure = SmtpFailure::None;
+    // What went wrong in words that name none of this mail's recipients, with the server's
+    // reply code where it answered: mails that failed alike have the same summary, and a
+    // message about many mails tells them together by it.
+    QString summary;
     // The end of the message went and no answer came (the connection broke or the
     // server fell silent): the server may have taken the mail, and nobody knows.
     bool unconfirmed = false;
@@ -69,11 +73,20 @@ struct SmtpResult {
 // server may take the mail; false withholds the end, and the mail is not handed over.
 using BeforeEnd = std::function<bool()>;
 
+// What a mail waits for, as the time limits count it: a connection being made, its
+// greeting and the exchange before the first mail command included, under the connect
+// limit (and the response limit for each of those answers, whichever ends first); then
+// the server's answer to each command, under the response limit.
+enum class SmtpWait { Connect, Answer };
+// Told on the thread that sends, each time the mail's wait changes from one to the other.
+using WaitNotice = std::function<void(SmtpWait)>;
+
 // One connection to an SMTP server kept for a series of mails, each a transaction of
-// its own on it (STARTTLS whenever the server offers it). A mail the server refuses
-// ends the connection (libcurl's way); the next mail opens a new one. When a kept
-// connection turns out to be gone before the message went, the mail goes once more on
-// a new connection. QUIT when the session ends.
+// its own on it (STARTTLS whenever the server offers it). A connection that left a
+// command unanswered (a silence or a break) is never written to again, not even to end
+// it: a late answer on it could only be read as the answer to a later command. The next
+// mail opens a new one. When a kept connection turns out to be gone before the message
+// went, the mail goes once more on a new connection. QUIT when the session ends.
 class SmtpSession {
   public:
     // server may carry ":port".
@@ -85,7 +98,8 @@ class SmtpSession {
     // beforeEnd, when given, is for what has to be on disk before the mail is handed
     // over. A command the server leaves unanswered for the response limit ends the mail
     // at once: a silent server is not asked again on a new connection.
-    SmtpResult send(const OutgoingMail& mail, const BeforeEnd& beforeEnd = {});
+    SmtpResult send(const OutgoingMail& mail, const BeforeEnd& beforeEnd = {},
+                    const WaitNotice& waiting = {});
     // Connections opened so far.
     int connections() const;
 
@@ -94,7 +108,7 @@ class SmtpSession {
   private:
     SmtpResult transfer(const QByteArray& authority, const QByteArray& sender,
                         const QList<Mailbox>& recipients, const QByteArray& message,
-                        const BeforeEnd& beforeEnd);
+                        const BeforeEnd& beforeEnd, const WaitNotice& waiting);
 
     QString server_;
     std::unique_ptr<CurlState> curl_;

@@ -10,6 +10,13 @@ void ScriptedServices::msgBox(const QString& text, const QString& title, platfor
     if (duringMessage) duringMessage();
 }
 
+void ScriptedServices::msgBoxWithDetails(const QString& text, const QString& details,
+                                         const QString& title, platform::MsgIcon icon) {
+    messages.push_back(
+        {text, title.isEmpty() ? platform::programTitle() : title, icon, false, details});
+    if (duringMessage) duringMessage();
+}
+
 QStringList ScriptedServices::messageTexts() const {
     QStringList texts;
     for (const RecordedMessage& m : messages) texts << m.text;

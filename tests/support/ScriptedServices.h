@@ -17,6 +17,7 @@ struct RecordedMessage {
     QString title;  // as shown: the program's title when none was given
     platform::MsgIcon icon;
     bool question;
+    QString details;  // what the box shows on request (msgBoxWithDetails)
 };
 
 // An accepted print dialog: the copies the user chose and the PDF file that stands in
@@ -65,6 +66,8 @@ class ScriptedServices : public platform::Services {
     QStringList messageTexts() const;
 
     void msgBox(const QString& text, const QString& title, platform::MsgIcon icon) override;
+    void msgBoxWithDetails(const QString& text, const QString& details, const QString& title,
+                           platform::MsgIcon icon) override;
     bool ask(const QString& text, const QString& title) override;
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override;
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override;

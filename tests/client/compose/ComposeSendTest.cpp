@@ -360,9 +360,9 @@ TEST_F(ComposeSendTest, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
         EXPECT_EQ(first.failures[0].recipient, addresses[1]);
         EXPECT_EQ(first.errorMessage(),
                   u"3 通のうち 2 通を送信しました。次の宛先には送信できませんでした。\n\n"
-                  "two@example.jp\n"
                   "SMTP サーバーが宛先 two@example.jp を受け付けませんでした。\n"
-                  "サーバーの応答：550 5.1.1 <two@example.jp>: Recipient address rejected\n\n"
+                  "サーバーの応答：550 5.1.1 <two@example.jp>: Recipient address rejected\n"
+                  "two@example.jp\n\n"
                   "送信済み：one@example.jp、three@example.jp\n\n"
                   "もう一度「送信」を押すと、送信できなかった宛先にだけ送信します。"_s);
         EXPECT_TRUE(host_.statuses.last().contains(u"その宛先にだけ送信します"_s))
@@ -582,6 +582,39 @@ TEST_F(ComposeSendTest, ASilentServerEndsTheSendAfterTwoTimeouts) {
     EXPECT_EQ(sink_.connections(), 2);
     EXPECT_EQ(sentStore(), recordBytes(s.subject, u"user1@example.jp"_s, s.body) +
                                recordBytes(s.subject, u"user2@example.jp"_s, s.body));
+}
+
+// A bulk of two; the server falls silent after the first mail's end and, once the client
+// has moved on, refuses that mail late. The second mail goes on a new connection and
+// arrives, nothing more goes on the silent one, the first stays unconfirmed with its
+// record, and nothing told about the second quotes the answer meant for the first.
+TEST_F(ComposeSendTest, ALateAnswerOnASilentConnectionIsNeverReadForTheNextMail) {
+    mail::setTimeouts({5, 2, 30});
+    const QStringList book = {u"r01@example.com"_s, u"r02@example.com"_s};
+    for (const QString& a : book) ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
+    sink_.answerLateAfterData("r01@example.com", "554 5.7.1 r01 rejected as spam");
+    const SendSnapshot s = snapshot(SendMode::Bulk);
+
+    const SendOutcome out = send(s);
+    mail::setTimeouts({});
+
+    EXPECT_EQ(out.delivered, QStringList{u"r02@example.com"_s});
+    EXPECT_TRUE(out.failures.isEmpty());
+    ASSERT_EQ(out.unconfirmed.size(), 1);
+    EXPECT_EQ(out.unconfirmed[0].recipient, u"r01@example.com"_s);
+    for (const QString& told : {out.errorMessage(), out.errorDetails()}) {
+        EXPECT_FALSE(told.contains(u"554"_s)) << told.toStdString();
+        EXPECT_FALSE(told.contains(u"差出人"_s)) << told.toStdString();
+    }
+    const std::optional<QList<QByteArray>> after = sink_.afterHold();
+    ASSERT_TRUE(after.has_value()) << "the silent connection was never closed";
+    EXPECT_EQ(*after, QList<QByteArray>()) << "the silent connection was used again";
+    EXPECT_EQ(sink_.connections(), 2);
+    QList<QByteArray> arrived;
+    for (const SmtpSink::Message& m : sink_.messages()) arrived += m.rcptTos;
+    EXPECT_EQ(arrived, QList<QByteArray>{"r02@example.com"});
+    EXPECT_EQ(sentStore(),
+              recordBytes(s.subject, book[0], s.body) + recordBytes(s.subject, book[1], s.body));
 }
 
 // A server that cannot be reached fails the first mail with its reason, and the others

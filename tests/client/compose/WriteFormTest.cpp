@@ -2,11 +2,7 @@
 // its load and unload with the settings file, the layout, the address list and its
 // picks, the bulk send, Cc mode, the subject list, and one send to an SMTP sink.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -15,6 +11,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +55,7 @@
 #include "support/CaptionFit.h"
 #include "support/Hover.h"
 #include "support/Settle.h"
+#include "support/mail/LineClient.h"
 #include "support/mail/ScriptedPop3Server.h"
 #include "support/mail/SmtpSink.h"
 #include "support/mail/TestMails.h"
@@ -982,6 +980,19 @@ TEST_F(ComposeWindow, AnUnconfirmedRecipientGetsTheMailAgainOnlyWhenTheUserSaysS
         }
 }
 
+// The texts the status line showed, one after the other, while a press of "送信" ran.
+QStringList statusesOfSend(WriteForm* f) {
+    QStringList statuses;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (statuses.isEmpty() || statuses.last() != f->Label7->text())
+            statuses << f->Label7->text();
+    });
+    poll.start(50);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    return statuses;
+}
+
 // A server that stops answering: the window keeps answering and its status line says
 // it waits for the server; after two unanswered commands, each ended by the limit the
 // mail layer declares (shortened here), the send ends and the mail stays.
@@ -1000,44 +1011,91 @@ TEST_F(ComposeWindow, ASilentServerEndsTheSendAndTheWindowSaysItWaits) {
     f->SubjectText->setText(u"お知らせ"_s);
     f->rtfEd->setPlainText(u"皆様へ"_s);
     services->messages.clear();
-    QStringList statuses;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (statuses.isEmpty() || statuses.last() != f->Label7->text())
-            statuses << f->Label7->text();
-    });
-    poll.start(50);
-    QTest::mouseClick(f->Command1, Qt::LeftButton);
-    poll.stop();
+    const QStringList statuses = statusesOfSend(f);
     mail::setTimeouts({});
 
-    EXPECT_TRUE(statuses.contains(compose::ComposeSend::waitingStatus(3)))
+    EXPECT_TRUE(statuses.contains(compose::ComposeSend::waitingStatus(mail::SmtpWait::Answer, 3)))
         << statuses.join(u" | "_s).toStdString();
     ASSERT_TRUE(forms::writeFormExists());
     EXPECT_EQ(f->SubjectText->text(), u"お知らせ"_s);
     ASSERT_EQ(services->messages.size(), 1u);
     const QString told = services->messages[0].text;
     EXPECT_TRUE(told.contains(u"SMTP サーバーが応答しません。"_s)) << told.toStdString();
-    EXPECT_TRUE(told.contains(u"three@example.jp\nSMTP サーバーが応答しなくなったため"_s))
+    EXPECT_TRUE(
+        told.contains(u"SMTP サーバーが応答しなくなったため、送信しませんでした。\n"
+                      "three@example.jp"_s))
         << told.toStdString();
     EXPECT_EQ(sink.connections(), 2);
     EXPECT_TRUE(sink.messages().isEmpty());
 }
 
+// A server that takes the connection and never greets: the send waits under the connect
+// limit, and the status line says so with that limit, never with the longer response
+// limit.
+TEST_F(ComposeWindow, TheWaitToldIsTheLimitOfTheStageItWaitsIn) {
+    const testing_support::SilentServer silent;
+    mail::setTimeouts({3, 30, 60});
+    account::current().SmtpServer = silent.server();
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"friend@example.jp"_s);
+    f->SubjectText->setText(u"件名"_s);
+    f->rtfEd->setPlainText(u"本文"_s);
+    const QStringList statuses = statusesOfSend(f);
+    mail::setTimeouts({});
+
+    const QString connecting = compose::ComposeSend::waitingStatus(mail::SmtpWait::Connect, 3);
+    EXPECT_EQ(connecting,
+              u"SMTP サーバーへの接続を待っています（最長 3 秒）。しばらくお待ち下さい。"_s);
+    EXPECT_TRUE(statuses.contains(connecting)) << statuses.join(u" | "_s).toStdString();
+    for (const QString& s : statuses) EXPECT_FALSE(s.contains(u"30 秒"_s)) << s.toStdString();
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_TRUE(services->messages[0].text.contains(u"SMTP サーバーが応答しません。"_s))
+        << services->messages[0].text.toStdString();
+}
+
+// The sent store's records are synced once, at the end of the send: when that sync fails
+// (a failing disk, through the durability seam), the user is told, although the mail
+// went and the window closes as after any complete send.
+TEST_F(ComposeWindow, ASentStoreSyncThatFailsAtTheEndIsTold) {
+    testing_support::SmtpSink sink;
+    account::current().SmtpServer = sink.server();
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    const QString sentStore = QFileInfo(stores::storePath(stores::Store::Sent)).fileName();
+    std::atomic<int> failed{0};
+    files::setSyncFaultRule([&](const QString& path) {
+        if (QFileInfo(path).fileName() != sentStore) return files::SyncFault::None;
+        ++failed;
+        return files::SyncFault::Fail;
+    });
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"friend@example.jp"_s);
+    f->SubjectText->setText(u"件名"_s);
+    f->rtfEd->setPlainText(u"本文"_s);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    files::setSyncFaultRule({});
+
+    EXPECT_EQ(failed, 1);
+    ASSERT_TRUE(sink.waitForMessages(1));
+    ASSERT_EQ(services->messages.size(), 1u)
+        << services->messageTexts().join(u" | "_s).toStdString();
+    const testing_support::RecordedMessage& told = services->messages[0];
+    EXPECT_EQ(told.title, u"送信エラー"_s);
+    EXPECT_EQ(told.icon, platform::MsgIcon::Exclamation);
+    EXPECT_TRUE(
+        told.text.startsWith(u"送信済みメールの記録をディスクに書き込みきれませんでした。"_s))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(u"kvldata5.data"_s)) << told.text.toStdString();
+    EXPECT_FALSE(forms::writeFormExists());
+}
+
 TEST_F(ComposeWindow, AReceiveAskedForDuringASendWaitsForItsEnd) {
     // An SMTP server that takes the connection and never greets: the send waits
     // for the response limit.
-    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const testing_support::SilentServer silent;
     mail::setTimeouts({5, 2, 20});
     testing_support::ScriptedPop3Server pop({testing_support::mailFrom("a@example.jp", "new")});
-    account::current().SmtpServer = u"127.0.0.1:"_s + QString::number(ntohs(a.sin_port));
+    account::current().SmtpServer = silent.server();
     account::current().Pop3Server = pop.server();
     MainForm* main = forms::mainForm();
     client::state().setOwnAddress(u"me@example.jp"_s);
@@ -1056,7 +1114,6 @@ TEST_F(ComposeWindow, AReceiveAskedForDuringASendWaitsForItsEnd) {
     // Once the send is over, the receive goes ahead.
     QTRY_VERIFY_WITH_TIMEOUT(pop.connections() > 0, 5000);
     mail::setTimeouts({});
-    ::close(silent);
 }
 
 // Presses of "送信" during a receive session put off one send: the window says that it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include "mail/SmtpSend.h"
 #include "support/Bytes.h"
 #include "support/QtPrinters.h"
+#include "support/mail/LineClient.h"
 #include "support/mail/PythonMail.h"
 #include "support/mail/SmtpSink.h"
 
@@ -331,7 +333,49 @@ TEST_F(SmtpSendTest, EachFailureSaysWhatHappened) {
     for (const mail::SmtpResult* r : {&rcpt, &data, &hung, &none})
         EXPECT_FALSE(r->status.message().contains(u'\r'));
     for (const mail::SmtpResult* r : {&rcpt, &data, &none}) EXPECT_FALSE(r->unconfirmed);
+    // The summaries name no recipient, so that mails that failed alike read as one; a
+    // refusal keeps the server's reply code.
+    EXPECT_EQ(rcpt.summary,
+              u"SMTP サーバーが宛先を受け付けませんでした。\nサーバーの応答コード：550 5.1.1"_s);
+    EXPECT_EQ(data.summary,
+              u"SMTP サーバーがメールを受け付けませんでした。\nサーバーの応答コード：554 5.7.1"_s);
+    EXPECT_EQ(hung.summary, u"SMTP サーバーが応答しません。時間をおいてやり直してください。"_s);
+    EXPECT_EQ(none.summary, u"SMTP サーバーに接続できません。"_s);
+    for (const mail::SmtpResult* r : {&rcpt, &data, &hung, &none})
+        EXPECT_FALSE(r->summary.contains(u"@example.jp"_s)) << qPrintable(r->summary);
     mail::setTimeouts({});
+}
+
+// What a mail waits for, as the limits count it: a new connection until the mail's first
+// command, then the answers; a mail on a kept connection waits for answers only. A server
+// that takes the connection and never greets ends the mail in the connect stage, under
+// the connect limit, although the response limit is far longer.
+TEST_F(SmtpSendTest, TheWaitsToldAreTheLimitsInForce) {
+    using mail::SmtpWait;
+    std::vector<SmtpWait> told;
+    const mail::WaitNotice note = [&](SmtpWait w) { told.push_back(w); };
+    {
+        mail::SmtpSession session(sink_.server());
+        ASSERT_TRUE(session.send(mailTo(u"one@example.jp"_s), {}, note).ok());
+        EXPECT_EQ(told, (std::vector{SmtpWait::Connect, SmtpWait::Answer}));
+        told.clear();
+        ASSERT_TRUE(session.send(mailTo(u"two@example.jp"_s), {}, note).ok());
+        EXPECT_EQ(told, std::vector{SmtpWait::Answer});
+    }
+
+    const testing_support::SilentServer silent;
+    mail::setTimeouts({1, 30, 60});
+    told.clear();
+    QElapsedTimer waited;
+    waited.start();
+    mail::SmtpSession session(silent.server());
+    const mail::SmtpResult r = session.send(mailTo(u"one@example.jp"_s), {}, note);
+    const qint64 ms = waited.elapsed();
+    mail::setTimeouts({});
+    EXPECT_EQ(r.failure, mail::SmtpFailure::Unreachable);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(told, std::vector{SmtpWait::Connect});
+    EXPECT_LT(ms, 15000) << "the greeting was waited for under the response limit";
 }
 
 // A temporary answer (4xx) says the server is busy or limits the send for now and to try
@@ -439,3 +483,38 @@ TEST_F(SmtpSendTest, ABreakOrSilenceAfterTheEndLeavesTheMailUnconfirmed) {
 }
 
 }  // namespace
+
+// A server silent after a mail's end, which answers late once the client has moved on: the
+// silent connection is never written to again, not even to end it, the next mail goes on
+// a new connection, and the late answer is never read as the next mail's. The first mail
+// stays unconfirmed, whatever the late answer would have said.
+TEST_F(SmtpSendTest, ASilentConnectionIsNeverUsedAgain) {
+    mail::setTimeouts({5, 2, 30});
+    const QByteArray lateAnswers[] = {"554 5.7.1 r01 rejected as spam", "250 2.0.0 r01 queued"};
+    for (const QByteArray& late : lateAnswers) {
+        SCOPED_TRACE(late.constData());
+        SmtpSink sink;
+        sink.answerLateAfterData("r01@example.com", late);
+        mail::SmtpResult first;
+        mail::SmtpResult second;
+        {
+            mail::SmtpSession session(sink.server());
+            first = session.send(mailTo(u"r01@example.com"_s));
+            second = session.send(mailTo(u"r02@example.com"_s));
+            EXPECT_EQ(session.connections(), 2);
+        }
+        EXPECT_TRUE(first.unconfirmed);
+        EXPECT_TRUE(first.timedOut);
+        EXPECT_EQ(first.failure, mail::SmtpFailure::Dropped);
+        EXPECT_TRUE(second.ok()) << qPrintable(second.status.message());
+        EXPECT_FALSE(second.status.message().contains(u"r01"_s));
+        const std::optional<QList<QByteArray>> after = sink.afterHold();
+        ASSERT_TRUE(after.has_value()) << "the silent connection was never closed";
+        EXPECT_EQ(*after, QList<QByteArray>()) << "the silent connection was used again";
+        EXPECT_EQ(sink.connections(), 2);
+        QList<QByteArray> arrived;
+        for (const SmtpSink::Message& m : sink.messages()) arrived += m.rcptTos;
+        EXPECT_EQ(arrived.count("r02@example.com"), 1);
+    }
+    mail::setTimeouts({});
+}

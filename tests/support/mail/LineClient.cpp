@@ -31,6 +31,23 @@ int remainingMs(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
+SilentServer::SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a = loopback(0);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(fd_, 16) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd_ >= 0) ::close(fd_);
+        throw std::runtime_error("SilentServer: cannot listen");
+    }
+    port_ = ntohs(a.sin_port);
+}
+
+SilentServer::~SilentServer() { ::close(fd_); }
+
+QString SilentServer::server() const {
+    return QStringLiteral("127.0.0.1:") + QString::number(port_);
+}
+
 quint16 pickFreePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("pickFreePort: no socket");

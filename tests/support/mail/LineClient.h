@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -16,6 +17,24 @@ quint16 pickFreePort();
 // Takes the first whole line (up to LF) out of buffer and returns it without CR LF;
 // nullopt while the line is incomplete.
 std::optional<QByteArray> takeLine(QByteArray& buffer);
+
+// A server on 127.0.0.1 that takes every connection and never says a word: the system
+// completes each connection, and nobody accepts it.
+class SilentServer {
+  public:
+    // Throws std::runtime_error when it cannot listen.
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    quint16 port() const { return port_; }
+    QString server() const;  // "127.0.0.1:PORT"
+
+  private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
 
 class LineClient {
   public:

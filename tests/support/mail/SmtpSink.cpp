@@ -155,12 +155,31 @@ void SmtpSink::refuseMessagesTo(const QByteArray& address) {
 }
 void SmtpSink::dropAfterData(const QByteArray& address) { addLine(u"drop-after-data"_s, address); }
 void SmtpSink::holdAfterData(const QByteArray& address) { addLine(u"hold-after-data"_s, address); }
+void SmtpSink::answerLateAfterData(const QByteArray& address, const QByteArray& reply) {
+    addLine(u"late-after-data"_s, address + ' ' + reply);
+}
+
+std::optional<QList<QByteArray>> SmtpSink::afterHold(int timeoutMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const QList<QByteArray> seen = events();
+        if (seen.contains("HELD-CLOSED")) {
+            QList<QByteArray> out;
+            for (const QByteArray& e : seen)
+                if (e.startsWith("AFTER-HOLD ")) out << e.mid(11);
+            return out;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 void SmtpSink::acceptAll() {
     rejected_.clear();
     for (const QString& name :
          {u"reject-rcpt"_s, u"reject-data"_s, u"hold-after"_s, u"pause-after"_s, u"drop-mail"_s,
-          u"reply-mail"_s, u"reject-data-for"_s, u"drop-after-data"_s, u"hold-after-data"_s})
+          u"reply-mail"_s, u"reject-data-for"_s, u"drop-after-data"_s, u"hold-after-data"_s,
+          u"late-after-data"_s})
         QFile::remove(path(name));
 }
 

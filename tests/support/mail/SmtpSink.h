@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 #include "support/QtPrinters.h"
 
@@ -66,6 +67,13 @@ class SmtpSink {
     // server has the mail, the client cannot know.
     void dropAfterData(const QByteArray& address);
     void holdAfterData(const QByteArray& address);
+    // The first message to this address from now on gets no answer until the client sends
+    // anything more on its connection, opens another connection or closes this one; then
+    // `reply` goes out on it, late (the message is kept, at once, only for a 2xx reply).
+    void answerLateAfterData(const QByteArray& address, const QByteArray& reply);
+    // The lines the client sent on the connection of a late answer from its hold on, once
+    // the client has closed that connection; nothing when it has not within the limit.
+    std::optional<QList<QByteArray>> afterHold(int timeoutMs = 10000) const;
     void acceptAll();  // undoes all of the above
 
     QString log() const;  // the server's own output

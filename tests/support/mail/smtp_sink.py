@@ -22,6 +22,12 @@ Listens on 127.0.0.1 at a port of its own choosing and works in one folder:
                     connection dropped without an answer
   hold-after-data   addresses, one a line: the first message to each is kept, and never
                     answered
+  late-after-data   lines "address reply": the first message to each address is answered
+                    late with the reply: only once the client sends anything more on that
+                    connection, opens another one or closes it (kept only for a 2xx reply,
+                    at once). From the hold on, every line the client sends on that
+                    connection is noted as "AFTER-HOLD line"; "HELD" marks the start of the
+                    hold, "LATE reply" the answer going out, "HELD-CLOSED" the client's end
 
 Files are written whole (temporary name, then renamed): the .env before the .eml.
 """
@@ -54,6 +60,7 @@ class Sink:
         self.count = 0
         self.mails = 0
         self.dropped = set()  # addresses whose message was kept without an answer once
+        self.holds = []  # the events that end the late answers' holds
 
     def event(self, line):
         self.events.write(line + b'\n')
@@ -110,6 +117,26 @@ class Sink:
         envelope.rcpt_options.extend(rcpt_options)
         return '250 OK'
 
+    def late_reply(self, recipients):
+        for line in self.read_lines('late-after-data') or []:
+            address, _, reply = line.partition(b' ')
+            if address in recipients and ('late', address) not in self.dropped:
+                self.dropped.add(('late', address))
+                return reply
+        return None
+
+    def stir(self):
+        for held in self.holds:
+            held.set()
+
+    async def hold_late(self, server, reply):
+        server.held = asyncio.Event()
+        self.holds.append(server.held)
+        self.event(b'HELD')
+        await server.held.wait()
+        self.event(b'LATE ' + reply)
+        return reply.decode('ascii', errors='replace')
+
     async def handle_DATA(self, server, session, envelope):
         self.event(b'DATA')
         refusal = self.read_lines('reject-data')
@@ -118,6 +145,9 @@ class Sink:
         recipients = [raw(r) for r in envelope.rcpt_tos]
         if set(recipients) & set(self.read_lines('reject-data-for') or []):
             return '554 5.7.1 Message refused'
+        late = self.late_reply(recipients)
+        if late is not None and not late.startswith(b'2'):
+            return await self.hold_late(server, late)
         self.count += 1
         base = os.path.join(self.messages, '%06d' % self.count)
         envelope_lines = [raw(envelope.mail_from)] + [raw(r) for r in envelope.rcpt_tos]
@@ -132,6 +162,8 @@ class Sink:
                     server.transport.abort()
                     return '421 dropped'  # never reaches the client
                 await asyncio.Event().wait()
+        if late is not None:
+            return await self.hold_late(server, late)
         return '250 OK: queued as %06d' % self.count
 
     async def handle_RSET(self, server, session, envelope):
@@ -148,10 +180,36 @@ class Sink:
 
 
 class CountingSMTP(SMTP):
+    held = None  # set once a late answer holds this connection
+    held_ended = False
+
     def connection_made(self, transport):
         if self.transport is None:  # not a STARTTLS upgrade of the same connection
             self.event_handler.event(b'CONNECT')
+            self.event_handler.stir()
         super().connection_made(transport)
+
+    def data_received(self, data):
+        if self.held is not None:
+            for line in data.split(b'\r\n'):
+                if line:
+                    self.event_handler.event(b'AFTER-HOLD ' + line)
+            self.held.set()
+        super().data_received(data)
+
+    def held_closed(self):
+        if self.held is not None and not self.held_ended:
+            self.held_ended = True
+            self.event_handler.event(b'HELD-CLOSED')
+            self.held.set()
+
+    def eof_received(self):
+        self.held_closed()
+        return super().eof_received()
+
+    def connection_lost(self, error):
+        self.held_closed()
+        super().connection_lost(error)
 
 
 async def main():
