@@ -16,6 +16,7 @@ struct Account {
     QString Pop3Server;
     QString OwnAddress;         // read and set through client::state(), which tells its changes
     std::int16_t ApopFlag = 0;  // not 0: log in with APOP
+    bool SmtpAuth = false;      // sends log in to the SMTP server with the POP login
     QString PopUserId;
     QString PopPassword;
 };
