@@ -34,20 +34,6 @@ mail::SmtpAccess loginAs(const QByteArray& password = kPassword) {
     return {true, QString::fromUtf8(kUser), QString::fromUtf8(password), false};
 }
 
-// Every form in which a password could cross the wire in a login: as it stands, and in
-// the base64 of AUTH LOGIN and AUTH PLAIN (at each of the three alignments a text takes
-// inside a longer base64 run).
-QList<QByteArray> passwordForms(const QByteArray& user, const QByteArray& password) {
-    QList<QByteArray> forms{password, password.toBase64(),
-                            ('\0' + user + '\0' + password).toBase64()};
-    for (int shift = 1; shift <= 2; ++shift) {
-        const QByteArray run = (QByteArray(shift, 'x') + password).toBase64();
-        // The characters that stand for the password's bytes alone.
-        forms << run.mid((shift * 4 + 2) / 3 + 1, password.size() * 4 / 3 - 2);
-    }
-    return forms;
-}
-
 class SmtpLoginTest : public ::testing::Test {
   protected:
     void SetUp() override { mail::setCaFile(ca_.caFile()); }
@@ -152,7 +138,7 @@ TEST_F(SmtpLoginTest, AServerWithoutTlsGetsNeitherThePasswordNorTheMail) {
         EXPECT_TRUE(wire.contains("EHLO")) << "the client did talk to the server";
         EXPECT_FALSE(wire.toUpper().contains("AUTH")) << wire.constData();
         EXPECT_FALSE(wire.contains("MAIL FROM")) << wire.constData();
-        for (const QByteArray& form : passwordForms(kUser, kPassword))
+        for (const QByteArray& form : SmtpSink::loginForms(kUser, kPassword))
             EXPECT_FALSE(wire.contains(form)) << form.constData();
         EXPECT_TRUE(sink.messages().isEmpty());
     }

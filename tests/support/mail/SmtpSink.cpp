@@ -210,6 +210,17 @@ void SmtpSink::acceptAll() {
         QFile::remove(path(name));
 }
 
+QList<QByteArray> SmtpSink::loginForms(const QByteArray& user, const QByteArray& password) {
+    QList<QByteArray> forms{password, password.toBase64(),
+                            ('\0' + user + '\0' + password).toBase64()};
+    for (int shift = 1; shift <= 2; ++shift) {
+        // The characters that stand for the password's bytes alone.
+        const QByteArray run = (QByteArray(shift, 'x') + password).toBase64();
+        forms << run.mid((shift * 4 + 2) / 3 + 1, password.size() * 4 / 3 - 2);
+    }
+    return forms;
+}
+
 QString SmtpSink::log() const { return QString::fromUtf8(readBytes(path(u"smtp_sink.out"_s))); }
 
 }  // namespace testing_support

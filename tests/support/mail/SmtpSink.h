@@ -101,6 +101,11 @@ class SmtpSink {
 
     QString log() const;  // the server's own output
 
+    // Every form in which a password could cross the wire in a login: as it stands, and in
+    // the base64 of AUTH LOGIN and AUTH PLAIN (at each alignment a text takes inside a
+    // longer base64 run). None of them in received(): the password never went.
+    static QList<QByteArray> loginForms(const QByteArray& user, const QByteArray& password);
+
   private:
     QString path(const QString& name) const;
 
