@@ -91,18 +91,6 @@ class SendLoginWindows : public ListWindow {
         return services->messages.back().text;
     }
 
-    // The handshakes, the logins and the mails' first commands (as "MAIL"), in order.
-    static QList<QByteArray> tlsAndLogins(const SmtpSink& sink) {
-        QList<QByteArray> out;
-        for (const QByteArray& e : sink.events()) {
-            if (e == "STARTTLS" || e.startsWith("AUTH "))
-                out << e;
-            else if (e.startsWith("MAIL "))
-                out << "MAIL";
-        }
-        return out;
-    }
-
     testing_support::TestCa ca_;
 };
 
@@ -128,7 +116,7 @@ TEST_F(SendLoginWindows, ComposeAndReplyLogInWithTheKeptLoginOverTls) {
         const QList<QByteArray> once =
             tls == Tls::StartTls ? QList<QByteArray>{"STARTTLS", "AUTH PLAIN alice ok tls", "MAIL"}
                                  : QList<QByteArray>{"AUTH PLAIN alice ok tls", "MAIL"};
-        EXPECT_EQ(tlsAndLogins(sink), once + once);
+        EXPECT_EQ(sink.tlsAndLogins(), once + once);
         if (forms::tyakuFormExists()) closeWindow(forms::tyakuForm());
     }
 }

@@ -54,18 +54,6 @@ class SmtpLoginTest : public ::testing::Test {
         return o;
     }
 
-    // The handshakes, the logins and the mails' first commands (as "MAIL"), in order.
-    static QList<QByteArray> tlsAndLogins(const SmtpSink& sink) {
-        QList<QByteArray> out;
-        for (const QByteArray& e : sink.events()) {
-            if (e == "STARTTLS" || e.startsWith("AUTH "))
-                out << e;
-            else if (e.startsWith("MAIL "))
-                out << "MAIL";
-        }
-        return out;
-    }
-
     TestCa ca_;
 };
 
@@ -110,7 +98,7 @@ TEST_F(SmtpLoginTest, TheLoginGoesAfterTlsWithTheAccountsIdAndPassword) {
             EXPECT_TRUE(r.spokeTls);
         }
         ASSERT_TRUE(sink.waitForMessages(2));
-        EXPECT_EQ(tlsAndLogins(sink), c.expected);
+        EXPECT_EQ(sink.tlsAndLogins(), c.expected);
         EXPECT_EQ(sink.connections(), 1);
         EXPECT_EQ(session.connections(), 1);
     }

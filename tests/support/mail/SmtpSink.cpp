@@ -119,6 +119,17 @@ QList<QByteArray> SmtpSink::commands() const {
     return out;
 }
 
+QList<QByteArray> SmtpSink::tlsAndLogins() const {
+    QList<QByteArray> out;
+    for (const QByteArray& e : events()) {
+        if (e == "STARTTLS" || e.startsWith("AUTH "))
+            out << e;
+        else if (e.startsWith("MAIL "))
+            out << "MAIL";
+    }
+    return out;
+}
+
 QByteArray SmtpSink::received() const { return readBytes(path(u"received"_s)); }
 
 QList<SmtpSink::Message> SmtpSink::messages() const {

@@ -63,6 +63,9 @@ class SmtpSink {
     // Besides the commands, "STARTTLS" once a handshake is done and "AUTH PLAIN alice ok tls"
     // (mechanism, user, ok or bad, tls or plain) for each login tried, in order.
     QList<QByteArray> events() const;
+    // Of those, the handshakes, the logins and each mail's first command (as "MAIL"):
+    // what came before what.
+    QList<QByteArray> tlsAndLogins() const;
     // Every byte the server read from its clients, decrypted where TLS was in place: with
     // no TLS, what went over the wire.
     QByteArray received() const;
