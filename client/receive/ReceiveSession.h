@@ -42,7 +42,7 @@ struct ReceiveSnapshot {
     QString keywordFile;  // the nuisance keywords
     QString attachmentFolder;
     QString journalFile;     // ReceiveJournal
-    QString tlsServersFile;  // TlsServers
+    QString tlsServersFile;  // mail::TlsServers
 };
 
 // A mail as the staging boxes of the list window take it.
