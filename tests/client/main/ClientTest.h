@@ -56,6 +56,7 @@ class ClientTest : public ProgramFolderTest {
         account::current().Pop3Server.clear();
         account::current().OwnAddress.clear();
         account::current().ApopFlag = 0;
+        account::current().SmtpAuth = false;
         account::current().PopUserId.clear();
         account::current().PopPassword.clear();
     }
