@@ -1,5 +1,6 @@
 #include "mail/CurlSupport.h"
 
+#include <QFile>
 #include <mutex>
 
 #include "mail/MailServer.h"
@@ -27,6 +28,9 @@ void applyTransferOptions(CURL* easy, char* error, const char* protocols) {
     curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl copies the path: the handle does not hold on to the text.
+    if (const QString ca = caFile(); !ca.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, QFile::encodeName(ca).constData());
 }
 
 void setExpectedBytes(CURL* easy, qint64 bytes) {

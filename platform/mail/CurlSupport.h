@@ -16,9 +16,9 @@ QString curlFailureText(CURLcode code, const char* detail, const QString& protoc
 void ensureCurlReady();
 
 // Time limits (mail::timeouts()), TLS whenever the server offers it with the
-// certificate checked, the error buffer, and only the given protocols. The
-// total limit grows with the bytes a request is expected to move, so a large
-// mail on a slow line is not cut off while it is still flowing.
+// certificate checked (also against mail::caFile()), the error buffer, and only the given
+// protocols. The total limit grows with the bytes a request is expected to move, so a large mail on
+// a slow line is not cut off while it is still flowing.
 void applyTransferOptions(CURL* easy, char* error, const char* protocols);
 void setExpectedBytes(CURL* easy, qint64 bytes);
 

@@ -17,6 +17,7 @@ const MailEngine* mailEngine() {
         paths::moduleTable<MailEngine>(QString::fromUtf16(kMailModule), "tovaroMailEngine");
     if (!e) return nullptr;
     e->setTimeouts(timeouts());
+    e->setCaFile(caFile());
     loaded = e;
     return e;
 }

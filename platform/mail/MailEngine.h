@@ -25,11 +25,13 @@ namespace mail {
 
 struct MailEngine {
     // Raised with every change to this table.
-    static constexpr std::uint32_t kVersion = 2;
+    static constexpr std::uint32_t kVersion = 3;
     paths::ModuleStamp stamp;
 
     // The module keeps its own copy of the time limits; every use hands it the program's.
     void (*setTimeouts)(const Timeouts& t);
+    // And of the CA file the certificates are checked against besides the system's.
+    void (*setCaFile)(const QString& path);
 
     // POP3, as in NMail.h.
     int (*NMailEndWinSock)();

@@ -18,6 +18,7 @@ void closeSmtp(SmtpSession* session) { delete session; }
 const MailEngine kEngine{
     paths::moduleStamp<MailEngine>(),
     setTimeouts,
+    setCaFile,
     ::NMailEndWinSock,
     ::NMailPop3Connect,
     ::NMailPop3Authenticate,

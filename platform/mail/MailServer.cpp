@@ -1,5 +1,6 @@
 #include "mail/MailServer.h"
 
+#include <QMutex>
 #include <QUrl>
 #include <atomic>
 
@@ -11,6 +12,28 @@ namespace {
 std::atomic<long> gConnect{Timeouts{}.connectSeconds};
 std::atomic<long> gResponse{Timeouts{}.responseSeconds};
 std::atomic<long> gTotal{Timeouts{}.totalSeconds};
+
+Q_CONSTINIT QMutex gCaFileLock;
+Q_CONSTINIT QString gCaFile;
+
+struct Scheme {
+    const char16_t* name;
+    MailProtocol protocol;
+    bool implicitTls;
+    int defaultPort;
+};
+constexpr Scheme kSchemes[] = {
+    {u"smtp", MailProtocol::Smtp, false, 25},
+    {u"smtps", MailProtocol::Smtp, true, 465},
+    {u"pop3", MailProtocol::Pop3, false, 110},
+    {u"pop3s", MailProtocol::Pop3, true, 995},
+};
+
+const Scheme& schemeOf(MailProtocol protocol, bool implicitTls) {
+    for (const Scheme& s : kSchemes)
+        if (s.protocol == protocol && s.implicitTls == implicitTls) return s;
+    Q_UNREACHABLE();
+}
 
 bool isHostChar(QChar c) {
     const char16_t u = c.unicode();
@@ -26,6 +49,16 @@ void setTimeouts(const Timeouts& t) {
     gConnect = t.connectSeconds;
     gResponse = t.responseSeconds;
     gTotal = t.totalSeconds;
+}
+
+QString caFile() {
+    QMutexLocker lock(&gCaFileLock);
+    return gCaFile;
+}
+
+void setCaFile(const QString& path) {
+    QMutexLocker lock(&gCaFileLock);
+    gCaFile = path;
 }
 
 bool isSafeForWire(const QString& s) {
@@ -71,6 +104,39 @@ std::optional<QByteArray> serverAuthority(const QString& server, int defaultPort
     QByteArray hostBytes = host.startsWith(u'[') ? host.toLatin1() : QUrl::toAce(host);
     if (hostBytes.isEmpty()) return std::nullopt;
     return hostBytes + ':' + QByteArray::number(portNumber);
+}
+
+QByteArray MailServerName::url() const {
+    return QString::fromUtf16(schemeOf(protocol, implicitTls).name).toLatin1() + "://" + authority;
+}
+
+std::optional<MailServerName> parseServerName(const QString& server, MailProtocol protocol) {
+    QString rest = text::trimBlanks(server);
+    const Scheme* scheme = nullptr;
+    if (const qsizetype mark = rest.indexOf(u"://"); mark >= 0) {
+        const QString name = rest.left(mark).toLower();
+        for (const Scheme& s : kSchemes)
+            if (s.protocol == protocol && name == QStringView(s.name)) scheme = &s;
+        if (!scheme) return std::nullopt;
+        rest = rest.mid(mark + 3);
+        // "smtps://host/" as a URL is often written.
+        if (rest.endsWith(u'/')) rest.chop(1);
+    }
+    const Scheme& plain = schemeOf(protocol, false);
+    const Scheme& secure = schemeOf(protocol, true);
+    const std::optional<QByteArray> authority =
+        serverAuthority(rest, (scheme ? *scheme : plain).defaultPort);
+    if (!authority) return std::nullopt;
+    MailServerName name;
+    name.protocol = protocol;
+    name.authority = *authority;
+    if (scheme) {
+        name.implicitTls = scheme->implicitTls;
+    } else {
+        const QByteArray port = authority->mid(authority->lastIndexOf(':') + 1);
+        name.implicitTls = port.toInt() == secure.defaultPort;
+    }
+    return name;
 }
 
 }  // namespace mail

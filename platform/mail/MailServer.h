@@ -23,6 +23,31 @@ void setTimeouts(const Timeouts& t);
 // a host and a port.
 std::optional<QByteArray> serverAuthority(const QString& server, int defaultPort);
 
+enum class MailProtocol { Smtp, Pop3 };
+
+// A server name as the account gives it, read for one protocol.
+struct MailServerName {
+    MailProtocol protocol = MailProtocol::Smtp;
+    QByteArray authority;  // "host:port", the port always given
+    // TLS from the first byte, rather than STARTTLS when the server offers it.
+    bool implicitTls = false;
+    // "smtp://host:port", "smtps://host:port" ...: the URL libcurl is to connect to.
+    QByteArray url() const;
+};
+
+// The server name of an account's SMTP or POP3 box: "host", "host:port" ("[v6]:port")
+// or the same after "smtp://" or "smtps://" ("pop3://", "pop3s://"). A scheme ending in
+// "s", or without a scheme the port that is TLS from the first byte by custom (465 for
+// SMTP, 995 for POP3), means TLS from the first byte. The default port is the scheme's.
+// Nothing for a name serverAuthority would refuse or with another protocol's scheme.
+std::optional<MailServerName> parseServerName(const QString& server, MailProtocol protocol);
+
+// A file of CA certificates the certificates of the servers are checked against as
+// well as the system's own; empty (as the program keeps it): the system's alone. Tests
+// trust a CA of their own through it.
+QString caFile();
+void setCaFile(const QString& path);
+
 // False for a text holding CR, LF or NUL, which would end a command early.
 bool isSafeForWire(const QString& s);
 

@@ -16,6 +16,7 @@
 #include "support/mail/LineClient.h"
 #include "support/mail/ScriptedPop3Server.h"
 #include "support/mail/SmtpSink.h"
+#include "support/mail/TestCa.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using testing_support::LineClient;
 using testing_support::readBytes;
 using testing_support::ScriptedPop3Server;
 using testing_support::SmtpSink;
+using testing_support::TestCa;
 
 // A lone dot, a leading dot and 8-bit bytes: what dot-stuffing and a re-encoding would break.
 const QByteArray kTricky =
@@ -231,6 +233,27 @@ TEST(MailFixtureSmtpSinkTest, RefusesRecipientsAndMessagesOnDemand) {
     EXPECT_EQ(messages[0].rcptTos, QList<QByteArray>{"hanako@example.jp"});
     EXPECT_EQ(messages[1].rcptTos, QList<QByteArray>{"nobody@example.jp"});
     EXPECT_EQ(sink.connections(), 3);
+}
+
+// --- Test CA ----------------------------------------------------------------------------
+
+// openssl's own verdict on a certificate for an address, trusting only the given CA file.
+int opensslVerify(const QString& caFile, const QString& certificate, const QString& ip) {
+    QTemporaryDir dir;
+    testing_support::ChildProcess p(
+        {u"/usr/bin/openssl"_s, u"verify"_s, u"-CAfile"_s, caFile, u"-verify_ip"_s, ip,
+         u"-purpose"_s, u"sslserver"_s, certificate},
+        dir.filePath(u"out"_s));
+    while (p.running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return p.exitCode();
+}
+
+TEST(MailFixtureTestCaTest, ItsServerCertificateHoldsFor127001Only) {
+    const TestCa ca;
+    EXPECT_EQ(opensslVerify(ca.caFile(), ca.certificateFile(), u"127.0.0.1"_s), 0);
+    EXPECT_NE(opensslVerify(ca.caFile(), ca.certificateFile(), u"127.0.0.2"_s), 0);
+    EXPECT_NE(opensslVerify(ca.caFile(), ca.selfSignedFile(), u"127.0.0.1"_s), 0);
+    EXPECT_TRUE(readBytes(ca.keyFile()).startsWith("-----BEGIN PRIVATE KEY-----"));
 }
 
 // --- Scripted POP3 server ----------------------------------------------------------------
