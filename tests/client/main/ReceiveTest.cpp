@@ -41,6 +41,7 @@
 #include "support/mail/SmtpSink.h"
 #include "support/mail/TestCa.h"
 #include "support/mail/TestMails.h"
+#include "support/mail/TrustedCa.h"
 #include "text/Cp932.h"
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,7 @@ using testing_support::NoticeWatch;
 using testing_support::readBytes;
 using testing_support::ScriptedPop3Server;
 using testing_support::TestCa;
+using testing_support::TrustedCa;
 using testing_support::writeBytes;
 
 // A keyword record: CR LF, live, the keyword in CP932 padded with blanks.
@@ -337,12 +339,6 @@ TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
     EXPECT_EQ(server.storedMessages().size(), 1);
     EXPECT_TRUE(records(stores::Store::Received).isEmpty());
 }
-
-// Trusts the test's CA through the mail layer's CA file while it lives.
-struct TrustedCa {
-    explicit TrustedCa(const QString& caFile) { mail::setCaFile(caFile); }
-    ~TrustedCa() { mail::setCaFile({}); }
-};
 
 // A provider's POP3 over TLS from the first byte, with a certificate from a CA the mail
 // layer is told to trust: every mail is filed once and is gone from the server, and the

@@ -12,12 +12,14 @@
 #include "support/mail/DovecotServer.h"
 #include "support/mail/ScriptedPop3Server.h"
 #include "support/mail/TestCa.h"
+#include "support/mail/TrustedCa.h"
 
 namespace {
 
 using testing_support::DovecotServer;
 using testing_support::ScriptedPop3Server;
 using testing_support::TestCa;
+using testing_support::TrustedCa;
 
 QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
 
@@ -209,12 +211,6 @@ TEST(Pop3DovecotTest, AnOfferedStartTlsIsUsedAndItsCertificateChecked) {
     EXPECT_FALSE(server.logText().contains(QStringLiteral("user=<alice>")));
     EXPECT_EQ(server.storedMessages().size(), 1);
 }
-
-// Trusts the test's CA through the mail layer's CA file while it lives.
-struct TrustedCa {
-    explicit TrustedCa(const QString& caFile) { mail::setCaFile(caFile); }
-    ~TrustedCa() { mail::setCaFile({}); }
-};
 
 TEST(Pop3DovecotTest, TlsFromTheFirstByteCarriesTheWholeSession) {
     const TestCa ca;
