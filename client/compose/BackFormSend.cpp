@@ -93,6 +93,7 @@ void BackForm::runSend() {
 
     compose::ReplySnapshot in;
     in.server = account::current().SmtpServer;
+    in.login = compose::currentSendLogin();
     in.sender = client::state().ownAddress();
     in.to = ToText->text();
     in.subject = SubjectText->text();

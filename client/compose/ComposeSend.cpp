@@ -7,12 +7,16 @@
 #include <chrono>
 #include <random>
 
+#include "Account.h"
 #include "AddressRecord.h"
 #include "CcRecord.h"
 #include "MailStore.h"
 #include "SendJournal.h"
 #include "Settings.h"
+#include "StoredLogin.h"
 #include "mail/MailEngine.h"
+#include "mail/TlsServers.h"
+#include "secrets/SecretsEngine.h"
 #include "text/Strings.h"
 
 namespace compose {
@@ -91,6 +95,26 @@ bool connectionLost(const mail::SmtpResult& r) {
     return r.failure == mail::SmtpFailure::Dropped || r.failure == mail::SmtpFailure::Unreachable;
 }
 
+mail::TlsServers pinsIn(const QString& given) {
+    return {given.isEmpty() ? mail::TlsServers::defaultPath() : given, mail::MailProtocol::Smtp};
+}
+
+// How the send meets its server: with the account's login, and held to TLS once the server
+// has spoken it (read from the pins' file, which may wait for the disk).
+mail::SmtpAccess accessFor(const QString& server, const SendLogin& login,
+                           const mail::TlsServers& pins, SendHost& host) {
+    mail::SmtpAccess access{login.on, login.user, login.password, false};
+    host.runBlocking([&] { access.requireTls = pins.spokeTls(server); });
+    return access;
+}
+
+// A server that answered over TLS is held to it from now on. A pin that cannot be written
+// loses nothing but the hold, which the next send tries again.
+void pinWhenTls(bool spokeTls, const QString& server, const mail::TlsServers& pins,
+                SendHost& host) {
+    if (spokeTls) host.runBlocking([&] { (void)pins.remember(server); });
+}
+
 // The mail module, loaded by the first send.
 const mail::MailEngine* loadMailEngine(SendHost& host) {
     const mail::MailEngine* e = nullptr;
@@ -101,6 +125,10 @@ const mail::MailEngine* loadMailEngine(SendHost& host) {
 QString moduleMissing() { return mail::mailModuleMissing(QStringLiteral("メールの送信")); }
 
 QString notTriedReason(const mail::SmtpResult& last) {
+    if (last.failure == mail::SmtpFailure::Account)
+        return QStringLiteral(
+            "SMTP サーバーへのログインか暗号化通信に問題があり、どのメールも送信できないため、"
+            "送信しませんでした。");
     if (last.timedOut)
         return QStringLiteral("SMTP サーバーが応答しなくなったため、送信しませんでした。");
     return QStringLiteral("SMTP サーバーとの接続を続けられなくなったため、送信しませんでした。");
@@ -392,6 +420,23 @@ QString SendRetry::question(const QStringList& unconfirmed) {
         .arg(listed(unconfirmed));
 }
 
+SendLogin currentSendLogin() {
+    SendLogin login;
+    login.on = account::current().SmtpAuth;
+    if (!login.on) return login;
+    const account::StoredLogin stored = account::readStoredLogin();
+    login.user = stored.user;
+    login.password = stored.password;
+    if (stored.moduleMissing)
+        login.unreadable =
+            secrets::secretsModuleMissing(QStringLiteral("保存したパスワードでの送信"));
+    else if (stored.passwordLost)
+        login.unreadable = QStringLiteral(
+            "保存したパスワードを読み取れないため、SMTP サーバーにログインできません。設定画面で"
+            "パスワードを入れ直してください。");
+    return login;
+}
+
 ComposeSend::ComposeSend(SendSnapshot snapshot, SendHost& host, RandomSource& random)
     : in_(std::move(snapshot)), host_(host), random_(random) {}
 
@@ -488,6 +533,9 @@ SendOutcome ComposeSend::run() {
     };
     const mail::MailEngine* nm = loadMailEngine(host_);
     if (!nm) return refuse(moduleMissing());
+    if (in_.login.on && !in_.login.unreadable.isEmpty()) return refuse(in_.login.unreadable);
+    const mail::TlsServers pins = pinsIn(in_.tlsServersFile);
+    const mail::SmtpAccess access = accessFor(in_.server, in_.login, pins, host_);
 
     QStringList recipients;
     if (in_.mode == SendMode::Single) {
@@ -519,14 +567,14 @@ SendOutcome ComposeSend::run() {
     platform::Status check = platform::Status::success();
     host_.runBlocking([&] {
         const std::optional<mail::Mailbox> self = nm->parseMailbox(sender);
-        check = nm->checkMail(in_.server, mailTo(self ? self->address : sender));
+        check = nm->checkMail(in_.server, mailTo(self ? self->address : sender), access);
         for (const QString& r : recipients) {
             if (!check) break;
             if (!mail::isSafeForWire(r)) {
                 mail::OutgoingMail bare;
                 bare.from = sender;
                 bare.to = r;
-                check = nm->checkMail(in_.server, bare);
+                check = nm->checkMail(in_.server, bare, access);
             }
         }
     });
@@ -558,8 +606,9 @@ SendOutcome ComposeSend::run() {
     // the last mail.
     const QString sentStore = stores::storePath(stores::Store::Sent);
     stores::StoreAppender sentRecords(sentStore);
-    mail::ModuleSmtpSession session(*nm, in_.server);
+    mail::ModuleSmtpSession session(*nm, in_.server, access);
     bool lastLost = false;
+    bool spokeTls = false;
     QString stopped;  // why the remaining mails are not tried
     for (int k = 1; k <= n; ++k) {
         const QString& recipient = recipients.at(k - 1);
@@ -586,6 +635,7 @@ SendOutcome ComposeSend::run() {
         });
         noteStoreError(h.storeError);
         const mail::SmtpResult& sent = h.result;
+        spokeTls = spokeTls || sent.spokeTls;
         tell(out, text::trimBlanks(recipient), h);
         if (sent.ok()) {
             ++out.sent;
@@ -598,13 +648,16 @@ SendOutcome ComposeSend::run() {
             continue;
         }
         // One new connection after a lost one (a break or a silence); a server that is
-        // not there or will not serve, or a second loss in a row, ends the send.
+        // not there or will not serve, one that takes no mail as the account meets it (a
+        // wrong password fails every mail alike), or a second loss in a row, ends the send.
         const bool lost = connectionLost(sent);
-        if (sent.failure == mail::SmtpFailure::Unreachable || (lost && lastLost))
+        if (sent.failure == mail::SmtpFailure::Unreachable ||
+            sent.failure == mail::SmtpFailure::Account || (lost && lastLost))
             stopped = notTriedReason(sent);
         lastLost = lost;
     }
 
+    pinWhenTls(spokeTls, in_.server, pins, host_);
     platform::Result<int> count = platform::Status();
     host_.runBlocking([&] {
         // Nothing to sync where no record went in.
@@ -628,6 +681,13 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
         out.refusal = moduleMissing();
         return out;
     }
+    if (in.login.on && !in.login.unreadable.isEmpty()) {
+        out.refused = true;
+        out.refusal = in.login.unreadable;
+        return out;
+    }
+    const mail::TlsServers pins = pinsIn(in.tlsServersFile);
+    const mail::SmtpAccess access = accessFor(in.server, in.login, pins, host);
     mail::OutgoingMail m;
     m.from = in.sender;
     m.to = in.to;
@@ -635,7 +695,7 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     m.body = in.body;
     m.attachments = in.attachments;
     platform::Status check = platform::Status::success();
-    host.runBlocking([&] { check = nm->checkMail(in.server, m); });
+    host.runBlocking([&] { check = nm->checkMail(in.server, m, access); });
     if (!check) {
         out.refused = true;
         out.refusal = check.message();
@@ -654,10 +714,11 @@ SendOutcome sendReply(const ReplySnapshot& in, SendHost& host) {
     }
     HandOver h;
     host.runBlocking([&] {
-        mail::ModuleSmtpSession session(*nm, in.server);
+        mail::ModuleSmtpSession session(*nm, in.server, access);
         h = handOver(session, host, journal, 1, m, nullptr, nullptr);
         (void)journal.finish();
     });
+    pinWhenTls(h.result.spokeTls, in.server, pins, host);
     tell(out, text::trimBlanks(in.to), h);
     out.sent = int(out.delivered.size());
     return out;

@@ -39,8 +39,22 @@ enum class SendMode {
 // option, since the Cc file then supplies the addresses.
 SendMode sendModeFor(bool bulkTicked, std::int16_t ccMode);
 
+// The SMTP login of a send: the POP login the program keeps, when the account asks sends
+// to log in (Account::SmtpAuth).
+struct SendLogin {
+    bool on = false;
+    QString user;
+    QString password;
+    // Why the kept password cannot be had (the secrets module is missing, or the password
+    // cannot be recovered): the send is refused with it.
+    QString unreadable;
+};
+// Read when the user presses the button, on the GUI thread (the secrets module may load).
+SendLogin currentSendLogin();
+
 struct SendSnapshot {
-    QString server;       // SmtpServer: "host" or "host:port"
+    QString server;  // SmtpServer: "host", "host:port" or "smtps://host[:port]"
+    SendLogin login;
     QString ownAddress;   // MainForm.Text8
     QString displayName;  // the settings window's display name; empty: none
     SendMode mode = SendMode::Single;
@@ -53,7 +67,8 @@ struct SendSnapshot {
     // Recipients that an earlier press of "送信" reached, or may have reached and the user
     // chose not to send to again (SendRetry::skip). Each listed address is left out once.
     QStringList alreadySent;
-    QString journalFile;  // SendJournal; empty: SendJournal::defaultPath()
+    QString journalFile;     // SendJournal; empty: SendJournal::defaultPath()
+    QString tlsServersFile;  // mail::TlsServers; empty: its defaultPath()
 };
 
 // The fortune draws: a number in [0, bound). The program's source is seeded once;
@@ -157,7 +172,8 @@ class SendRetry {
 // One reply: the reply window's values, sent as they stand to the one address of its
 // To box. A reply writes no record and has no fortune.
 struct ReplySnapshot {
-    QString server;   // SmtpServer
+    QString server;  // SmtpServer
+    SendLogin login;
     QString sender;   // OwnAddress
     QString to;       // the To box, untrimmed
     QString subject;  // untrimmed
@@ -165,7 +181,8 @@ struct ReplySnapshot {
     QStringList attachments;
     // The recipient the user chose not to send to again (unconfirmed before): nothing goes.
     QStringList alreadySent;
-    QString journalFile;  // SendJournal; empty: SendJournal::defaultPath()
+    QString journalFile;     // SendJournal; empty: SendJournal::defaultPath()
+    QString tlsServersFile;  // mail::TlsServers; empty: its defaultPath()
 };
 
 // Sends one reply on the same road as the compose send (the mail layer's checks, then

@@ -107,6 +107,7 @@ void WriteForm::runSend() {
     sending_ = true;
     compose::SendSnapshot in;
     in.server = account::current().SmtpServer;
+    in.login = compose::currentSendLogin();
     in.ownAddress = client::state().ownAddress();
     in.displayName = client::state().displayName();
     in.mode = compose::sendModeFor(Option2->isChecked(), client::state().ccMode());

@@ -25,10 +25,11 @@
 #include "Settings.h"
 #include "Sorting.h"
 #include "StoreList.h"
-#include "TlsServers.h"
+#include "StoredLogin.h"
 #include "TyakuForm.h"
 #include "VipFlashForm.h"
 #include "dialup/HangUp.h"
+#include "mail/TlsServers.h"
 #include "paths/ProgramFolder.h"
 #include "profile/ProfileFile.h"
 #include "secrets/SecretsEngine.h"
@@ -101,24 +102,16 @@ class WindowHost : public receive::ReceiveHost {
 // saying so, when the saved password needs the secrets module and it is missing.
 // passwordLost tells that a saved password was there but could not be recovered.
 bool readLogin(QString& user, QString& password, bool& passwordLost) {
-    user = settings::readText(keys::popUserId);
-    const QString storedPassword = settings::readText(keys::popPassword);
-    bool moduleMissing = false;
-    password = secrets::recoverStoredPopPassword(storedPassword, moduleMissing).value_or(QString());
-    if (moduleMissing) {
+    const account::StoredLogin login = account::readStoredLogin();
+    if (login.moduleMissing) {
         platform::services().msgBox(
             secrets::secretsModuleMissing(QStringLiteral("保存したパスワードでの受信")),
             QStringLiteral("エラー"));
         return false;
     }
-    const bool nothingStored = user.isEmpty() && storedPassword.isEmpty();
-    const bool unreadable = !storedPassword.isEmpty() && password.isEmpty();
-    if ((nothingStored || unreadable) && !account::current().PopPassword.isEmpty() &&
-        (user.isEmpty() || user == account::current().PopUserId)) {
-        user = account::current().PopUserId;
-        password = account::current().PopPassword;
-    }
-    passwordLost = unreadable && password.isEmpty();
+    user = login.user;
+    password = login.password;
+    passwordLost = login.passwordLost;
     forms::setForm()->showLogin(user, password);
     account::current().PopUserId = user;
     account::current().PopPassword = password;
@@ -162,7 +155,7 @@ void MainForm::ReceiveMail() {
     in.keywordFile = sorting::keywordFilePath();
     in.attachmentFolder = receive::ReceiveJournal::defaultAttachmentFolder();
     in.journalFile = receive::ReceiveJournal::defaultPath();
-    in.tlsServersFile = receive::TlsServers::defaultPath();
+    in.tlsServersFile = mail::TlsServers::defaultPath();
 
     // The windows stay alive while the session waits for the server.
     WindowHost host(*this);

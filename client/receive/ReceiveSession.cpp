@@ -11,10 +11,10 @@
 
 #include "ReceiveJournal.h"
 #include "Sorting.h"
-#include "TlsServers.h"
 #include "files/AtomicFile.h"
 #include "mail/MailEngine.h"
 #include "mail/NMail.h"
+#include "mail/TlsServers.h"
 #include "text/Strings.h"
 
 namespace receive {
@@ -161,7 +161,7 @@ ReceiveOutcome ReceiveSession::run() {
     }
 
     // Pinned by any spelling of the name or by the address the connection reached.
-    const TlsServers tls(in_.tlsServersFile);
+    const mail::TlsServers tls(in_.tlsServersFile, mail::MailProtocol::Pop3);
     QString reached;
     nm_->NMailPop3ReachedAddress(h, reached);
     if (tls.spokeTls(in_.server, reached)) nm_->NMailPop3RequireTls(h);

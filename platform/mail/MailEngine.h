@@ -25,7 +25,7 @@ namespace mail {
 
 struct MailEngine {
     // Raised with every change to this table.
-    static constexpr std::uint32_t kVersion = 3;
+    static constexpr std::uint32_t kVersion = 4;
     paths::ModuleStamp stamp;
 
     // The module keeps its own copy of the time limits; every use hands it the program's.
@@ -51,8 +51,9 @@ struct MailEngine {
 
     // SMTP, as in SmtpSend.h; a session is opened and closed through the table.
     std::optional<Mailbox> (*parseMailbox)(const QString& text);
-    platform::Status (*checkMail)(const QString& server, const OutgoingMail& mail);
-    SmtpSession* (*openSmtp)(const QString& server);
+    platform::Status (*checkMail)(const QString& server, const OutgoingMail& mail,
+                                  const SmtpAccess& access);
+    SmtpSession* (*openSmtp)(const QString& server, const SmtpAccess& access);
     SmtpResult (*sendOnSmtp)(SmtpSession* session, const OutgoingMail& mail,
                              const BeforeEnd& beforeEnd, const WaitNotice& waiting);
     void (*closeSmtp)(SmtpSession* session);
@@ -74,8 +75,9 @@ QString mailModuleMissing(const QString& task);
 // An SMTP session of the module, closed with QUIT when it goes.
 class ModuleSmtpSession {
   public:
-    ModuleSmtpSession(const MailEngine& engine, const QString& server)
-        : engine_(engine), session_(engine.openSmtp(server)) {}
+    ModuleSmtpSession(const MailEngine& engine, const QString& server,
+                      const SmtpAccess& access = {})
+        : engine_(engine), session_(engine.openSmtp(server, access)) {}
     ~ModuleSmtpSession() { engine_.closeSmtp(session_); }
     ModuleSmtpSession(const ModuleSmtpSession&) = delete;
     ModuleSmtpSession& operator=(const ModuleSmtpSession&) = delete;

@@ -6,7 +6,9 @@
 namespace mail {
 namespace {
 
-SmtpSession* openSmtp(const QString& server) { return new SmtpSession(server); }
+SmtpSession* openSmtp(const QString& server, const SmtpAccess& access) {
+    return new SmtpSession(server, access);
+}
 
 SmtpResult sendOnSmtp(SmtpSession* session, const OutgoingMail& mail, const BeforeEnd& beforeEnd,
                       const WaitNotice& waiting) {

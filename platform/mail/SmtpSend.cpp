@@ -240,15 +240,28 @@ namespace {
 
 // Everything of a send that needs no connection.
 struct PreparedMail {
-    QByteArray authority;
+    QByteArray url;
     QByteArray sender;
     QList<Mailbox> recipients;
     QByteArray message;
 };
 
+Status checkAccess(const SmtpAccess& access) {
+    if (!access.login) return Status::success();
+    if (access.user.isEmpty() || access.password.isEmpty())
+        return Status::failure(QStringLiteral(
+            "「SMTP 認証を使用する」設定ですが、ユーザーIDかパスワードが設定されていません。"
+            "設定画面で、受信と同じユーザーIDとパスワードを入れてください。"));
+    if (!isSafeForWire(access.user) || !isSafeForWire(access.password))
+        return Status::failure(
+            QStringLiteral("ユーザーIDまたはパスワードに使えない文字が含まれています。"));
+    return Status::success();
+}
+
 Result<PreparedMail> prepareMail(const QString& server, const OutgoingMail& mail) {
-    const auto authority = isSafeForWire(server) ? serverAuthority(server, 25) : std::nullopt;
-    if (!authority) return Status::failure(QStringLiteral("SMTP サーバー名が正しくありません。"));
+    const std::optional<MailServerName> name =
+        isSafeForWire(server) ? parseServerName(server, MailProtocol::Smtp) : std::nullopt;
+    if (!name) return Status::failure(QStringLiteral("SMTP サーバー名が正しくありません。"));
     if (!isSafeForWire(mail.to) || !isSafeForWire(mail.cc) || !isSafeForWire(mail.bcc) ||
         !isSafeForWire(mail.from))
         return Status::failure(
@@ -258,7 +271,7 @@ Result<PreparedMail> prepareMail(const QString& server, const OutgoingMail& mail
     Result<QByteArray> message = buildMessage(mail);
     if (!message) return message.status();
     PreparedMail p;
-    p.authority = *authority;
+    p.url = name->url();
     p.sender = parseMailbox(mail.from)->address.toUtf8();
     p.recipients = *parseMailboxList(mail.to) + *parseMailboxList(mail.cc) + *bcc;
     p.message = std::move(message.value());
@@ -328,6 +341,21 @@ struct SmtpSession::CurlState {
     // The last connection left a command unanswered: the next transfer takes a new one.
     bool retired = false;
 
+    // The session logs in, or asks for TLS without one; the server name asks for TLS from
+    // the first byte.
+    bool login = false;
+    bool requireTls = false;
+    bool implicitTls = false;
+    // The connection in use, as its replies showed it: TLS in place, a whole reply over
+    // TLS, and AUTH in its last EHLO reply since TLS.
+    bool tls = false;
+    bool spokeTls = false;
+    bool loginOffered = false;
+    // This mail stopped before its first command: the connection had no TLS or offered no
+    // login where the session needs them.
+    bool tlsMissing = false;
+    bool loginNotOffered = false;
+
     void startMail(const QByteArray* m, const BeforeEnd* end, const WaitNotice* wait) {
         verb.clear();
         rcpt.clear();
@@ -342,6 +370,33 @@ struct SmtpSession::CurlState {
         beforeEnd = end;
         waiting = wait;
         error[0] = 0;
+        tlsMissing = false;
+        loginNotOffered = false;
+    }
+    void newConnection() {
+        tls = implicitTls;
+        spokeTls = false;
+        loginOffered = false;
+    }
+    // A whole reply has come to the last command.
+    void replied() {
+        const int code = replyCode(reply);
+        if (verb == "STAR") {
+            // The handshake follows; a failed one ends the transfer.
+            if (code / 100 == 2) tls = true;
+            loginOffered = false;
+            return;
+        }
+        if (tls) spokeTls = true;
+        if (verb == "EHLO" && code / 100 == 2) loginOffered = tls && offersLogin(reply);
+    }
+    // "250-AUTH PLAIN LOGIN" (or the older "250-AUTH=LOGIN") among an EHLO reply's lines.
+    static bool offersLogin(const QByteArray& ehloReply) {
+        for (const QByteArray& line : ehloReply.split('\n')) {
+            const QByteArray keyword = line.mid(4, 5).toUpper();
+            if (keyword == "AUTH " || keyword == "AUTH=") return true;
+        }
+        return false;
     }
     void waitFor(SmtpWait what) const {
         if (waiting && *waiting) (*waiting)(what);
@@ -358,6 +413,13 @@ int watchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
     // The QUIT that ends a connection after a failure tells nothing about the mail.
     if (s->quitting) return 0;
     if (type == CURLINFO_HEADER_OUT) {
+        // The lines that answer a login's challenges carry the credentials, encoded: they
+        // are no command, and nothing of them is kept.
+        if (s->verb == "AUTH" && replyCode(s->reply) == 334) {
+            s->reply.clear();
+            s->partial.clear();
+            return 0;
+        }
         const QByteArray verb =
             bytes.first(std::min<qsizetype>(4, bytes.size())).toByteArray().toUpper();
         if (verb == "QUIT") {
@@ -389,6 +451,7 @@ int watchConversation(CURL*, curl_infotype type, char* data, size_t size, void* 
             if (line.size() <= 3 || line[3] != '-') {
                 s->reply = s->partial;
                 s->partial.clear();
+                s->replied();
             } else {
                 s->partial += '\n';
             }
@@ -419,12 +482,67 @@ size_t readMessage(char* buffer, size_t size, size_t count, void* user) {
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
+// Why the server takes no mail as the account meets it, each with what to check; empty
+// when the failure is another.
+QString accountProblem(const SmtpSession::CurlState& s, CURLcode rc, int code) {
+    if (rc == CURLE_USE_SSL_FAILED || s.tlsMissing) {
+        if (s.login)
+            return QStringLiteral(
+                "SMTP サーバーが暗号化通信 (STARTTLS) を受け付けなかったため、パスワードを送らずに"
+                "送信を中止しました。設定画面で SMTP サーバー名とポート番号を確かめてください"
+                "（例：smtp.example.jp:587、TLS で始めるサーバーは smtps://smtp.example.jp）。");
+        return QStringLiteral(
+            "この SMTP サーバーとは以前は暗号化通信 (STARTTLS) で接続していましたが、今回は暗号"
+            "化通信を使えません。メールを守るため、送信を中止しました。SMTP サーバー名を確かめ"
+            "てください。");
+    }
+    if (s.loginNotOffered || (rc == CURLE_LOGIN_DENIED && code < 400))
+        return QStringLiteral(
+            "「SMTP 認証を使用する」設定ですが、SMTP サーバーがログイン (SMTP 認証) を受け付けて"
+            "いないため、送信しませんでした。設定画面で SMTP サーバー名とポート番号（送信用の"
+            "ポートは多くの場合 587）を確かめるか、このサーバーでは「SMTP 認証を使用する」をオフ"
+            "にしてください。");
+    if (code >= 500 && s.verb == "AUTH")
+        return QStringLiteral(
+            "SMTP サーバーにログインできませんでした。設定画面で、ユーザーIDとパスワード（受信と"
+            "同じもの）を確かめてください。");
+    if (code == 530) {
+        if (s.login)
+            return QStringLiteral(
+                "SMTP サーバーがログイン (SMTP 認証) を求めましたが、ログインできていません。"
+                "設定画面で、ユーザーIDとパスワード（受信と同じもの）を確かめてください。");
+        return QStringLiteral(
+            "SMTP サーバーが送信の前にログイン (SMTP 認証) を求めています。設定画面の「サーバー"
+            "設定」で「SMTP 認証を使用する」をオンにしてください。");
+    }
+    return {};
+}
+
 // A new connection is about to be made: until the mail's first command, the connect
 // limit counts.
 int noteNewConnection(void* user, curl_socket_t, curlsocktype purpose) {
-    if (purpose == CURLSOCKTYPE_IPCXN)
-        static_cast<const SmtpSession::CurlState*>(user)->waitFor(SmtpWait::Connect);
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        auto* s = static_cast<SmtpSession::CurlState*>(user);
+        s->newConnection();
+        s->waitFor(SmtpWait::Connect);
+    }
     return CURL_SOCKOPT_OK;
+}
+
+// The connection is made (and logged in where libcurl could) and the mail's first command
+// is next. libcurl goes on without a login where the server offers none: that mail does
+// not go.
+int checkBeforeMail(void* user, char*, char*, int, int) {
+    auto* s = static_cast<SmtpSession::CurlState*>(user);
+    if ((s->login || s->requireTls) && !s->tls) {
+        s->tlsMissing = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    if (s->login && !s->loginOffered) {
+        s->loginNotOffered = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
 }
 
 // libcurl keeps a connection whose wait for an answer ended in the last step of a mail
@@ -452,12 +570,24 @@ int limitQuitWait(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-SmtpSession::SmtpSession(QString server)
+SmtpSession::SmtpSession(QString server, const SmtpAccess& access)
     : server_(std::move(server)), curl_(std::make_unique<CurlState>()) {
+    accessRefusal_ = checkAccess(access).message();
+    curl_->login = access.login;
+    curl_->requireTls = access.requireTls;
     ensureCurlReady();
     curl_->easy.reset(curl_easy_init());
     if (CURL* e = curl_->easy.get()) {
-        applyTransferOptions(e, curl_->error, "smtp");
+        applyTransferOptions(e, curl_->error, "smtp,smtps");
+        if (access.login || access.requireTls)
+            curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        // libcurl keeps its own copies, for each new connection's login.
+        if (access.login && accessRefusal_.isEmpty()) {
+            curl_easy_setopt(e, CURLOPT_USERNAME, access.user.toUtf8().constData());
+            curl_easy_setopt(e, CURLOPT_PASSWORD, access.password.toUtf8().constData());
+        }
+        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, checkBeforeMail);
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, curl_.get());
         curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, watchConversation);
         curl_easy_setopt(e, CURLOPT_DEBUGDATA, curl_.get());
@@ -480,7 +610,8 @@ int SmtpSession::connections() const { return curl_->connections; }
 
 SmtpResult SmtpSession::send(const OutgoingMail& mail, const BeforeEnd& beforeEnd,
                              const WaitNotice& waiting) {
-    Result<PreparedMail> prepared = prepareMail(server_, mail);
+    Result<PreparedMail> prepared =
+        accessRefusal_.isEmpty() ? prepareMail(server_, mail) : Status::failure(accessRefusal_);
     // These texts name no recipient: they are their own summary.
     if (!prepared) return {prepared.status(), SmtpFailure::Invalid, prepared.status().message()};
     if (!curl_->easy) {
@@ -488,14 +619,14 @@ SmtpResult SmtpSession::send(const OutgoingMail& mail, const BeforeEnd& beforeEn
         return {Status::failure(text), SmtpFailure::Unreachable, text};
     }
     const PreparedMail& p = prepared.value();
-    return transfer(p.authority, p.sender, p.recipients, p.message, beforeEnd, waiting);
+    return transfer(p.url, p.sender, p.recipients, p.message, beforeEnd, waiting);
 }
 
-SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& sender,
+SmtpResult SmtpSession::transfer(const QByteArray& url, const QByteArray& sender,
                                  const QList<Mailbox>& recipients, const QByteArray& message,
                                  const BeforeEnd& beforeEnd, const WaitNotice& waiting) {
     CURL* e = curl_->easy.get();
-    const QByteArray url = "smtp://" + authority;
+    curl_->implicitTls = url.startsWith("smtps:");
     curl_easy_setopt(e, CURLOPT_URL, url.constData());
     const QByteArray mailFrom = '<' + sender + '>';
     curl_easy_setopt(e, CURLOPT_MAIL_FROM, mailFrom.constData());
@@ -535,19 +666,30 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
             break;
     }
     curl_slist_free_all(rcpts);
-    if (rc == CURLE_OK) return {};
+    SmtpResult r;
+    r.spokeTls = curl_->spokeTls;
+    if (rc == CURLE_OK) return r;
 
     const QString to = addressesOf(recipients);
     const QString answer = replyText(curl_->reply);
     const QByteArray& verb = curl_->verb;
     const int code = replyCode(curl_->reply);
-    SmtpResult r;
     r.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
     if (curl_->withheld) {
         r.failure = SmtpFailure::Withheld;
         r.status =
             Status::failure(QStringLiteral("%1 宛てのメールは送信を取りやめました。").arg(to));
         r.summary = QStringLiteral("メールの送信を取りやめました。");
+        return r;
+    }
+    if (const QString account = accountProblem(*curl_, rc, code); !account.isEmpty()) {
+        // Said to every mail alike: the text names no recipient.
+        r.failure = SmtpFailure::Account;
+        r.status = Status::failure(
+            code >= 400 ? account + QStringLiteral("\nサーバーの応答：") + answer : account);
+        r.summary = code >= 400 ? account + QStringLiteral("\nサーバーの応答コード：") +
+                                      replyCodes(curl_->reply)
+                                : account;
         return r;
     }
     if (code >= 400) {
@@ -601,12 +743,13 @@ SmtpResult SmtpSession::transfer(const QByteArray& authority, const QByteArray& 
     return r;
 }
 
-Status checkMail(const QString& server, const OutgoingMail& mail) {
+Status checkMail(const QString& server, const OutgoingMail& mail, const SmtpAccess& access) {
+    if (Status s = checkAccess(access); !s) return s;
     return prepareMail(server, mail).status();
 }
 
-Status sendMail(const QString& server, const OutgoingMail& mail) {
-    return SmtpSession(server).send(mail).status;
+Status sendMail(const QString& server, const OutgoingMail& mail, const SmtpAccess& access) {
+    return SmtpSession(server, access).send(mail).status;
 }
 
 }  // namespace mail

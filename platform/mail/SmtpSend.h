@@ -38,10 +38,25 @@ struct OutgoingMail {
 // ISO-2022-JP text when the text has that form, UTF-8 otherwise.
 platform::Result<QByteArray> buildMessage(const OutgoingMail& mail);
 
-// What sendMail refuses before it connects (the server name, line breaks in a header
-// text, a sender or recipient that is no address, an attachment that cannot be read),
-// without connecting: a series of mails can be refused before its first goes out.
-platform::Status checkMail(const QString& server, const OutgoingMail& mail);
+// How a session meets its server beyond the server name.
+struct SmtpAccess {
+    // Log in (SMTP AUTH, by whichever mechanism the server and libcurl share) with user and
+    // password. Only over TLS: a server that offers none gets no login and no mail, and
+    // neither does one that offers no login.
+    bool login = false;
+    QString user;
+    QString password;
+    // TLS is a must also without a login: the server has spoken TLS before, and a
+    // connection without it may be an impostor's.
+    bool requireTls = false;
+};
+
+// What sendMail refuses before it connects (the server name, a login without a user or a
+// password, line breaks in a header text, a sender or recipient that is no address, an
+// attachment that cannot be read), without connecting: a series of mails can be refused
+// before its first goes out.
+platform::Status checkMail(const QString& server, const OutgoingMail& mail,
+                           const SmtpAccess& access = {});
 
 // How a mail that did not go out failed. A refusal is the server's answer about this
 // one mail; a connection that broke or could not be made says nothing about the mail.
@@ -52,6 +67,10 @@ enum class SmtpFailure {
     Dropped,      // the connection broke or stalled during the mail
     Unreachable,  // no connection, or the server would not serve one (also a 421 anywhere)
     Withheld,     // the caller's step before the end failed: the end was never sent
+    // The server takes no mail as the account meets it: the login was refused, or asked
+    // for while off, or not offered while on, or TLS was missing where it is a must.
+    // Every mail of the session meets the same.
+    Account,
 };
 
 struct SmtpResult {
@@ -66,6 +85,8 @@ struct SmtpResult {
     bool unconfirmed = false;
     // The server left a command unanswered for the whole response limit.
     bool timedOut = false;
+    // The server answered over TLS on this mail's connection: it is one that speaks TLS.
+    bool spokeTls = false;
     bool ok() const { return status.ok(); }
 };
 
@@ -82,15 +103,16 @@ enum class SmtpWait { Connect, Answer };
 using WaitNotice = std::function<void(SmtpWait)>;
 
 // One connection to an SMTP server kept for a series of mails, each a transaction of
-// its own on it (STARTTLS whenever the server offers it). A connection that left a
-// command unanswered (a silence or a break) is never written to again, not even to end
-// it: a late answer on it could only be read as the answer to a later command. The next
-// mail opens a new one. When a kept connection turns out to be gone before the message
-// went, the mail goes once more on a new connection. QUIT when the session ends.
+// its own on it (TLS from the first byte where the server name says so, else STARTTLS
+// whenever the server offers it, and without fail where the access asks for TLS). A connection that
+// left a command unanswered (a silence or a break) is never written to again, not even to end it: a
+// late answer on it could only be read as the answer to a later command. The next mail opens a new
+// one. When a kept connection turns out to be gone before the message went, the mail goes once more
+// on a new connection. QUIT when the session ends.
 class SmtpSession {
   public:
-    // server may carry ":port".
-    explicit SmtpSession(QString server);
+    // server as parseServerName reads it. The password goes to libcurl alone.
+    explicit SmtpSession(QString server, const SmtpAccess& access = {});
     ~SmtpSession();
     SmtpSession(const SmtpSession&) = delete;
     SmtpSession& operator=(const SmtpSession&) = delete;
@@ -106,15 +128,17 @@ class SmtpSession {
     struct CurlState;
 
   private:
-    SmtpResult transfer(const QByteArray& authority, const QByteArray& sender,
+    SmtpResult transfer(const QByteArray& url, const QByteArray& sender,
                         const QList<Mailbox>& recipients, const QByteArray& message,
                         const BeforeEnd& beforeEnd, const WaitNotice& waiting);
 
     QString server_;
+    QString accessRefusal_;  // what checkMail says against the access; empty: nothing
     std::unique_ptr<CurlState> curl_;
 };
 
 // One mail on a connection of its own.
-platform::Status sendMail(const QString& server, const OutgoingMail& mail);
+platform::Status sendMail(const QString& server, const OutgoingMail& mail,
+                          const SmtpAccess& access = {});
 
 }  // namespace mail

@@ -17,9 +17,9 @@
 #include "ReceiveJournal.h"
 #include "ReceiveSession.h"
 #include "Sorting.h"
-#include "TlsServers.h"
 #include "files/AtomicFile.h"
 #include "mail/MailServer.h"
+#include "mail/TlsServers.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 #include "support/mail/DovecotServer.h"
@@ -130,7 +130,7 @@ class ReceiveDurability : public testing_support::ProgramFolderTest {
         s.keywordFile = sorting::keywordFilePath();
         s.attachmentFolder = attachments();
         s.journalFile = receive::ReceiveJournal::defaultPath();
-        s.tlsServersFile = receive::TlsServers::defaultPath();
+        s.tlsServersFile = mail::TlsServers::defaultPath();
         return s;
     }
     static QString attachments() { return receive::ReceiveJournal::defaultAttachmentFolder(); }

@@ -18,9 +18,9 @@
 #include "ReceiveJournal.h"
 #include "ReceiveSession.h"
 #include "Sorting.h"
-#include "TlsServers.h"
 #include "mail/MailEngine.h"
 #include "mail/MailServer.h"
+#include "mail/TlsServers.h"
 #include "paths/ProgramFolder.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
@@ -282,7 +282,7 @@ receive::ReceiveSnapshot crashSnapshot(const QString& server) {
     s.keywordFile = sorting::keywordFilePath();
     s.attachmentFolder = paths::programDir() + u"/添付フォルダ"_s;
     s.journalFile = ReceiveJournal::defaultPath();
-    s.tlsServersFile = receive::TlsServers::defaultPath();
+    s.tlsServersFile = mail::TlsServers::defaultPath();
     return s;
 }
 

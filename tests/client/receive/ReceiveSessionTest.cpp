@@ -18,11 +18,11 @@
 #include "ReceiveJournal.h"
 #include "ReceiveSession.h"
 #include "Sorting.h"
-#include "TlsServers.h"
 #include "files/AtomicFile.h"
 #include "mail/MailServer.h"
 #include "mail/MimeMessage.h"
 #include "mail/NMail.h"
+#include "mail/TlsServers.h"
 #include "paths/ProgramFolder.h"
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
@@ -192,7 +192,7 @@ class ReceiveSessions : public testing_support::ProgramFolderTest {
         s.keywordFile = sorting::keywordFilePath();
         s.attachmentFolder = paths::programDir() + u"/添付フォルダ"_s;
         s.journalFile = receive::ReceiveJournal::defaultPath();
-        s.tlsServersFile = receive::TlsServers::defaultPath();
+        s.tlsServersFile = mail::TlsServers::defaultPath();
         return s;
     }
     static ReceiveOutcome receiveFrom(const QString& server, TestHost& host, bool apop = false) {
@@ -583,8 +583,8 @@ TEST_F(ReceiveSessions, NoPasswordLeavesWhenTlsIsOfferedButRefused) {
         ASSERT_EQ(host.messages.size(), 1);
         EXPECT_TRUE(host.messages[0].text.contains(u"STARTTLS"_s))
             << qPrintable(host.messages[0].text);
-        EXPECT_FALSE(
-            receive::TlsServers(receive::TlsServers::defaultPath()).spokeTls(server.server()));
+        EXPECT_FALSE(mail::TlsServers(mail::TlsServers::defaultPath(), mail::MailProtocol::Pop3)
+                         .spokeTls(server.server()));
         EXPECT_EQ(server.remainingMessages().size(), 1);
         EXPECT_TRUE(records(Store::Received).isEmpty());
     }
@@ -592,7 +592,7 @@ TEST_F(ReceiveSessions, NoPasswordLeavesWhenTlsIsOfferedButRefused) {
 
 TEST_F(ReceiveSessions, AServerThatSpokeTlsBeforeAndNoLongerOffersItGetsNoPassword) {
     ScriptedPop3Server server({simpleMail("one")});
-    const receive::TlsServers tls(receive::TlsServers::defaultPath());
+    const mail::TlsServers tls(mail::TlsServers::defaultPath(), mail::MailProtocol::Pop3);
     ASSERT_TRUE(tls.remember(server.server()));
     {
         TestHost host;
@@ -624,7 +624,7 @@ TEST_F(ReceiveSessions, EverySpellingOfAPinnedServerIsHeldToTls) {
     ScriptedPop3Server server({simpleMail("one")});
     const QByteArray port = QByteArray::number(server.port());
     // The pin as older versions wrote it: the name the account gave, in lower case.
-    writeBytes(receive::TlsServers::defaultPath(), "127.0.0.1:" + port + "\n");
+    writeBytes(mail::TlsServers::defaultPath(), "127.0.0.1:" + port + "\n");
     for (const QString& spelling :
          {u"127.0.0.1:%1 "_s.arg(server.port()), u"127.0.0.1:0%1"_s.arg(server.port()),
           u"localhost:%1"_s.arg(server.port())}) {
@@ -640,43 +640,6 @@ TEST_F(ReceiveSessions, EverySpellingOfAPinnedServerIsHeldToTls) {
     EXPECT_TRUE(commandsNamed(server, {"USER", "PASS", "AUTH"}).isEmpty())
         << server.commands().join(" | ").toStdString();
     EXPECT_EQ(server.remainingMessages().size(), 1);
-}
-
-TEST(TlsServerPins, AServerIsKeptByItsNameAndTheAddressReached) {
-    struct Case {
-        QString server;
-        std::optional<QByteArray> key;
-    };
-    const Case cases[] = {
-        {u"Mail.Example.COM."_s, "mail.example.com:110"},
-        {u" mail.example.com:0995 "_s, "mail.example.com:995"},
-        {u"127.0.0.1:028013"_s, "127.0.0.1:28013"},
-        {u"[::1]"_s, "[::1]:110"},
-        {u"[::1]:28013"_s, "[::1]:28013"},
-        {u""_s, std::nullopt},
-        {u"a b:110"_s, std::nullopt},
-        {u"."_s, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(qPrintable(c.server));
-        EXPECT_EQ(receive::TlsServers::keyOf(c.server), c.key);
-    }
-
-    const QTemporaryDir dir;
-    const QString path = dir.filePath(u"TlsServers.txt"_s);
-    // Lines of older versions, one of them without a port, and one that names nothing.
-    writeBytes(path, "old.example.jp\nother.example.jp:2110\nnot a server\n");
-    const receive::TlsServers pins(path);
-    EXPECT_TRUE(pins.spokeTls(u"OLD.example.jp.:110"_s));
-    EXPECT_TRUE(pins.spokeTls(u"elsewhere.example.jp"_s, u"other.example.jp:2110"_s));
-    EXPECT_FALSE(pins.spokeTls(u"other.example.jp"_s));
-    ASSERT_TRUE(pins.remember(u"Mail.Example.jp:110"_s, u"192.0.2.7:110"_s));
-    EXPECT_EQ(readBytes(path),
-              "old.example.jp:110\nother.example.jp:2110\nnot a server\n"
-              "mail.example.jp:110\n192.0.2.7:110\n");
-    // Another name of that address is held to TLS by the address the connection reached.
-    EXPECT_TRUE(pins.spokeTls(u"pop.example.jp"_s, u"192.0.2.7:110"_s));
-    EXPECT_FALSE(pins.spokeTls(u"pop.example.jp"_s, u"192.0.2.8:110"_s));
 }
 
 TEST_F(ReceiveSessions, TheSessionReachesAsFarAsTheSettingsAllow) {

@@ -8,7 +8,7 @@
 #include "ReceiveJournal.h"
 #include "ReceiveSession.h"
 #include "Sorting.h"
-#include "TlsServers.h"
+#include "mail/TlsServers.h"
 #include "paths/ProgramFolder.h"
 
 namespace {
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     s.keywordFile = sorting::keywordFilePath();
     s.attachmentFolder = receive::ReceiveJournal::defaultAttachmentFolder();
     s.journalFile = receive::ReceiveJournal::defaultPath();
-    s.tlsServersFile = receive::TlsServers::defaultPath();
+    s.tlsServersFile = mail::TlsServers::defaultPath();
     PrintingHost host;
     const receive::ReceiveOutcome out = receive::ReceiveSession(s, host).run();
     std::printf("handled: %d\n", out.handled);

@@ -39,16 +39,33 @@ QList<QByteArray> lines(const QByteArray& text) {
 
 }  // namespace
 
-SmtpSink::SmtpSink() {
+SmtpSink::SmtpSink() : SmtpSink(Options{}) {}
+
+SmtpSink::SmtpSink(const Options& options) {
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tovaro-smtp-XXXXXX"_s);
     if (!dir_->isValid()) throw std::runtime_error("SmtpSink: no temporary folder");
     const QString token =
         u"tovaro-"_s + QString::number(QRandomGenerator::global()->generate64(), 16);
     const QString out = path(u"smtp_sink.out"_s);
-    process_ = std::make_unique<ChildProcess>(
-        QStringList{u"/usr/bin/python3"_s, QString::fromUtf8(TOVARO_SMTP_SINK_SCRIPT), u"--dir"_s,
-                    dir_->path(), u"--ident"_s, token},
-        out);
+    QStringList argv{u"/usr/bin/python3"_s,
+                     QString::fromUtf8(TOVARO_SMTP_SINK_SCRIPT),
+                     u"--dir"_s,
+                     dir_->path(),
+                     u"--ident"_s,
+                     token};
+    using Tls = Options::Tls;
+    if (options.tls != Tls::None)
+        argv << u"--tls"_s << (options.tls == Tls::Implicit ? u"implicit"_s : u"starttls"_s)
+             << u"--cert"_s << options.certificateFile << u"--key"_s << options.keyFile;
+    if (options.requireStartTls) argv << u"--require-starttls"_s;
+    if (!options.user.isEmpty())
+        argv << u"--user"_s << QString::fromUtf8(options.user) << u"--password"_s
+             << QString::fromUtf8(options.password);
+    if (options.loginWithoutTls) argv << u"--login-without-tls"_s;
+    if (options.hideLogin) argv << u"--hide-login"_s;
+    if (!options.mechanisms.isEmpty())
+        argv << u"--mechanisms"_s << QString::fromLatin1(options.mechanisms.join(' '));
+    process_ = std::make_unique<ChildProcess>(argv, out);
 
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
@@ -62,6 +79,13 @@ SmtpSink::SmtpSink() {
         if (std::chrono::steady_clock::now() >= deadline) fail("no port within 15 s");
         port_ = readBytes(path(u"port"_s)).trimmed().toUShort();
         if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Over TLS from the first byte the greeting cannot be read here: the server listens,
+    // which is all that is to wait for.
+    if (options.tls == Tls::Implicit) {
+        if (!LineClient(port_, 5000).connected())
+            fail("no connection at port " + std::to_string(port_));
+        return;
     }
     LineClient probe(port_, 5000);
     const std::optional<QByteArray> greeting = probe.readLine(5000);
@@ -89,10 +113,13 @@ QList<QByteArray> SmtpSink::events() const {
 int SmtpSink::connections() const { return int(events().count("CONNECT")); }
 
 QList<QByteArray> SmtpSink::commands() const {
-    QList<QByteArray> out = events();
-    out.removeAll("CONNECT");
+    QList<QByteArray> out;
+    for (const QByteArray& e : events())
+        if (e != "CONNECT" && e != "STARTTLS" && !e.startsWith("AUTH ")) out << e;
     return out;
 }
+
+QByteArray SmtpSink::received() const { return readBytes(path(u"received"_s)); }
 
 QList<SmtpSink::Message> SmtpSink::messages() const {
     QList<Message> out;

@@ -24,8 +24,25 @@ class SmtpSink {
         QByteArray data;  // after the dot-unstuffing, with the final CR LF, without ".\r\n"
     };
 
+    // TLS and a login, as a provider's submission server has them.
+    struct Options {
+        enum class Tls { None, StartTls, Implicit };
+        Tls tls = Tls::None;
+        QString certificateFile;  // with keyFile, for TLS (support/mail/TestCa.h)
+        QString keyFile;
+        bool requireStartTls = false;  // no other command before STARTTLS (530)
+        // Set: every mail needs a login with these (530 5.7.0 without it), offered over TLS
+        // only unless loginWithoutTls. A wrong one is answered 535 5.7.8.
+        QByteArray user;
+        QByteArray password;
+        bool loginWithoutTls = false;
+        bool hideLogin = false;        // no AUTH in the EHLO reply
+        QList<QByteArray> mechanisms;  // those offered; empty: aiosmtpd's, LOGIN and PLAIN
+    };
+
     // Starts the server; throws std::runtime_error with its output when it does not come up.
     SmtpSink();
+    explicit SmtpSink(const Options& options);
     ~SmtpSink();
     SmtpSink(const SmtpSink&) = delete;
     SmtpSink& operator=(const SmtpSink&) = delete;
@@ -43,6 +60,12 @@ class SmtpSink {
     // message has arrived), "RSET", "NOOP", "QUIT".
     int connections() const;
     QList<QByteArray> commands() const;
+    // Besides the commands, "STARTTLS" once a handshake is done and "AUTH PLAIN alice ok tls"
+    // (mechanism, user, ok or bad, tls or plain) for each login tried, in order.
+    QList<QByteArray> events() const;
+    // Every byte the server read from its clients, decrypted where TLS was in place: with
+    // no TLS, what went over the wire.
+    QByteArray received() const;
 
     // From now on, RCPT TO:<address> is answered 550 (address without the <>).
     void rejectRecipient(const QByteArray& address);
@@ -79,7 +102,6 @@ class SmtpSink {
     QString log() const;  // the server's own output
 
   private:
-    QList<QByteArray> events() const;
     QString path(const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> dir_;

@@ -29,14 +29,27 @@ Listens on 127.0.0.1 at a port of its own choosing and works in one folder:
                     connection is noted as "AFTER-HOLD line"; "HELD" marks the start of the
                     hold, "LATE reply" the answer going out, "HELD-CLOSED" the client's end
 
+  received          every byte the server read from its clients, as its SMTP protocol
+                    read it (after TLS, decrypted)
+
+With --cert and --key the server speaks TLS: after STARTTLS (--tls starttls, offered in
+EHLO; --require-starttls refuses every other command before it) or from the first byte
+(--tls implicit). "STARTTLS" in events marks a finished handshake. With --user and
+--password every mail needs a login (530 5.7.0 without it), offered only over TLS unless
+--login-without-tls; each login tried is noted as "AUTH mechanism user ok|bad tls|plain"
+(never its password). --hide-login leaves AUTH out of EHLO replies; --mechanisms names the
+mechanisms offered (aiosmtpd's LOGIN and PLAIN by default).
+
 Files are written whole (temporary name, then renamed): the .env before the .eml.
 """
 
 import argparse
 import asyncio
 import os
+import ssl
+import warnings
 
-from aiosmtpd.smtp import SMTP
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 def write_atomically(path, data):
@@ -52,11 +65,13 @@ def raw(text):
 
 
 class Sink:
-    def __init__(self, folder):
+    def __init__(self, folder, args):
+        self.args = args
         self.folder = folder
         self.messages = os.path.join(folder, 'messages')
         os.makedirs(self.messages, exist_ok=True)
         self.events = open(os.path.join(folder, 'events'), 'ab', buffering=0)
+        self.received = open(os.path.join(folder, 'received'), 'ab', buffering=0)
         self.count = 0
         self.mails = 0
         self.dropped = set()  # addresses whose message was kept without an answer once
@@ -75,7 +90,25 @@ class Sink:
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         self.event(b'EHLO ' + raw(hostname))
         session.host_name = hostname
+        if self.args.hide_login:
+            responses = [r for r in responses if not r[4:].upper().startswith('AUTH')]
         return responses
+
+    def handle_STARTTLS(self, server, session, envelope):
+        self.event(b'STARTTLS')
+        return True
+
+    def over_tls(self, server):
+        return self.args.tls == 'implicit' or server._tls_protocol is not None
+
+    def authenticate(self, server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword)
+              and auth_data.login == self.args.user.encode()
+              and auth_data.password == self.args.password.encode())
+        login = auth_data.login if isinstance(auth_data, LoginPassword) else b'?'
+        self.event(b' '.join([b'AUTH', mechanism.encode(), login, b'ok' if ok else b'bad',
+                              b'tls' if self.over_tls(server) else b'plain']))
+        return AuthResult(success=ok, handled=False)
 
     async def handle_HELO(self, server, session, envelope, hostname):
         self.event(b'HELO ' + raw(hostname))
@@ -190,6 +223,7 @@ class CountingSMTP(SMTP):
         super().connection_made(transport)
 
     def data_received(self, data):
+        self.event_handler.received.write(data)
         if self.held is not None:
             for line in data.split(b'\r\n'):
                 if line:
@@ -216,12 +250,37 @@ async def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--dir', required=True)
     parser.add_argument('--ident', required=True)
+    parser.add_argument('--cert')
+    parser.add_argument('--key')
+    parser.add_argument('--tls', choices=['none', 'starttls', 'implicit'], default='none')
+    parser.add_argument('--require-starttls', action='store_true')
+    parser.add_argument('--user')
+    parser.add_argument('--password')
+    parser.add_argument('--login-without-tls', action='store_true')
+    parser.add_argument('--hide-login', action='store_true')
+    parser.add_argument('--mechanisms')
     args = parser.parse_args()
-    sink = Sink(args.dir)
+    sink = Sink(args.dir, args)
     loop = asyncio.get_running_loop()
+    context = None
+    if args.tls != 'none':
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
+    options = dict(decode_data=False, hostname='127.0.0.1', ident=args.ident, loop=loop)
+    if args.tls == 'starttls':
+        options.update(tls_context=context, require_starttls=args.require_starttls)
+    # Over TLS from the first byte aiosmtpd sees no STARTTLS, and would offer no login.
+    options['auth_require_tls'] = args.tls != 'implicit' and not args.login_without_tls
+    if args.user is not None:
+        options.update(auth_required=True, authenticator=sink.authenticate)
+    if args.mechanisms is not None:
+        offered = set(args.mechanisms.split())
+        options['auth_exclude_mechanism'] = [m for m in ('LOGIN', 'PLAIN') if m not in offered]
+    # A login without TLS is what a test asks of this server.
+    warnings.simplefilter('ignore')
     server = await loop.create_server(
-        lambda: CountingSMTP(sink, decode_data=False, hostname='127.0.0.1', ident=args.ident, loop=loop),
-        host='127.0.0.1', port=0)
+        lambda: CountingSMTP(sink, **options), host='127.0.0.1', port=0,
+        ssl=context if args.tls == 'implicit' else None)
     port = server.sockets[0].getsockname()[1]
     write_atomically(os.path.join(args.dir, 'port'), b'%d\n' % port)
     await server.serve_forever()
