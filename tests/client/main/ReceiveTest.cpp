@@ -27,12 +27,12 @@
 #include "MainForm.h"
 #include "Msg2Form.h"
 #include "SetForm.h"
-#include "TlsServers.h"
 #include "TyakuForm.h"
 #include "client/main/ClientTest.h"
 #include "client/main/NoticeWatch.h"
 #include "mail/MailServer.h"
 #include "mail/MimeMessage.h"
+#include "mail/TlsServers.h"
 #include "profile/ProfileFile.h"
 #include "support/Bytes.h"
 #include "support/MissingModules.h"
@@ -358,8 +358,10 @@ TEST_F(Receiving, OverTlsFromTheFirstByteEveryMailIsFiledOnce) {
     EXPECT_EQ(subjects, (QStringList{u"one"_s, u"two"_s, u"three"_s}));
     EXPECT_TRUE(server.storedMessages().isEmpty());
     EXPECT_EQ(f->Text6->text(), QStringLiteral("3"));
-    const QString reached = u"127.0.0.1:%1"_s.arg(server.tlsPort());
-    EXPECT_TRUE(receive::TlsServers(receive::TlsServers::defaultPath()).spokeTls({}, reached));
+    // Pinned by its name and by the address reached.
+    const mail::TlsServers pins(mail::TlsServers::defaultPath(), mail::MailProtocol::Pop3);
+    EXPECT_TRUE(pins.spokeTls(server.tlsServer()));
+    EXPECT_TRUE(pins.spokeTls({}, u"127.0.0.1:%1"_s.arg(server.tlsPort())));
 
     // The next receive finds nothing new and files nothing twice.
     f->Label8_Click();
@@ -389,7 +391,7 @@ TEST_F(Receiving, OverTlsFromTheFirstByteAnUntrustedCertificateIsToldAndNothingI
     EXPECT_FALSE(server.logText().contains(u"user=<alice>"_s)) << qPrintable(server.logText());
     EXPECT_EQ(server.storedMessages().size(), 1);
     EXPECT_TRUE(records(stores::Store::Received).isEmpty());
-    EXPECT_FALSE(QFile::exists(receive::TlsServers::defaultPath()));
+    EXPECT_FALSE(QFile::exists(mail::TlsServers::defaultPath()));
 }
 
 // "APOP= 0" at a server whose greeting offers APOP, whose CAPA offers no SASL and which
