@@ -21,6 +21,8 @@ Account& current() {
 namespace {
 
 constexpr qsizetype kMaxValueLength = 100;
+// Longer than the four prefixes of five characters, whose first five it does not match.
+constexpr QStringView kSmtpAuthPrefix = u"SMTPAUTH=";
 
 QStringList splitLines(const QString& text) {
     QString t = text;
@@ -67,6 +69,8 @@ void applyAccountLines(const QByteArray& fileBytes, AccountFileValues& values) {
             values.mail = value;
         } else if (prefix == u"APOP="_s) {
             values.apop = apopValue(value);
+        } else if (line.startsWith(kSmtpAuthPrefix)) {
+            values.smtpAuth = apopValue(line.mid(kSmtpAuthPrefix.size(), kMaxValueLength)) != 0;
         }
     }
 }
@@ -87,7 +91,8 @@ platform::Status writeAccountFile(const QString& path, const AccountFileValues& 
     const QString apop =
         values.apop < 0 ? QString::number(values.apop) : u' ' + QString::number(values.apop);
     const QString text = u"SMTP="_s + values.smtp + u"\r\nPOP3="_s + values.pop3 + u"\r\nMAIL="_s +
-                         values.mail + u"\r\nAPOP="_s + apop + u"\r\n"_s;
+                         values.mail + u"\r\nAPOP="_s + apop + u"\r\n"_s +
+                         kSmtpAuthPrefix.toString() + (values.smtpAuth ? u" 1\r\n"_s : u" 0\r\n"_s);
     return files::writeAtomically(path, text::encodeCp932(text));
 }
 

@@ -153,6 +153,7 @@ void MainForm::load() {
         account::current().SmtpServer = values.smtp;
         account::current().Pop3Server = values.pop3;
         account::current().ApopFlag = values.apop;
+        account::current().SmtpAuth = values.smtpAuth;
         client::state().setOwnAddress(values.mail);
     }
     // The mail library is made ready by the first receive or send, which loads it.

@@ -125,6 +125,8 @@ SetForm::SetForm() {
                      label(f2, QStringLiteral("メールアドレス(&M)"), 240, 2340, 3000, 270));
     ApopCheck = new QCheckBox(QStringLiteral("ユーザー認証でAPOP を使用する(&A)"), f2);
     forms::placeTwips(ApopCheck, 240, 3480, 3495, 300);
+    SmtpAuthCheck = new QCheckBox(QStringLiteral("SMTP 認証を使用する(&U)"), f2);
+    forms::placeTwips(SmtpAuthCheck, 240, 3780, 3495, 300);
     OkCommand = button(f2, QStringLiteral("設定"), 720, 4080);
     CancelCommand = button(f2, QStringLiteral("中止"), 1800, 4080);
 
@@ -277,9 +279,10 @@ void SetForm::OkCommand_Click() {
     // goes out from it.
     client::state().setOwnAddress(MailText->text());
     account::current().ApopFlag = ApopCheck->isChecked() ? 1 : 0;
+    account::current().SmtpAuth = SmtpAuthCheck->isChecked();
     const account::AccountFileValues values{
         account::current().SmtpServer, account::current().Pop3Server, client::state().ownAddress(),
-        account::current().ApopFlag};
+        account::current().ApopFlag, account::current().SmtpAuth};
     platform::Status s;
     const std::pair<const char16_t*, QString> typed[] = {{u"SMTPサーバー名", values.smtp},
                                                          {u"POP3サーバー名", values.pop3},
@@ -343,4 +346,5 @@ void SetForm::ShowAccount() {
     Pop3Text->setText(account::current().Pop3Server);
     MailText->setText(client::state().ownAddress());
     ApopCheck->setChecked(account::current().ApopFlag != 0);
+    SmtpAuthCheck->setChecked(account::current().SmtpAuth);
 }

@@ -32,6 +32,7 @@ class SetForm : public forms::Form {
     QLineEdit* Pop3Text = nullptr;
     QLineEdit* MailText = nullptr;
     QCheckBox* ApopCheck = nullptr;
+    QCheckBox* SmtpAuthCheck = nullptr;
     QPushButton* OkCommand = nullptr;      // "設定"
     QPushButton* CancelCommand = nullptr;  // "中止"
     // "ID,PASS"

@@ -139,6 +139,13 @@ ReceiveOutcome ReceiveSession::run() {
         return out_;
     }
     const int h = nm_->NMailPop3Connect(in_.server);
+    if (h == kNMailTlsFailed) {
+        // The server is there and a certificate or the lack of TLS stopped it: unlike a
+        // server out of reach, this does not mend itself, and the user must hear why.
+        out_.reach = ReceiveOutcome::Reach::TlsFailed;
+        host_.message(lastError(), QStringLiteral("エラー"));
+        return out_;
+    }
     if (h < 0) {
         out_.reach = h == kNMailNoAnswer ? ReceiveOutcome::Reach::Silent
                                          : ReceiveOutcome::Reach::Unreachable;

@@ -34,7 +34,7 @@ namespace receive {
 class ReceiveJournal;
 
 struct ReceiveSnapshot {
-    QString server;  // "host" or "host:port"; empty: no server is set
+    QString server;  // "host", "host:port" or "pop3s://host[:port]"; empty: no server is set
     bool apop = false;
     QString user;  // empty user or password: the login is missing
     QString password;
@@ -81,7 +81,8 @@ class ReceiveHost {
 struct ReceiveOutcome {
     // NoModule: the mail module cannot be loaded (the session has said so).
     // Silent: the server took the connection and never greeted.
-    enum class Reach { NoServer, NoModule, Unreachable, Silent, Connected };
+    // TlsFailed: TLS from the first byte could not begin (the session has said why).
+    enum class Reach { NoServer, NoModule, Unreachable, Silent, TlsFailed, Connected };
     Reach reach = Reach::NoServer;
     int n = 0;                  // messages waiting at the login; negative: the login failed
     int nuisance = 0;           // dropped on the server

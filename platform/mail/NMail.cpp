@@ -73,7 +73,9 @@ int NMailSetOption(int, int) { return kNMailOk; }
 int NMailPop3Connect(const QString& server) {
     auto s = std::make_unique<mail::Pop3Session>(server);
     if (platform::Status st = s->probe(); !st)
-        return fail(st.message(), s->silent() ? kNMailNoAnswer : kNMailFailed);
+        return fail(st.message(), s->silent()      ? kNMailNoAnswer
+                                  : s->tlsFailed() ? kNMailTlsFailed
+                                                   : kNMailFailed);
     const int h = layer().nextHandle++;
     layer().sessions[h] = std::move(s);
     return h;

@@ -16,15 +16,19 @@ inline constexpr int kNMailNoSuchHandle = -2;
 inline constexpr int kNMailNoAnswer = -3;  // the server took the connection, never greeted
 inline constexpr int kNMailAttachmentNotWritten = -5;
 inline constexpr int kNMailPartialMail = -6;
+inline constexpr int kNMailTlsFailed = -7;  // TLS from the first byte could not begin
 
 int NMailInitializeWinSock();
 int NMailEndWinSock();  // closes every session still open
 // Accepted for every option the client sets; none changes anything here.
 int NMailSetOption(int option, int value);
 
-// A connection handle (1 or more), -1 when the server cannot be reached, or
-// kNMailNoAnswer when it took the connection and never greeted. server is a host
-// name with an optional ":port" (110 when absent).
+// A connection handle (1 or more), -1 when the server cannot be reached,
+// kNMailNoAnswer when it took the connection and never greeted, or kNMailTlsFailed when
+// TLS from the first byte could not begin (its certificate is not trusted). server is
+// a host name with an optional ":port" (110 when absent), or "pop3s://" and a host name
+// with an optional port (995 when absent) for TLS from the first byte, which port 995
+// also means.
 int NMailPop3Connect(const QString& server);
 // The number of waiting messages, 0 for none, negative when the login failed.
 // apop: -1 logs in with APOP only; 0 never with APOP: SASL where the server offers

@@ -21,7 +21,7 @@ using platform::Status;
 struct Pop3Session::CurlState {
     CURL* easy = nullptr;
     char error[CURL_ERROR_SIZE] = {};
-    QByteArray authority;
+    QByteArray url;  // "pop3://host:port" or, for TLS from the first byte, "pop3s://host:port"
     QByteArray received;
     qint64 limit = 0;          // the most a reply may bring
     bool overLimit = false;    // the reply went past it and was cut off
@@ -42,6 +42,9 @@ struct Pop3Session::CurlState {
 };
 
 namespace {
+
+// TLS from the first byte is "pop3s"; a session speaks no other protocol.
+constexpr char kProtocols[] = "pop3,pop3s";
 
 // A listing (LIST, UIDL) or a header may bring this much and no more.
 constexpr qint64 kListingLimit = 16 * 1024 * 1024;
@@ -131,6 +134,22 @@ QByteArray peerOf(CURL* easy) {
 
 Status badServerName() { return failure(QStringLiteral("POP3 サーバー名が正しくありません。")); }
 
+// The failures of a TLS handshake: the certificate, or no TLS where it was to be.
+bool isTlsFailure(CURLcode rc) {
+    switch (rc) {
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 Pop3Session::Pop3Session(QString server)
@@ -145,10 +164,12 @@ Pop3Session::~Pop3Session() {
 bool Pop3Session::failed() const { return !failure_.ok(); }
 
 Status Pop3Session::resolveServer() {
-    if (!curl_->authority.isEmpty()) return Status::success();
-    const auto authority = isSafeForWire(server_) ? serverAuthority(server_, 110) : std::nullopt;
-    if (!authority) return badServerName();
-    curl_->authority = *authority;
+    if (!curl_->url.isEmpty()) return Status::success();
+    const std::optional<MailServerName> name =
+        isSafeForWire(server_) ? parseServerName(server_, MailProtocol::Pop3) : std::nullopt;
+    if (!name) return badServerName();
+    curl_->url = name->url();
+    implicitTls_ = name->implicitTls;
     return Status::success();
 }
 
@@ -158,22 +179,24 @@ Status Pop3Session::probe() {
     CURL* easy = curl_easy_init();
     if (!easy) return failure(QStringLiteral("POP3 の準備ができません。"));
     char error[CURL_ERROR_SIZE] = {};
-    applyTransferOptions(easy, error, "pop3");
-    const QByteArray url = "pop3://" + curl_->authority + '/';
+    applyTransferOptions(easy, error, kProtocols);
+    const QByteArray url = curl_->url + '/';
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
     // The probe only asks whether a POP3 server answers and what it offers; a
-    // TLS failure is reported by the login, where the user sees it.
+    // STARTTLS failure is reported by the login, where the user sees it. With TLS from
+    // the first byte the handshake comes first, and its failure is the probe's.
     curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
     offer_ = {};
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, probeLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &offer_);
     const CURLcode rc = curl_easy_perform(easy);
     reached_ = rc == CURLE_OK ? peerOf(easy) : QByteArray();
+    tlsFailed_ = implicitTls_ && isTlsFailure(rc);
     // A connection that stood and brought no greeting: someone took it and never spoke.
     curl_off_t connected = 0;
     curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
-    silent_ = rc != CURLE_OK && connected > 0 && !offer_.greeted;
+    silent_ = rc != CURLE_OK && !tlsFailed_ && connected > 0 && !offer_.greeted;
     curl_easy_cleanup(easy);
     if (rc != CURLE_OK) return failure(curlFailureText(rc, error, QStringLiteral("POP3")));
     return Status::success();
@@ -202,7 +225,7 @@ Result<QByteArray> Pop3Session::request(const QByteArray& path, const char* cust
     if (failed()) return failure_;
     if (closed_) return failure(QStringLiteral("POP3 の接続はすでに閉じています。"));
     CURL* easy = curl_->easy;
-    const QByteArray url = "pop3://" + curl_->authority + '/' + path;
+    const QByteArray url = curl_->url + '/' + path;
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, custom);
     curl_easy_setopt(easy, CURLOPT_NOBODY, noBody ? 1L : 0L);
@@ -263,9 +286,10 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
         return failure(
             QStringLiteral("ユーザーIDまたはパスワードに使えない文字が含まれています。"));
     if (Status s = resolveServer(); !s) return s;
+    const bool tls = implicitTls_ || offer_.tls;
     // A server that spoke TLS before and offers none now may be an impostor
     // listening in: only a login that sends no password goes ahead.
-    if (tlsRequired_ && !offer_.tls && !apop)
+    if (tlsRequired_ && !tls && !apop)
         return failure(
             QStringLiteral("このサーバーとは以前は暗号化通信 (STARTTLS) で接続していましたが、"
                            "今回は暗号化通信を使えません。パスワードを守るため、ログインせずに受信"
@@ -273,10 +297,10 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
     curl_->easy = curl_easy_init();
     if (!curl_->easy) return failure(QStringLiteral("POP3 の準備ができません。"));
     CURL* easy = curl_->easy;
-    applyTransferOptions(easy, curl_->error, "pop3");
+    applyTransferOptions(easy, curl_->error, kProtocols);
     // Offered once, TLS is a must: a refused STARTTLS ends the session before
     // any login command.
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(offer_.tls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(tls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, curl_.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, serverLine);
@@ -342,7 +366,7 @@ Result<int> Pop3Session::login(const QString& user, const QString& password, boo
     }
     if (!uidl) return uidl.status();
     loggedIn_ = true;
-    usedTls_ = offer_.tls;
+    usedTls_ = tls;
     if (Status s = readListing(list.value()); !s) return s;
     readUids(uidl.value());
     return int(sizes_.size());

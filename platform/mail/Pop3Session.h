@@ -15,6 +15,8 @@ namespace mail {
 
 class Pop3Session {
   public:
+    // server as the account gives it: "host", "host:port", "pop3s://host[:port]" or
+    // "host:995" for TLS from the first byte (mail::parseServerName).
     explicit Pop3Session(QString server);
     ~Pop3Session();
     Pop3Session(const Pop3Session&) = delete;
@@ -31,6 +33,9 @@ class Pop3Session {
     bool tlsOffered() const { return offer_.tls; }
     // After a failed probe: the server took the connection but never greeted.
     bool silent() const { return silent_; }
+    // After a failed probe: TLS from the first byte could not begin (the certificate
+    // was not trusted, or the server spoke no TLS).
+    bool tlsFailed() const { return tlsFailed_; }
     // Asks for TLS although the server may not offer it now (it spoke TLS before):
     // without it only an APOP login, which sends no password, goes ahead.
     void requireTls() { tlsRequired_ = true; }
@@ -83,7 +88,9 @@ class Pop3Session {
     QList<qint64> sizes_;
     QList<QByteArray> uids_;
     Offer offer_;
+    bool implicitTls_ = false;  // the server name asks for TLS from the first byte
     bool silent_ = false;
+    bool tlsFailed_ = false;
     bool tlsRequired_ = false;
     bool usedTls_ = false;
     bool loggedIn_ = false;

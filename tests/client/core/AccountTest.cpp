@@ -15,21 +15,59 @@ class AccountFile : public testing_support::ProgramFolderTest {};
 TEST_F(AccountFile, WrittenWithItsExactBytesAndReadBack) {
     const QString path = account::accountFilePath();
     EXPECT_EQ(path, at(QStringLiteral("korvel.ini")));
-    const AccountFileValues written{QStringLiteral("smtp.example.jp"),
-                                    QStringLiteral("pop.example.jp:1110"),
-                                    QStringLiteral("taro@example.jp"), 1};
+    const AccountFileValues written{QStringLiteral("smtp.example.jp:587"),
+                                    QStringLiteral("pop3s://pop.example.jp"),
+                                    QStringLiteral("taro@example.jp"), 1, true};
     ASSERT_TRUE(account::writeAccountFile(path, written));
-    EXPECT_EQ(readBytes(path), QByteArray("SMTP=smtp.example.jp\r\nPOP3=pop.example.jp:1110\r\n"
-                                          "MAIL=taro@example.jp\r\nAPOP= 1\r\n"));
+    const QByteArray bytes(
+        "SMTP=smtp.example.jp:587\r\nPOP3=pop3s://pop.example.jp\r\n"
+        "MAIL=taro@example.jp\r\nAPOP= 1\r\nSMTPAUTH= 1\r\n");
+    EXPECT_EQ(readBytes(path), bytes);
     AccountFileValues read;
     ASSERT_TRUE(account::readAccountFile(path, read));
     EXPECT_EQ(read.smtp, written.smtp);
     EXPECT_EQ(read.pop3, written.pop3);
     EXPECT_EQ(read.mail, written.mail);
     EXPECT_EQ(read.apop, 1);
+    EXPECT_TRUE(read.smtpAuth);
+    // Read and written back, the file is the same to the byte.
+    ASSERT_TRUE(account::writeAccountFile(path, read));
+    EXPECT_EQ(readBytes(path), bytes);
 
-    ASSERT_TRUE(account::writeAccountFile(path, {{}, {}, {}, 0}));
-    EXPECT_EQ(readBytes(path), QByteArray("SMTP=\r\nPOP3=\r\nMAIL=\r\nAPOP= 0\r\n"));
+    ASSERT_TRUE(account::writeAccountFile(path, {{}, {}, {}, 0, false}));
+    EXPECT_EQ(readBytes(path), QByteArray("SMTP=\r\nPOP3=\r\nMAIL=\r\nAPOP= 0\r\nSMTPAUTH= 0\r\n"));
+}
+
+TEST_F(AccountFile, TheSmtpLoginLineIsReadBesideTheFourAndItsAbsenceMeansOff) {
+    const QByteArray four =
+        "SMTP=smtp.example.jp\r\nPOP3=pop.example.jp\r\n"
+        "MAIL=\x8E\x52\x93\x63@example.jp\r\nAPOP= 1\r\n";
+    struct Case {
+        QByteArray bytes;
+        bool smtpAuth;
+    };
+    const Case cases[] = {
+        {four, false},  // a file from before the login line
+        {four + "SMTPAUTH= 1\r\n", true},
+        {four + "SMTPAUTH= 0\r\n", false},
+        {"SMTPAUTH= 1\r\n" + four, true},                  // wherever it stands
+        {four + "SMTPAUTH= 1\r\nSMTPAUTH= 0\r\n", false},  // a later line wins
+        {four + "SMTPAUTH=99999\r\n", true},
+        {four + "SMTPAUTH=\r\n", false},
+        {four + "smtpauth= 1\r\n", false},
+        {four + "SMTPAUTH = 1\r\n", false},
+    };
+    for (const Case& c : cases) {
+        writeBytes(at(QStringLiteral("korvel.ini")), c.bytes);
+        AccountFileValues v;
+        ASSERT_TRUE(account::readAccountFile(account::accountFilePath(), v));
+        EXPECT_EQ(v.smtpAuth, c.smtpAuth) << c.bytes.constData();
+        // The four read as they always did.
+        EXPECT_EQ(v.smtp, QStringLiteral("smtp.example.jp")) << c.bytes.constData();
+        EXPECT_EQ(v.pop3, QStringLiteral("pop.example.jp")) << c.bytes.constData();
+        EXPECT_EQ(v.mail, QStringLiteral("山田@example.jp")) << c.bytes.constData();
+        EXPECT_EQ(v.apop, 1) << c.bytes.constData();
+    }
 }
 
 TEST_F(AccountFile, AValueWithALineBreakOrNulIsRefusedAndTheFileKept) {

@@ -32,14 +32,19 @@
 #include "client/main/NoticeWatch.h"
 #include "mail/MailServer.h"
 #include "mail/MimeMessage.h"
+#include "mail/TlsServers.h"
 #include "profile/ProfileFile.h"
 #include "support/Bytes.h"
 #include "support/MissingModules.h"
 #include "support/mail/DovecotServer.h"
 #include "support/mail/ScriptedPop3Server.h"
 #include "support/mail/SmtpSink.h"
+#include "support/mail/TestCa.h"
 #include "support/mail/TestMails.h"
+#include "support/mail/TrustedCa.h"
 #include "text/Cp932.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -49,6 +54,8 @@ using testing_support::mailFrom;
 using testing_support::NoticeWatch;
 using testing_support::readBytes;
 using testing_support::ScriptedPop3Server;
+using testing_support::TestCa;
+using testing_support::TrustedCa;
 using testing_support::writeBytes;
 
 // A keyword record: CR LF, live, the keyword in CP932 padded with blanks.
@@ -331,6 +338,60 @@ TEST_F(Receiving, AWrongPasswordShowsTheServersTextAndDeletesNothing) {
     EXPECT_TRUE(notices.seen.isEmpty()) << qPrintable(notices.seen.join(u'|'));
     EXPECT_EQ(server.storedMessages().size(), 1);
     EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+}
+
+// A provider's POP3 over TLS from the first byte, with a certificate from a CA the mail
+// layer is told to trust: every mail is filed once and is gone from the server, and the
+// server is remembered as one that speaks TLS.
+TEST_F(Receiving, OverTlsFromTheFirstByteEveryMailIsFiledOnce) {
+    const TestCa ca;
+    DovecotServer server{DovecotServer::Certificate{ca.certificateFile(), ca.keyFile()}};
+    for (const char* subject : {"one", "two", "three"})
+        server.deliver(mailFrom("a@example.jp", subject));
+    const TrustedCa trusted(ca.caFile());
+    MainForm* f = start(server.tlsServer(), 0);
+    const NoticeWatch notices;
+    f->Label8_Click();
+    EXPECT_TRUE(services->messages.empty()) << qPrintable(services->messages[0].text);
+    QStringList subjects;
+    for (const stores::MailRecord& r : records(stores::Store::Received)) subjects << r.subject();
+    EXPECT_EQ(subjects, (QStringList{u"one"_s, u"two"_s, u"three"_s}));
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+    EXPECT_EQ(f->Text6->text(), QStringLiteral("3"));
+    // Pinned by its name and by the address reached.
+    const mail::TlsServers pins(mail::TlsServers::defaultPath(), mail::MailProtocol::Pop3);
+    EXPECT_TRUE(pins.spokeTls(server.tlsServer()));
+    EXPECT_TRUE(pins.spokeTls({}, u"127.0.0.1:%1"_s.arg(server.tlsPort())));
+
+    // The next receive finds nothing new and files nothing twice.
+    f->Label8_Click();
+    EXPECT_TRUE(services->messages.empty()) << qPrintable(services->messages[0].text);
+    EXPECT_EQ(records(stores::Store::Received).size(), 3);
+    EXPECT_TRUE(notices.seen.contains(u"新着メールはありませんでした。"_s))
+        << qPrintable(notices.seen.join(u'|'));
+}
+
+// Its certificate not trusted (the system's store does not know the test's CA): the
+// receive stops before any login and says why in a box; the mail stays on the server.
+TEST_F(Receiving, OverTlsFromTheFirstByteAnUntrustedCertificateIsToldAndNothingIsSent) {
+    const TestCa ca;
+    DovecotServer server{DovecotServer::Certificate{ca.certificateFile(), ca.keyFile()}};
+    server.deliver(mailFrom("a@example.jp", "kept"));
+    MainForm* f = start(server.tlsServer(), 0);
+    const NoticeWatch notices;
+    f->Label8_Click();
+    ASSERT_EQ(services->messages.size(), 1u);
+    EXPECT_EQ(services->messages[0].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(
+        services->messages[0].text.contains(u"POP3 サーバーとの暗号化通信を始められません"_s))
+        << qPrintable(services->messages[0].text);
+    EXPECT_TRUE(services->messages[0].text.contains(u"証明書"_s));
+    // The box said why: no notice claims the server was out of reach or had no mail.
+    EXPECT_TRUE(notices.seen.isEmpty()) << qPrintable(notices.seen.join(u'|'));
+    EXPECT_FALSE(server.logText().contains(u"user=<alice>"_s)) << qPrintable(server.logText());
+    EXPECT_EQ(server.storedMessages().size(), 1);
+    EXPECT_TRUE(records(stores::Store::Received).isEmpty());
+    EXPECT_FALSE(QFile::exists(mail::TlsServers::defaultPath()));
 }
 
 // "APOP= 0" at a server whose greeting offers APOP, whose CAPA offers no SASL and which

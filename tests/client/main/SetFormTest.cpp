@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include "profile/ProfileFile.h"
 #include "secrets/Secrets.h"
 #include "support/Bytes.h"
+#include "support/CaptionFit.h"
 #include "support/MissingModules.h"
 #include "support/Settle.h"
 
@@ -174,11 +177,74 @@ TEST_F(SettingsWindow, SetWritesTheAccountFileExactly) {
     f->OkCommand->click();
     EXPECT_EQ(readBytes(at(QStringLiteral("korvel.ini"))),
               QByteArray("SMTP=smtp.example.jp\r\nPOP3=pop.example.jp\r\nMAIL=\x8E\x52\x93\x63@"
-                         "example.jp\r\nAPOP= 1\r\n"));
+                         "example.jp\r\nAPOP= 1\r\nSMTPAUTH= 0\r\n"));
     EXPECT_EQ(account::current().Pop3Server, QStringLiteral("pop.example.jp"));
     EXPECT_EQ(account::current().ApopFlag, 1);
+    EXPECT_FALSE(account::current().SmtpAuth);
     // "設定" does not close the window.
     EXPECT_FALSE(f->isUnloaded());
+
+    // The SMTP login switch, ticked as the user does, goes into force and into the file.
+    f->SSTab1->setCurrentIndex(1);
+    QTest::mouseClick(f->SmtpAuthCheck, Qt::LeftButton);
+    f->SmtpText->setText(QStringLiteral("smtp.example.jp:587"));
+    f->ApopCheck->setChecked(false);
+    f->OkCommand->click();
+    EXPECT_EQ(readBytes(at(QStringLiteral("korvel.ini"))),
+              QByteArray("SMTP=smtp.example.jp:587\r\nPOP3=pop.example.jp\r\nMAIL=\x8E\x52\x93"
+                         "\x63@example.jp\r\nAPOP= 0\r\nSMTPAUTH= 1\r\n"));
+    EXPECT_TRUE(account::current().SmtpAuth);
+}
+
+TEST_F(SettingsWindow, TheSmtpLoginSwitchShowsTheAccountAndTakesEffectOnlyBySet) {
+    writeBytes(at(QStringLiteral("korvel.ini")),
+               "SMTP=smtp.example.jp:587\r\nPOP3=pop.example.jp\r\nMAIL=me@example.jp\r\n"
+               "APOP= 0\r\nSMTPAUTH= 1\r\n");
+    forms::mainForm();  // the start-up reads the account file
+    EXPECT_TRUE(account::current().SmtpAuth);
+    SetForm* f = forms::setForm();
+    EXPECT_TRUE(f->SmtpAuthCheck->isChecked());
+    EXPECT_FALSE(f->ApopCheck->isChecked());
+    // Unticked and left by "中止", the account and the file stay as they were.
+    f->SmtpAuthCheck->setChecked(false);
+    f->CancelCommand->click();
+    EXPECT_TRUE(account::current().SmtpAuth);
+    EXPECT_TRUE(readBytes(at(QStringLiteral("korvel.ini"))).endsWith("SMTPAUTH= 1\r\n"));
+    EXPECT_TRUE(forms::setForm()->SmtpAuthCheck->isChecked());
+}
+
+TEST_F(SettingsWindow, TheServerTabShowsEachCaptionWholeWithAnAccessKeyOfItsOwn) {
+    SetForm* f = forms::setForm();
+    f->show();
+    f->SSTab1->setCurrentIndex(1);
+    QWidget* tab = f->SSTab1->currentWidget();
+    EXPECT_EQ(testing_support::clippedCaptions(tab), QStringList());
+    // Each control stands clear of the others: the new switch fits between the APOP
+    // switch and the buttons.
+    const std::pair<const QWidget*, const char*> controls[] = {
+        {f->SmtpText, "SmtpText"},           {f->Pop3Text, "Pop3Text"},
+        {f->MailText, "MailText"},           {f->ApopCheck, "ApopCheck"},
+        {f->SmtpAuthCheck, "SmtpAuthCheck"}, {f->OkCommand, "OkCommand"},
+        {f->CancelCommand, "CancelCommand"}};
+    for (const auto& [a, aName] : controls) {
+        EXPECT_TRUE(tab->rect().contains(QRect(a->mapTo(tab, QPoint(0, 0)), a->size()))) << aName;
+        for (const auto& [b, bName] : controls) {
+            if (a == b) continue;
+            EXPECT_FALSE(a->geometry().intersects(b->geometry())) << aName << " over " << bName;
+        }
+    }
+    // The access keys of the tab's captions and switches, each once.
+    QStringList keys;
+    for (const QLabel* l : tab->findChildren<QLabel*>())
+        keys << QKeySequence::mnemonic(l->text()).toString();
+    for (const QAbstractButton* b : tab->findChildren<QAbstractButton*>())
+        keys << QKeySequence::mnemonic(b->text()).toString();
+    keys.removeAll(QString());
+    QStringList distinct = keys;
+    distinct.removeDuplicates();
+    EXPECT_EQ(keys.size(), 5);
+    EXPECT_EQ(distinct, keys);
+    EXPECT_EQ(f->SmtpAuthCheck->text(), QStringLiteral("SMTP 認証を使用する(&U)"));
 }
 
 TEST_F(SettingsWindow, TheIntervalAndTheHangUpExcludeEachOther) {

@@ -11,11 +11,15 @@
 #include "support/QtPrinters.h"
 #include "support/mail/DovecotServer.h"
 #include "support/mail/ScriptedPop3Server.h"
+#include "support/mail/TestCa.h"
+#include "support/mail/TrustedCa.h"
 
 namespace {
 
 using testing_support::DovecotServer;
 using testing_support::ScriptedPop3Server;
+using testing_support::TestCa;
+using testing_support::TrustedCa;
 
 QByteArray crlf(QByteArray s) { return s.replace("\n", "\r\n"); }
 
@@ -206,6 +210,79 @@ TEST(Pop3DovecotTest, AnOfferedStartTlsIsUsedAndItsCertificateChecked) {
     NMailPop3Close(h);
     EXPECT_FALSE(server.logText().contains(QStringLiteral("user=<alice>")));
     EXPECT_EQ(server.storedMessages().size(), 1);
+}
+
+TEST(Pop3DovecotTest, TlsFromTheFirstByteCarriesTheWholeSession) {
+    const TestCa ca;
+    DovecotServer server{DovecotServer::Certificate{ca.certificateFile(), ca.keyFile()}};
+    server.deliver(simpleMail("one"));
+    server.deliver(simpleMail("two"));
+    const TrustedCa trusted(ca.caFile());
+    for (const int apop : {0, -1}) {
+        SCOPED_TRACE(apop ? "APOP" : "any login");
+        const int h = NMailPop3Connect(server.tlsServer());
+        ASSERT_GT(h, 0) << qPrintable(lastError());
+        QString reached;
+        NMailPop3ReachedAddress(h, reached);
+        EXPECT_EQ(reached, QStringLiteral("127.0.0.1:%1").arg(server.tlsPort()));
+        ASSERT_EQ(NMailPop3Authenticate(h, QStringLiteral("alice"), QStringLiteral("secret"), apop),
+                  2)
+            << qPrintable(lastError());
+        // Counted as TLS, so the server is remembered as one that speaks it.
+        EXPECT_EQ(NMailPop3UsedTls(h), 1);
+        for (int k = 1; k <= 2; ++k) {
+            int result = 0;
+            EXPECT_EQ(fetch(h, k, &result).subject,
+                      k == 1 ? QStringLiteral("one") : QStringLiteral("two"));
+            EXPECT_EQ(result, kNMailOk) << qPrintable(lastError());
+            // Deleted only in the second session.
+            if (apop) {
+                EXPECT_EQ(NMailPop3DeleteMail(h, k), kNMailOk) << qPrintable(lastError());
+            }
+        }
+        EXPECT_EQ(NMailPop3Close(h), kNMailOk) << qPrintable(lastError());
+    }
+    EXPECT_TRUE(server.storedMessages().isEmpty());
+    // Dovecot marks a login over TLS so; none went without it.
+    EXPECT_TRUE(server.waitForLog(QStringLiteral("method=APOP"))) << qPrintable(server.logText());
+    const QStringList logins = server.logText().split(u'\n').filter(QStringLiteral("Login: "));
+    EXPECT_EQ(logins.size(), 2) << qPrintable(server.logText());
+    for (const QString& line : logins)
+        EXPECT_TRUE(line.contains(QStringLiteral(", TLS"))) << qPrintable(line);
+}
+
+// A certificate the mail layer does not trust, or no TLS where the name asks for it: the
+// connection fails as such, with a text that says so, before anything but the handshake.
+TEST(Pop3DovecotTest, TlsFromTheFirstByteThatCannotBeginIsToldAndSendsNothing) {
+    const TestCa ca;
+    DovecotServer signedByCa{DovecotServer::Certificate{ca.certificateFile(), ca.keyFile()}};
+    DovecotServer selfSigned{
+        DovecotServer::Certificate{ca.selfSignedFile(), ca.selfSignedKeyFile()}};
+    for (DovecotServer* server : {&signedByCa, &selfSigned}) server->deliver(simpleMail("one"));
+    struct Case {
+        const char* what;
+        QString server;
+        QString trusted;  // the CA file, none for the system's store alone
+        const char16_t* says;
+    };
+    const Case cases[] = {
+        {"the system's store alone", signedByCa.tlsServer(), {}, u"証明書"},
+        {"a self-signed certificate", selfSigned.tlsServer(), ca.caFile(), u"証明書"},
+        {"a server without TLS at that port", QStringLiteral("pop3s://") + signedByCa.server(),
+         ca.caFile(), u"暗号化通信"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrustedCa trusted(c.trusted);
+        EXPECT_EQ(NMailPop3Connect(c.server), kNMailTlsFailed);
+        EXPECT_TRUE(lastError().contains(QString::fromUtf16(c.says))) << qPrintable(lastError());
+        EXPECT_TRUE(lastError().startsWith(QStringLiteral("POP3 "))) << qPrintable(lastError());
+    }
+    for (DovecotServer* server : {&signedByCa, &selfSigned}) {
+        EXPECT_FALSE(server->logText().contains(QStringLiteral("user=<alice>")))
+            << qPrintable(server->logText());
+        EXPECT_EQ(server->storedMessages().size(), 1);
+    }
 }
 
 class ScriptedPop3Test : public ::testing::Test {

@@ -83,9 +83,11 @@ void checkName(const QString& name) {
 
 DovecotServer::DovecotServer(WithTls) : tls_(true) { setUp(); }
 
+DovecotServer::DovecotServer(const Certificate& served) : tls_(true) { setUp(&served); }
+
 DovecotServer::DovecotServer() { setUp(); }
 
-void DovecotServer::setUp() {
+void DovecotServer::setUp(const Certificate* served) {
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/tovaro-dovecot-XXXXXX"_s);
     if (!dir_->isValid()) throw std::runtime_error("DovecotServer: no temporary folder");
     const ServerAccount account = serverAccount();
@@ -100,7 +102,10 @@ void DovecotServer::setUp() {
     users_.append({u"alice"_s, u"secret"_s});
     writePasswords();
     makeMaildir(u"alice"_s);
-    if (tls_) makeCertificate();
+    if (served)
+        copyCertificate(*served);
+    else if (tls_)
+        makeCertificate();
     start();
 }
 
@@ -122,6 +127,17 @@ void DovecotServer::makeCertificate() {
     chownOrThrow(key, uid_, gid_);
 }
 
+void DovecotServer::copyCertificate(const Certificate& served) {
+    // Copies the server's account can read wherever the originals are.
+    const std::pair<QString, QString> files[] = {{served.certificate, folder() + u"/cert.pem"_s},
+                                                 {served.key, folder() + u"/key.pem"_s}};
+    for (const auto& [from, to] : files) {
+        if (!QFile::copy(from, to))
+            throw std::runtime_error("DovecotServer: cannot copy " + from.toStdString());
+        chownOrThrow(to, uid_, gid_);
+    }
+}
+
 DovecotServer::~DovecotServer() {
     if (process_) process_->stop();
 }
@@ -129,6 +145,10 @@ DovecotServer::~DovecotServer() {
 QString DovecotServer::folder() const { return dir_->path(); }
 
 QString DovecotServer::server() const { return u"127.0.0.1:"_s + QString::number(port_); }
+
+QString DovecotServer::tlsServer() const {
+    return tlsPort_ ? u"pop3s://127.0.0.1:"_s + QString::number(tlsPort_) : QString();
+}
 
 void DovecotServer::start() {
     const ServerAccount account = serverAccount();
@@ -141,6 +161,8 @@ void DovecotServer::start() {
 
     for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
         port_ = pickFreePort();
+        tlsPort_ = 0;
+        while (tls_ && (tlsPort_ == 0 || tlsPort_ == port_)) tlsPort_ = pickFreePort();
         const QString d = folder();
         const QString config =
             QStringList{
@@ -195,9 +217,11 @@ void DovecotServer::start() {
                 u"    address = 127.0.0.1"_s,
                 u"    port = %1"_s.arg(port_),
                 u"  }"_s,
-                // No POP3S listener: its port (995) is out of an unprivileged server's reach.
+                // POP3 over TLS from the first byte at a free port, not its usual 995,
+                // which is out of an unprivileged server's reach; none without TLS.
                 u"  inet_listener pop3s {"_s,
-                u"    port = 0"_s,
+                u"    address = 127.0.0.1"_s,
+                u"    port = %1"_s.arg(tlsPort_),
                 u"  }"_s,
                 u"}"_s,
             }
@@ -228,6 +252,7 @@ void DovecotServer::start() {
             LineClient probe(port_, 500);
             if (probe.connected()) {
                 const std::optional<QByteArray> greeting = probe.readLine(2000);
+                // Every listener is bound before the first greeting: the TLS one stands too.
                 if (greeting && greeting->startsWith("+OK") && greeting->contains(token.toUtf8())) {
                     probe.command("QUIT");
                     return;

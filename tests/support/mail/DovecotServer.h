@@ -27,12 +27,23 @@ class DovecotServer {
     // With a self-signed certificate for 127.0.0.1 and STARTTLS offered.
     struct WithTls {};
     explicit DovecotServer(WithTls);
+    // With this certificate and its key (PEM files, e.g. a TestCa's): STARTTLS offered
+    // on port(), and POP3 over TLS from the first byte on tlsPort().
+    struct Certificate {
+        QString certificate;
+        QString key;
+    };
+    explicit DovecotServer(const Certificate& served);
     ~DovecotServer();
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
 
     quint16 port() const { return port_; }
     QString server() const;  // "127.0.0.1:PORT"
+    // With TLS: the port of POP3 over TLS from the first byte, and the server name that
+    // asks for it, "pop3s://127.0.0.1:TLSPORT". 0 and empty without TLS.
+    quint16 tlsPort() const { return tlsPort_; }
+    QString tlsServer() const;
 
     // Another login (or a new password for an existing one); names are letters,
     // digits and . _ -, passwords anything without ':' or a line break.
@@ -69,14 +80,16 @@ class DovecotServer {
     QString maildir(const QString& user) const;
     void makeMaildir(const QString& user);
     void writePasswords();
-    void setUp();
+    void setUp(const Certificate* served = nullptr);
     void makeCertificate();
+    void copyCertificate(const Certificate& served);
     void start();
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ChildProcess> process_;
     QList<std::pair<QString, QString>> users_;
     quint16 port_ = 0;
+    quint16 tlsPort_ = 0;
     unsigned uid_ = 0;
     unsigned gid_ = 0;
     qint64 firstStamp_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -156,6 +157,37 @@ TEST(MailFixtureDovecotTest, AnAddedUserHasAMailboxOfItsOwn) {
         ASSERT_EQ(logIn(pop, Login::Apop, user, password), "+OK Logged in.") << user;
         EXPECT_TRUE(pop.command("STAT").value_or("").startsWith(count)) << user;
     }
+}
+
+// The CA's certificate serves both ways in: TLS from the first byte and STARTTLS; a
+// client that does not trust the CA gets nothing.
+TEST(MailFixtureDovecotTest, ServesACertificateOfTheTestCaOverTlsFromTheFirstByte) {
+    const TestCa ca;
+    DovecotServer server{DovecotServer::Certificate{ca.certificateFile(), ca.keyFile()}};
+    EXPECT_NE(server.tlsPort(), 0);
+    EXPECT_NE(server.tlsPort(), server.port());
+    EXPECT_EQ(server.tlsServer(), u"pop3s://127.0.0.1:%1"_s.arg(server.tlsPort()));
+    server.deliver(kTricky);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"fetched"_s);
+    const QStringList login{u"-u"_s, u"alice:secret"_s};
+    const QString implicitTls = server.tlsServer() + u"/1"_s;
+    const QString startTls = u"pop3://%1/1"_s.arg(server.server());
+    const std::pair<QStringList, QByteArray> trusted[] = {
+        {{implicitTls}, "pop3s"},
+        {{u"--ssl-reqd"_s, startTls}, "STARTTLS"},
+    };
+    for (const auto& [how, name] : trusted) {
+        SCOPED_TRACE(name.constData());
+        QFile::remove(out);
+        ASSERT_EQ(curl(QStringList{u"--cacert"_s, ca.caFile()} + login + how, out), 0)
+            << readBytes(out + u".err"_s).constData();
+        EXPECT_EQ(readBytes(out), kTricky);
+    }
+    // CURLE_PEER_FAILED_VERIFICATION: the system's store alone does not know the CA.
+    EXPECT_EQ(curl(login + QStringList{implicitTls}, out), 60);
+    EXPECT_TRUE(server.waitForLog(u"Login: user=<alice>"_s)) << qPrintable(server.logText());
+    EXPECT_EQ(server.storedMessages().size(), 1);
 }
 
 // --- SMTP sink -------------------------------------------------------------------------
