@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "forms/FontPicker.h"
+#include "forms/OnScreen.h"
 
 namespace platform {
 namespace {
@@ -76,6 +77,7 @@ QString runFileDialog(QWidget* parent, const QString& caption, const QString& fo
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     fitColumnsToContents(dialog);
+    forms::keepOnScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted) return QString();
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
@@ -157,6 +159,7 @@ class RealServices final : public Services {
         QMessageBox box(qtIcon(icon), title.isEmpty() ? programTitle() : title, QString(),
                         QMessageBox::Ok);
         setFittingText(box, text, details);
+        forms::keepOnScreen(&box);
         box.exec();  // a nested event loop: timers keep running meanwhile
     }
 
@@ -165,6 +168,7 @@ class RealServices final : public Services {
                         QMessageBox::Yes | QMessageBox::No);
         setFittingText(box, text, QString());
         box.setDefaultButton(QMessageBox::Yes);
+        forms::keepOnScreen(&box);
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -205,11 +209,15 @@ bool Services::printDialog(QWidget* parent, QPrinter& printer, bool selectionOff
     if (auto* choice = dialog.findChild<QRadioButton*>(QStringLiteral("printSelection")))
         choice->setEnabled(selectionOffered);
     if (selectionOffered) dialog.setPrintRange(QAbstractPrintDialog::Selection);
+    // The options part opens below the rest and the dialog grows downwards: opened over a
+    // window low on the screen, its print and cancel buttons would leave the screen.
+    forms::keepOnScreen(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool Services::fontDialog(QWidget* parent, QFont& font, int minPoints, int maxPoints) {
     forms::FontPicker dialog(font, QColor(Qt::black), minPoints, maxPoints, parent);
+    forms::keepOnScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     font = dialog.chosenFont();
     return true;

@@ -3,6 +3,7 @@
 #include <QColorDialog>
 
 #include "ViewerSettings.h"
+#include "forms/OnScreen.h"
 
 namespace columbra {
 
@@ -17,9 +18,10 @@ std::optional<QColor> realDialog(QWidget* owner) {
     // All custom colours white and nothing preselected, every time.
     for (int i = 0; i < QColorDialog::customCount(); ++i)
         QColorDialog::setCustomColor(i, QColor(Qt::white));
-    const QColor c = QColorDialog::getColor(QColor(Qt::white), owner);
-    if (!c.isValid()) return std::nullopt;
-    return c;
+    QColorDialog dialog(QColor(Qt::white), owner);
+    forms::keepOnScreen(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedColor();
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ ComposeWindowsLink& composeWindowsLink() {
     return link;
 }
 
+ListWindowLink& listWindowLink() {
+    static ListWindowLink link;
+    return link;
+}
+
 }  // namespace
 
 void setMainWindow(const QObject* owner, MainWindowLink link) {
@@ -32,6 +37,8 @@ void dropMainWindow(const QObject* owner) {
 bool haveMainWindow() { return mainWindowLink().owner != nullptr; }
 
 void setComposeWindows(ComposeWindowsLink link) { composeWindowsLink() = std::move(link); }
+
+void setListWindow(ListWindowLink link) { listWindowLink() = std::move(link); }
 
 void refreshStoreCounts() {
     if (const auto recount = mainWindowLink().link.recountStores) recount();
@@ -52,6 +59,10 @@ void replyTo(const QString& subject, const QString& to, const QString& body) {
 
 void addToAddressBook(const QString& address) {
     if (const auto show = composeWindowsLink().showAddressBookWith) show(address);
+}
+
+void showStoreInList(std::int16_t selector) {
+    if (const auto show = listWindowLink().showStore) show(selector);
 }
 
 }  // namespace client

@@ -6,6 +6,7 @@
 // refreshed, no help is shown and nothing waits, as when the main window is not there.
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class QObject;
@@ -45,6 +46,16 @@ struct ComposeWindowsLink {
 
 void setComposeWindows(ComposeWindowsLink link);
 
+// What the windows that the list window opens beside it (the vault window) ask of it:
+// the list window calls them by name, they reach it only through here.
+struct ListWindowLink {
+    // The store that a shown-store value names, opened in the list window, which is
+    // created when it does not exist.
+    std::function<void(std::int16_t selector)> showStore;
+};
+
+void setListWindow(ListWindowLink link);
+
 // The requests, for callers that act the same with or without the windows above.
 void refreshStoreCounts();
 void showSentCount(int count);
@@ -52,6 +63,7 @@ void showSentCount(int count);
 bool waitForSession(std::function<void()> change);
 void replyTo(const QString& subject, const QString& to, const QString& body);
 void addToAddressBook(const QString& address);
+void showStoreInList(std::int16_t selector);
 
 }  // namespace client
 

@@ -22,6 +22,7 @@
 #include "BrowserView.h"
 #include "ComposeWindows.h"
 #include "ListLook.h"
+#include "TyakuForm.h"
 #include "WindowLinks.h"
 #include "forms/AccessibleNames.h"
 #include "forms/Pictures.h"
@@ -95,6 +96,7 @@ MainForm::MainForm() {
     };
     client::setMainWindow(this, std::move(link));
     compose::linkComposeWindows();
+    stores::linkListWindow();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tovaro　Ver 1.30"));
     setWindowIcon(forms::pngIcon(paths::programDir() + QStringLiteral("/icons/app.png")));

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -56,13 +55,11 @@ Msg2Form::Msg2Form() {
 
     // The board stands on top of everything, message boxes included: a box that opens
     // while it shows, or that was open when it came, would have its OK button covered.
-    qApp->installEventFilter(this);
-    // A window manager adds its frames (and so the board's and a box's true extent) after
-    // they show, without an event here: the board looks again while it shows.
-    auto* look = new QTimer(this);
-    look->setInterval(100);
-    connect(look, &QTimer::timeout, this, &Msg2Form::keepClearOfDialogs);
-    look->start();
+    // The board looks for dialogs while it shows: a window manager frames and places a
+    // box after it shows, and adds the board's own frame late, without an event here.
+    look_ = new QTimer(this);
+    look_->setInterval(100);
+    connect(look_, &QTimer::timeout, this, &Msg2Form::keepClearOfDialogs);
 }
 
 void Msg2Form::load() {
@@ -71,25 +68,14 @@ void Msg2Form::load() {
     keepClearOfDialogs();
 }
 
-bool Msg2Form::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-            // The board's own frame, which a window manager adds late, and every dialog
-            // that appears or moves; checked once the events of the moment have settled.
-            if ((watched == this || qobject_cast<QDialog*>(watched)) && !clearingDue_) {
-                clearingDue_ = true;
-                QTimer::singleShot(0, this, [this] {
-                    clearingDue_ = false;
-                    keepClearOfDialogs();
-                });
-            }
-            break;
-        default:
-            break;
-    }
-    return forms::Form::eventFilter(watched, event);
+void Msg2Form::showEvent(QShowEvent* event) {
+    forms::Form::showEvent(event);
+    look_->start();
+}
+
+void Msg2Form::hideEvent(QHideEvent* event) {
+    look_->stop();
+    forms::Form::hideEvent(event);
 }
 
 void Msg2Form::keepClearOfDialogs() {

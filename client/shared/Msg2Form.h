@@ -6,6 +6,7 @@
 #include "forms/Form.h"
 
 class QLineEdit;
+class QTimer;
 
 class Msg2Form : public forms::Form {
     Q_OBJECT
@@ -21,14 +22,15 @@ class Msg2Form : public forms::Form {
     QLineEdit* Text1;  // the notice, in blue, centred
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     // Moves the board off every dialog that shows (a message box above all), so that it
     // never hides a dialog's text or buttons.
     void keepClearOfDialogs();
 
-    bool clearingDue_ = false;
+    QTimer* look_ = nullptr;
 };
 
 namespace forms {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "MailStore.h"
-#include "TyakuForm.h"
+#include "WindowLinks.h"
 #include "forms/AccessibleNames.h"
 #include "forms/Placement.h"
 
@@ -116,6 +116,10 @@ void OpenForm::showVaultCount(stores::Store vault, const QString& count) {
     box->setText(count);
 }
 
-void OpenForm::Command1_Click() { forms::tyakuForm()->ShowStoreList(stores::Store::GoldVault); }
-void OpenForm::Command4_Click() { forms::tyakuForm()->ShowStoreList(stores::Store::SilverVault); }
-void OpenForm::Command5_Click() { forms::tyakuForm()->ShowStoreList(stores::Store::BronzeVault); }
+void OpenForm::Command1_Click() { openVault(stores::Store::GoldVault); }
+void OpenForm::Command4_Click() { openVault(stores::Store::SilverVault); }
+void OpenForm::Command5_Click() { openVault(stores::Store::BronzeVault); }
+
+void OpenForm::openVault(stores::Store vault) {
+    client::showStoreInList(stores::storeInfo(vault).selector);
+}

@@ -35,6 +35,11 @@ class OpenForm : public forms::Form {
     QLineEdit* Text1 = nullptr;  // the gold vault's count
     QLineEdit* Text2 = nullptr;  // the silver vault's count
     QLineEdit* Text3 = nullptr;  // the bronze vault's count
+
+  private:
+    // The list window opens this window and writes its counts; the vault is opened there
+    // through the window links, so that the two do not call each other.
+    void openVault(stores::Store vault);
 };
 
 namespace forms {

@@ -92,6 +92,17 @@ TyakuForm* tyakuForm() { return slot().get(); }
 bool tyakuFormExists() { return slot().exists(); }
 }  // namespace forms
 
+namespace stores {
+void linkListWindow() {
+    client::ListWindowLink link;
+    link.showStore = [](std::int16_t selector) {
+        if (const StoreInfo* store = storeForSelector(selector))
+            forms::tyakuForm()->ShowStoreList(store->store);
+    };
+    client::setListWindow(std::move(link));
+}
+}  // namespace stores
+
 TyakuForm::TyakuForm() {
     setObjectName(u"TyakuForm"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

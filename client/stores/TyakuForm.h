@@ -207,3 +207,8 @@ namespace forms {
 TyakuForm* tyakuForm();
 bool tyakuFormExists();
 }  // namespace forms
+
+namespace stores {
+// The windows beside the list window reach it through the window links from now on.
+void linkListWindow();
+}  // namespace stores

@@ -50,6 +50,7 @@ class WindowLinks : public ::testing::Test {
     void TearDown() override {
         client::dropMainWindow(&main.owner);
         client::setComposeWindows({});
+        client::setListWindow({});
     }
     FakeMainWindow main;
 };
@@ -60,6 +61,7 @@ TEST_F(WindowLinks, WithoutTheWindowsAboveNothingHappensAndNothingWaits) {
     client::showSentCount(3);
     client::replyTo(u"Re:  a"_s, u"b"_s, u"c"_s);
     client::addToAddressBook(u"d"_s);
+    client::showStoreInList(3);
     EXPECT_FALSE(forms::hoverHelpOn());
     bool ran = false;
     EXPECT_FALSE(client::waitForSession([&] { ran = true; }));
@@ -127,6 +129,16 @@ TEST_F(WindowLinks, TheListWindowsRequestsReachTheComposeWindows) {
     client::addToAddressBook(u" b@example.jp"_s);
     EXPECT_EQ(asked,
               (QStringList{u"Re:  件名"_s, u"a@example.jp"_s, u"本文"_s, u" b@example.jp"_s}));
+}
+
+TEST_F(WindowLinks, TheVaultWindowsRequestsReachTheListWindow) {
+    QList<int> shown;
+    client::ListWindowLink link;
+    link.showStore = [&](std::int16_t selector) { shown << selector; };
+    client::setListWindow(std::move(link));
+    client::showStoreInList(5);
+    client::showStoreInList(3);
+    EXPECT_EQ(shown, (QList<int>{5, 3}));
 }
 
 }  // namespace

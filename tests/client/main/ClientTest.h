@@ -42,6 +42,7 @@ class ClientTest : public ProgramFolderTest {
             if (auto* f = qobject_cast<forms::Form*>(w)) windows.append(f);
         for (const QPointer<forms::Form>& f : windows) delete f.data();
         client::setComposeWindows({});
+        client::setListWindow({});
         resetAccount();
         client::state().reset();
         qunsetenv("XDG_CONFIG_HOME");

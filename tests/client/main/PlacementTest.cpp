@@ -11,7 +11,9 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -127,6 +129,74 @@ TEST_F(Placement, EveryWindowTheUserOpensStandsWholeOnTheScreen) {
     }
 }
 
+// What a window asks of the window manager for its title bar: the functions and
+// decorations of its Motif hints (minimise 0x08 and 0x20, maximise 0x10 and 0x40), and
+// the actions the manager then allows it.
+struct TitleBar {
+    bool asksMinimise = false;
+    bool asksMaximise = false;
+    bool maximiseAllowed = false;
+    QString seen;
+};
+
+TitleBar titleBarOf(const QWidget* w) {
+    QProcess xprop;
+    xprop.start(u"xprop"_s, {u"-id"_s, QString::number(w->winId()), u"_MOTIF_WM_HINTS"_s,
+                             u"_NET_WM_ALLOWED_ACTIONS"_s});
+    TitleBar t;
+    if (!xprop.waitForFinished(30000)) return t;
+    t.seen = QString::fromLatin1(xprop.readAllStandardOutput());
+    static const QRegularExpression motif(u"_MOTIF_WM_HINTS\\S* = (\\w+), (\\w+), (\\w+)"_s);
+    const QRegularExpressionMatch m = motif.match(t.seen);
+    if (!m.hasMatch()) return t;
+    const uint flags = m.captured(1).toUInt(nullptr, 16);
+    const uint functions = flags & 1 ? m.captured(2).toUInt(nullptr, 16) : 1;
+    const uint decorations = flags & 2 ? m.captured(3).toUInt(nullptr, 16) : 1;
+    // Bit 0 of either means all of them.
+    t.asksMinimise = (functions & 0x09) || (decorations & 0x21);
+    t.asksMaximise = (functions & 0x11) || (decorations & 0x41);
+    t.maximiseAllowed = t.seen.contains(u"_NET_WM_ACTION_MAXIMIZE"_s);
+    return t;
+}
+
+// The settings window is a fixed dialog that asks for a close key only; the main window,
+// also of fixed size, for a minimise key besides.
+TEST_F(Placement, TitleBarsAskForTheKeysTheirWindowsHave) {
+    struct Case {
+        const char* window;
+        std::function<QWidget*()> open;
+        bool minimise;
+    };
+    const Case cases[] = {
+        {"SetForm",
+         [] {
+             forms::mainForm()->Command7_Click();
+             return forms::setForm();
+         },
+         false},
+        {"MainForm",
+         [] {
+             forms::mainForm()->show();
+             return forms::mainForm();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* w = c.open();
+        settle(w);
+        TitleBar t;
+        // The manager sets the allowed actions once it manages the window.
+        EXPECT_TRUE(waitFor([&] {
+            t = titleBarOf(w);
+            return t.seen.contains(u"_NET_WM_ACTION_CLOSE"_s);
+        })) << t.seen.toStdString();
+        EXPECT_EQ(t.asksMinimise, c.minimise) << t.seen.toStdString();
+        EXPECT_FALSE(t.asksMaximise) << t.seen.toStdString();
+        EXPECT_FALSE(t.maximiseAllowed) << t.seen.toStdString();
+    }
+}
+
 TEST_F(Placement, TheStandbyWindowsTitleBarHasRoomForItsWholeCaption) {
     MainForm* main = forms::mainForm();
     main->show();
@@ -185,11 +255,18 @@ TEST_F(Placement, TheNoticeBoardNeverCoversAMessageBox) {
             << "board " << forms::frameOf(board).y() << '+' << forms::frameOf(board).height()
             << ", box " << forms::frameOf(&box).y() << '+' << forms::frameOf(&box).height();
         EXPECT_FALSE(forms::frameOf(board).intersects(okOnScreen()));
-        // What the user would click there is the OK button itself.
-        EXPECT_EQ(QApplication::widgetAt(okOnScreen().center()), ok);
+        // What the user would click there is the OK button itself, once the server has
+        // the windows where the program has them.
+        EXPECT_TRUE(
+            waitFor([&] { return QApplication::widgetAt(okOnScreen().center()) == ok; }, 10000));
         EXPECT_TRUE(board->screen()->availableGeometry().contains(forms::frameOf(board)))
             << "the whole board in sight";
         EXPECT_TRUE(board->isVisible());
+        // The user drags the box under the board: the board moves off it again.
+        forms::moveFrameTo(&box, forms::frameOf(board).topLeft());
+        EXPECT_TRUE(
+            waitFor([&] { return !forms::frameOf(board).intersects(forms::frameOf(&box)); }, 10000))
+            << "board " << forms::frameOf(board).y() << ", moved box " << forms::frameOf(&box).y();
         board->unloadForm();
         box.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -405,6 +405,25 @@ TEST_F(ListWindow, TheVaultWindowCountsOpensAndStays) {
     EXPECT_EQ(forms::openForm()->Text1->text(), u"3"_s);
 }
 
+// The vault window outlives the list window that opened it: a vault button then opens
+// the list window anew on that vault.
+TEST_F(ListWindow, TheVaultWindowOpensAClosedListWindow) {
+    writeNumbered(Store::SilverVault, 2);
+    TyakuForm* f = open(Store::Received);
+    QTest::mouseClick(f->Command8, Qt::LeftButton);
+    OpenForm* vaults = forms::openForm();
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(forms::tyakuFormExists());
+    ASSERT_TRUE(forms::openFormExists());
+    QTest::mouseClick(vaults->Command4, Qt::LeftButton);
+    ASSERT_TRUE(forms::tyakuFormExists());
+    EXPECT_TRUE(forms::tyakuForm()->isVisible());
+    EXPECT_EQ(forms::tyakuForm()->listedStore(), Store::SilverVault);
+    EXPECT_EQ(rows(forms::tyakuForm()), (QStringList{numberedRow(1), numberedRow(2)}));
+    EXPECT_EQ(vaults->Text2->text(), u"2"_s);
+}
+
 // --- Load, size and closing --------------------------------------------------------------
 
 TEST_F(ListWindow, TheWindowSizeSurvivesOpeningAndClosing) {

@@ -109,9 +109,10 @@ class ListWindow : public testing_support::ClientTest {
     void SetUp() override {
         ClientTest::SetUp();
         client::state().setShownStore(0);
-        // The reply and address-book commands reach the compose windows as they do
-        // once the main window exists.
+        // The reply and address-book commands reach the compose windows, and the vault
+        // window the list window, as they do once the main window exists.
         compose::linkComposeWindows();
+        stores::linkListWindow();
     }
     void TearDown() override {
         client::state().setShownStore(0);
