@@ -72,6 +72,10 @@ QSize AttachmentPanel::sizeHint() const {
     return {forms::twipsToPx(kButtonsWidth + 3 * kTextLeastWidth), forms::twipsToPx(kHeight)};
 }
 
+QSize AttachmentPanel::minimumSizeHint() const {
+    return {forms::twipsToPx(kButtonsWidth + kTextLeastWidth), forms::twipsToPx(kHeight)};
+}
+
 void AttachmentPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int h = forms::pxToTwips(height());

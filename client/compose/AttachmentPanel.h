@@ -63,6 +63,8 @@ class AttachmentPanel : public QWidget {
     QListWidget* List2;          // the titles, on listParent
 
     QSize sizeHint() const override;
+    // The four buttons and the least room for the path text.
+    QSize minimumSizeHint() const override;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -151,6 +152,21 @@ void bind(QAction* a, EditorCommands& commands, QObject* context) {
     a->setEnabled(true);
 }
 
+// The font styles answer Ctrl+B, Ctrl+I and Ctrl+U while the body has the focus, so
+// that they need no toolbar key; elsewhere those keys keep their own meaning.
+void styleShortcut(QAction* a, QPlainTextEdit* body) {
+    static const std::pair<QString, QKeyCombination> keys[] = {
+        {u"Bold"_s, Qt::CTRL | Qt::Key_B},
+        {u"Italic"_s, Qt::CTRL | Qt::Key_I},
+        {u"Underline"_s, Qt::CTRL | Qt::Key_U}};
+    for (const auto& [name, key] : keys) {
+        if (a->objectName() != name || !a->isEnabled()) continue;
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        body->addAction(a);
+    }
+}
+
 }  // namespace
 
 void addEditorMenus(QMenuBar* menuBar, EditorWindow window) {
@@ -184,6 +200,7 @@ void applyEditorMenus(EditorCommands& commands, QMenuBar* menuBar, QToolBar* too
             if (!a) continue;
             a->setToolTip(k.tip);
             bind(a, commands, context);
+            styleShortcut(a, commands.body());
         }
     }
     if (menuBar) {
