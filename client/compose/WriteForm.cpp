@@ -38,6 +38,7 @@
 #include "WindowLinks.h"
 #include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
+#include "forms/KeyboardWay.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -441,7 +442,7 @@ void WriteForm::buildMenus() {
     mfile->addSeparator();
     connect(entry(mfile, u"mend"_s, u"終了"_s), &QAction::triggered, this,
             [this] { unloadForm(); });
-    QMenu* medit = menuBar_->addMenu(u"編集"_s);
+    QMenu* medit = menuBar_->addMenu(editing::editMenuCaption(editing::EditorWindow::Compose));
     for (auto [name, caption] : {std::pair{u"mall"_s, u"全て選択"_s},
                                  {u"matamajump"_s, u"文頭へジャンプ"_s},
                                  {u"mbunmatujump"_s, u"文末へジャンプ"_s},
@@ -475,10 +476,12 @@ void WriteForm::buildMenus() {
             [] { compose::showEmoticonPalette(); });
     // The two Cc choices, also from the menu.
     msub->addSeparator();
-    connect(entry(msub, u"mccsyudo"_s, u"Cc：手動で入力(&M)"_s), &QAction::triggered, this,
-            &WriteForm::Label5_Click);
-    connect(entry(msub, u"mccaddress"_s, u"Cc：アドレス帳から入力(&A)"_s), &QAction::triggered,
-            this, &WriteForm::Label6_Click);
+    QAction* typed = entry(msub, u"mccsyudo"_s, u"Cc：手動で入力(&M)"_s);
+    connect(typed, &QAction::triggered, this, &WriteForm::Label5_Click);
+    forms::setKeyboardWay(Label5, typed);
+    QAction* picked = entry(msub, u"mccaddress"_s, u"Cc：アドレス帳から入力(&A)"_s);
+    connect(picked, &QAction::triggered, this, &WriteForm::Label6_Click);
+    forms::setKeyboardWay(Label6, picked);
     QMenu* mhelp = menuBar_->addMenu(u"HELP(&H)"_s);
     connect(entry(mhelp, u"mhelpsetu"_s, u"取り扱い説明"_s), &QAction::triggered, this,
             [] { forms::showHelpWindow(); });

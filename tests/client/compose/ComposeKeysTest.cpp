@@ -24,6 +24,7 @@
 #include "GreetingBox.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
+#include "support/KeyboardReach.h"
 
 using namespace Qt::StringLiterals;
 
@@ -291,6 +292,64 @@ TEST_F(ComposeKeys, TheReplyAttachmentRowStaysWholeBesideTheHeldList) {
         b->Picture5->hide();
         QCoreApplication::processEvents();
         EXPECT_GE(b->attachments->width(), shownWidth) << "hidden, the list leaves its room";
+    }
+}
+
+// Each window walked from the keyboard alone, as it opens and with what it shows later
+// (the reply window's hold panel and held list): no command is left to the mouse, and
+// no box keeps both Tab and Ctrl+Tab.
+TEST_F(ComposeKeys, EveryCommandOfTheWritingWindowsWithoutAMouse) {
+    const struct {
+        const char* window;
+        std::function<QWidget*()> open;
+    } windows[] = {
+        {"compose",
+         [] {
+             WriteForm* f = forms::writeForm();
+             f->show();
+             return f;
+         }},
+        {"compose with its hold panel",
+         [] {
+             WriteForm* f = forms::writeForm();
+             f->show();
+             f->Command7_Click();
+             return f;
+         }},
+        {"reply",
+         [] {
+             BackForm* b = forms::backForm();
+             b->show();
+             return b;
+         }},
+        {"reply with its hold panel and held list",
+         [] {
+             BackForm* b = forms::backForm();
+             b->show();
+             b->Command7_Click();
+             b->Picture5->show();
+             return b;
+         }},
+        {"Cc",
+         [] {
+             CcForm* c = forms::ccForm();
+             c->show();
+             return c;
+         }},
+    };
+    for (const auto& row : windows) {
+        SCOPED_TRACE(row.window);
+        QWidget* window = row.open();
+        testing_support::MouseParts parts;
+        if (auto* f = qobject_cast<WriteForm*>(window)) parts.clickable = {f->Label5, f->Label6};
+        const testing_support::KeyboardReach reach = testing_support::keyboardReach(window, parts);
+        EXPECT_TRUE(reach.mouseOnly.isEmpty())
+            << "only the mouse reaches:\n  " << reach.mouseOnly.join(u"\n  ").toStdString()
+            << "\nthe Tab cycle:\n  " << reach.tabCycle.join(u"\n  ").toStdString();
+        EXPECT_TRUE(reach.tabTraps.isEmpty())
+            << "keeps the Tab key:\n  " << reach.tabTraps.join(u"\n  ").toStdString();
+        window->close();
+        delete window;
     }
 }
 
