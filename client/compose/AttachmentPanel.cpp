@@ -76,6 +76,10 @@ QSize AttachmentPanel::minimumSizeHint() const {
     return {forms::twipsToPx(kButtonsWidth + kTextLeastWidth), forms::twipsToPx(kHeight)};
 }
 
+QList<QWidget*> AttachmentPanel::tabOrder() const {
+    return {AttachCommand, Command9, Command10, ListToggle, AttachText};
+}
+
 void AttachmentPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int h = forms::pxToTwips(height());

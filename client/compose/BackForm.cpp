@@ -227,28 +227,10 @@ void BackForm::buildControls() {
 
     // Tab goes through the window from the top down, left to right on each row, and
     // then through the held list on the right.
-    compose::chainTabOrder({Command12,
-                            Command2,
-                            Command3,
-                            Command1,
-                            Command7,
-                            Text10,
-                            HScroll1,
-                            Command13,
-                            Command14,
-                            Command15,
-                            ToText,
-                            SubjectText,
-                            attachments->AttachCommand,
-                            attachments->Command9,
-                            attachments->Command10,
-                            attachments->ListToggle,
-                            attachments->AttachText,
-                            rtfEd,
-                            Command18,
-                            Command17,
-                            Command16,
-                            List1});
+    compose::chainTabOrder(
+        QList<QWidget*>{Command12, Command2, Command3, Command1, Command7, Text10, HScroll1,
+                        Command13, Command14, Command15, ToText, SubjectText} +
+        attachments->tabOrder() + QList<QWidget*>{rtfEd, Command18, Command17, Command16, List1});
 }
 
 void BackForm::buildMenus() {

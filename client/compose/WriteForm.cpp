@@ -393,36 +393,11 @@ void WriteForm::buildPanel() {
 
     // Tab goes through the window from the top down, left to right on each row, and
     // then through the right-hand panel.
-    compose::chainTabOrder({Command1,
-                            Command5,
-                            Command8,
-                            Command7,
-                            Command12,
-                            Command3,
-                            Command11,
-                            Command13,
-                            Command14,
-                            Command15,
-                            HScroll1,
-                            Text10,
-                            ToText,
-                            SubjectText,
-                            Command6,
-                            Command18,
-                            Combo1,
-                            Check1,
-                            Label5,
-                            Label6,
-                            attachments->AttachCommand,
-                            attachments->Command9,
-                            attachments->Command10,
-                            attachments->ListToggle,
-                            attachments->AttachText,
-                            rtfEd,
-                            Command17,
-                            List1,
-                            Option2,
-                            Option1});
+    compose::chainTabOrder(
+        QList<QWidget*>{Command1,  Command5,  Command8,  Command7, Command12, Command3, Command11,
+                        Command13, Command14, Command15, HScroll1, Text10,    ToText,   SubjectText,
+                        Command6,  Command18, Combo1,    Check1,   Label5,    Label6} +
+        attachments->tabOrder() + QList<QWidget*>{rtfEd, Command17, List1, Option2, Option1});
 }
 
 void WriteForm::buildMenus() {
