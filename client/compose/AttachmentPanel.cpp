@@ -72,6 +72,14 @@ QSize AttachmentPanel::sizeHint() const {
     return {forms::twipsToPx(kButtonsWidth + 3 * kTextLeastWidth), forms::twipsToPx(kHeight)};
 }
 
+QSize AttachmentPanel::minimumSizeHint() const {
+    return {forms::twipsToPx(kButtonsWidth + kTextLeastWidth), forms::twipsToPx(kHeight)};
+}
+
+QList<QWidget*> AttachmentPanel::tabOrder() const {
+    return {AttachCommand, Command9, Command10, ListToggle, AttachText};
+}
+
 void AttachmentPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const int h = forms::pxToTwips(height());

@@ -5,6 +5,7 @@
 // window's client area, not in the strip, so that it may lie over the body). The logic
 // lives in AttachmentList; this strip only forwards clicks and mirrors the list.
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -63,6 +64,10 @@ class AttachmentPanel : public QWidget {
     QListWidget* List2;          // the titles, on listParent
 
     QSize sizeHint() const override;
+    // The four buttons and the least room for the path text.
+    QSize minimumSizeHint() const override;
+    // Its controls in the order Tab takes them: the buttons left to right, then the path.
+    QList<QWidget*> tabOrder() const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -16,6 +16,7 @@
 #include "AttachmentPanel.h"
 #include "ClientState.h"
 #include "ComposeHelps.h"
+#include "ComposeKeys.h"
 #include "ComposeWindows.h"
 #include "EditorCommands.h"
 #include "EditorMenus.h"
@@ -41,6 +42,8 @@ constexpr forms::HoverHelpPlace kHelp{1080, 2600, -4000, 4575, 2775};
 constexpr int kListLarge = 6200;
 constexpr int kListSmall = 1750;
 constexpr int kListWidth = 2055;
+// Between the attachment row and a shown held list.
+constexpr int kPanelGap = 60;
 
 const QColor kBackground(224, 224, 224);
 
@@ -128,13 +131,13 @@ void BackForm::buildControls() {
     Text10 = new QLineEdit(QString::number(compose::kSmallestPoints), client_);
     Text10->setObjectName(u"Text10"_s);
     Text10->setReadOnly(true);
-    Text10->setFocusPolicy(Qt::NoFocus);
     forms::placeTwips(Text10, 960, 885, 375, 270);
     HScroll1 = new QScrollBar(Qt::Horizontal, client_);
     HScroll1->setObjectName(u"HScroll1"_s);
     HScroll1->setRange(compose::kSmallestPoints, compose::kLargestPoints);
     HScroll1->setValue(compose::kSmallestPoints);
     forms::placeTwips(HScroll1, 1440, 900, 5265, 270);
+    compose::sizeKeys(HScroll1, Text10);
     // One caption stands for the slider and the box that shows its value.
     forms::nameAfter(HScroll1, Label1_2);
     forms::nameAfter(Text10, Label1_2);
@@ -221,6 +224,13 @@ void BackForm::buildControls() {
     Text4 = new QLineEdit(client_);
     Text4->setObjectName(u"Text4"_s);
     Text4->hide();
+
+    // Tab goes through the window from the top down, left to right on each row, and
+    // then through the held list on the right.
+    compose::chainTabOrder(
+        QList<QWidget*>{Command12, Command2, Command3, Command1, Command7, Text10, HScroll1,
+                        Command13, Command14, Command15, ToText, SubjectText} +
+        attachments->tabOrder() + QList<QWidget*>{rtfEd, Command18, Command17, Command16, List1});
 }
 
 void BackForm::buildMenus() {
@@ -275,6 +285,8 @@ void BackForm::connectControls() {
     connect(Command18, &QPushButton::clicked, this, &BackForm::Command18_Click);
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
     connect(HScroll1, &QScrollBar::valueChanged, this, &BackForm::HScroll1_Change);
+    // The attachment row makes room for the held list while the list is shown.
+    Picture5->installEventFilter(this);
 
     const QList<QWidget*> watched{client_,
                                   rtfEd,
@@ -313,6 +325,8 @@ void BackForm::load() {
                             settings::readInt(settings::keys::replyWindowHeight), kDesignWidth,
                             kDesignHeight);
     forms::placeHoverHelp(Text3, kHelp, forms::hoverHelpOn());
+    // The window opens with the caret in its first box.
+    ToText->setFocus();
 }
 
 void BackForm::unload() {
@@ -337,17 +351,20 @@ void BackForm::arrange() {
     setWidth(rtfEd, W - 130);
     setWidth(ToText, W * 6 / 10);
     setWidth(SubjectText, W * 6 / 10);
-    // The strip holds its four buttons and the attachment text, which takes the rest.
-    setWidth(
-        attachments,
-        std::max(attachments->sizeHint().width() > 0 ? twipsOf(attachments->sizeHint().width()) : 0,
-                 W * 35 / 100 + 3500));
+    // The strip holds its four buttons and the attachment text, which takes the rest; a
+    // shown held list keeps it to the room left of the list, so that it stays whole.
+    const int panelLeft = H > 3500 ? W - kListWidth - 420 : twipsOf(Picture5->x());
+    int attachWidth = std::max(twipsOf(attachments->sizeHint().width()), W * 35 / 100 + 3500);
+    if (!Picture5->isHidden())
+        attachWidth =
+            std::max(twipsOf(attachments->minimumSizeHint().width()),
+                     std::min(attachWidth, panelLeft - kPanelGap - twipsOf(attachments->x())));
+    setWidth(attachments, attachWidth);
     if (H <= 3500) return;
     const int bodyHeight = H - twipsOf(Picture1->height()) - twipsOf(ToText->height()) -
                            twipsOf(SubjectText->height()) - twipsOf(attachments->height()) - 2000;
     forms::placeTwips(rtfEd, twipsOf(rtfEd->x()), twipsOf(rtfEd->y()), twipsOf(rtfEd->width()),
                       std::max(0, bodyHeight));
-    const int panelLeft = W - kListWidth - 420;
     forms::placeTwips(Picture3, panelLeft, twipsOf(Picture3->y()), twipsOf(Picture3->width()),
                       twipsOf(Picture3->height()));
     forms::placeTwips(Picture5, panelLeft, twipsOf(Picture5->y()), twipsOf(Picture5->width()),
@@ -414,7 +431,10 @@ void BackForm::hoverOver(QWidget* w) {
 }
 
 bool BackForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove) {
+    if (watched == Picture5 &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        arrange();
+    } else if (event->type() == QEvent::MouseMove) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w == client_) {
             const auto* move = static_cast<QMouseEvent*>(event);

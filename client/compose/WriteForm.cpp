@@ -24,6 +24,7 @@
 #include "CcForm.h"
 #include "ClientState.h"
 #include "ComposeHelps.h"
+#include "ComposeKeys.h"
 #include "ComposeWindows.h"
 #include "EditorCommands.h"
 #include "EditorMenus.h"
@@ -37,6 +38,7 @@
 #include "WindowLinks.h"
 #include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
+#include "forms/KeyboardWay.h"
 #include "forms/Placement.h"
 #include "services.h"
 
@@ -92,6 +94,14 @@ const QString kLabel6Help =
     u"件名、本文が同様の内容のメールを、複数の人に送信します。メールアドレスは「新規作成画面のアド"
     u"レス帳」をクリックして入力します。\n\n"
     u"「アドレス帳から入力」をクリックして下さい。"_s;
+
+// The status strip's height in pixels on a strip widthPx wide: its design height, or the
+// lines a longer status text takes.
+int statusStripHeight(const QLabel* status, int widthPx) {
+    const int design = forms::twipsToPx(kStatusHeight);
+    if (status->text().isEmpty()) return design;
+    return std::max(design, status->heightForWidth(widthPx));
+}
 
 forms::FormSlot<WriteForm>& slot() {
     static forms::FormSlot<WriteForm> s;
@@ -212,8 +222,8 @@ void WriteForm::buildControls() {
     Text10 = new QLineEdit(QString::number(kFontDesign), Picture4);
     Text10->setObjectName(u"Text10"_s);
     Text10->setReadOnly(true);
-    Text10->setFocusPolicy(Qt::NoFocus);
     forms::placeTwips(Text10, 2985, 0, 600, 300);
+    compose::sizeKeys(HScroll1, Text10);
     // One caption stands for the slider and the box that shows its value.
     forms::nameAfter(HScroll1, Label8);
     forms::nameAfter(Text10, Label8);
@@ -248,6 +258,9 @@ void WriteForm::buildControls() {
             Label6 = label;
         }
     }
+    // The Cc choices are labels to the eye, but take the focus and answer Enter and
+    // Space as a click, so that Cc mode needs no mouse.
+    for (QLabel* choice : {Label5, Label6}) choice->setFocusPolicy(Qt::StrongFocus);
     Check1 = new QCheckBox(Picture2[3]);
     Check1->setObjectName(u"Check1"_s);
     forms::placeTwips(Check1, 0, 0, 300, 300);
@@ -255,6 +268,8 @@ void WriteForm::buildControls() {
     ToText = new ToBox(client_);
     ToText->setObjectName(u"ToText"_s);
     ToText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A tab character has no place in an address: Tab moves on to the subject.
+    ToText->setTabChangesFocus(true);
     forms::placeTwips(ToText, 1080, 1140, 5625, 540);
     SubjectText = new QLineEdit(client_);
     SubjectText->setObjectName(u"SubjectText"_s);
@@ -375,6 +390,14 @@ void WriteForm::buildPanel() {
     bulkGroup_ = new QButtonGroup(this);
     bulkGroup_->addButton(Option2);
     bulkGroup_->addButton(Option1);
+
+    // Tab goes through the window from the top down, left to right on each row, and
+    // then through the right-hand panel.
+    compose::chainTabOrder(
+        QList<QWidget*>{Command1,  Command5,  Command8,  Command7, Command12, Command3, Command11,
+                        Command13, Command14, Command15, HScroll1, Text10,    ToText,   SubjectText,
+                        Command6,  Command18, Combo1,    Check1,   Label5,    Label6} +
+        attachments->tabOrder() + QList<QWidget*>{rtfEd, Command17, List1, Option2, Option1});
 }
 
 void WriteForm::buildMenus() {
@@ -394,7 +417,7 @@ void WriteForm::buildMenus() {
     mfile->addSeparator();
     connect(entry(mfile, u"mend"_s, u"終了"_s), &QAction::triggered, this,
             [this] { unloadForm(); });
-    QMenu* medit = menuBar_->addMenu(u"編集"_s);
+    QMenu* medit = menuBar_->addMenu(editing::editMenuCaption(editing::EditorWindow::Compose));
     for (auto [name, caption] : {std::pair{u"mall"_s, u"全て選択"_s},
                                  {u"matamajump"_s, u"文頭へジャンプ"_s},
                                  {u"mbunmatujump"_s, u"文末へジャンプ"_s},
@@ -426,6 +449,14 @@ void WriteForm::buildMenus() {
     msub->addSeparator();
     connect(entry(msub, u"mkao"_s, u"顔・絵文字"_s), &QAction::triggered, this,
             [] { compose::showEmoticonPalette(); });
+    // The two Cc choices, also from the menu.
+    msub->addSeparator();
+    QAction* typed = entry(msub, u"mccsyudo"_s, u"Cc：手動で入力(&M)"_s);
+    connect(typed, &QAction::triggered, this, &WriteForm::Label5_Click);
+    forms::setKeyboardWay(Label5, typed);
+    QAction* picked = entry(msub, u"mccaddress"_s, u"Cc：アドレス帳から入力(&A)"_s);
+    connect(picked, &QAction::triggered, this, &WriteForm::Label6_Click);
+    forms::setKeyboardWay(Label6, picked);
     QMenu* mhelp = menuBar_->addMenu(u"HELP(&H)"_s);
     connect(entry(mhelp, u"mhelpsetu"_s, u"取り扱い説明"_s), &QAction::triggered, this,
             [] { forms::showHelpWindow(); });
@@ -525,6 +556,8 @@ void WriteForm::load() {
     fillAddressList();
     Command17->setText(u"保留分呼出"_s);
     forms::setColour(Command17, QPalette::Button, QColor(192, 192, 192));
+    // The window opens with the caret in its first box.
+    (ToText->isEnabled() ? static_cast<QWidget*>(ToText) : SubjectText)->setFocus();
 }
 
 void WriteForm::unload() {
@@ -553,7 +586,7 @@ void WriteForm::arrange() {
     // A status longer than the strip is wide takes more lines: the strip grows upwards,
     // its foot where the design has it, and the body, whose height counts the strip's,
     // gives up as much.
-    const int strip = twipsOf(statusStripHeight(forms::twipsToPx(bodyWidth)));
+    const int strip = twipsOf(statusStripHeight(Label7, forms::twipsToPx(bodyWidth)));
     forms::placeTwips(Picture6, twipsOf(Picture6->x()), H - 1200 - (strip - kStatusHeight),
                       bodyWidth, strip);
     Label7->setGeometry(0, 0, Picture6->width(), Picture6->height());
@@ -577,18 +610,8 @@ void WriteForm::arrange() {
                       std::max(0, bodyHeight));
 }
 
-int WriteForm::statusStripHeight(int widthPx) const {
-    const int design = forms::twipsToPx(kStatusHeight);
-    if (Label7->text().isEmpty()) return design;
-    const QRect room = QRect(0, 0, widthPx, design).marginsRemoved(Label7->contentsMargins());
-    const QRect text = Label7->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
-                                                          Qt::TextWordWrap, Label7->text());
-    return std::max(design,
-                    text.height() + (design - room.height()) + Label7->fontMetrics().descent());
-}
-
 void WriteForm::fitStatusLine() {
-    const int need = statusStripHeight(Picture6->width());
+    const int need = statusStripHeight(Label7, Picture6->width());
     if (need == Picture6->height()) return;
     if (outerWidthTwips() >= 9400) {
         arrange();
@@ -703,6 +726,17 @@ bool WriteForm::eventFilter(QObject* watched, QEvent* event) {
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == Label5) Label5_Click();
         if (watched == Label6) Label6_Click();
+    } else if ((watched == Label5 || watched == Label6) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            watched == Label5 ? Label5_Click() : Label6_Click();
+            return true;
+        }
+    } else if ((watched == Label5 || watched == Label6) && event->type() == QEvent::FocusIn) {
+        // The focused choice looks and explains itself as under the pointer.
+        hoverOver(static_cast<QWidget*>(watched));
+    } else if ((watched == Label5 || watched == Label6) && event->type() == QEvent::FocusOut) {
+        ccLabelsLook(nullptr);
     }
     return forms::Form::eventFilter(watched, event);
 }

@@ -158,9 +158,6 @@ class WriteForm : public forms::Form {
     void buildMenus();
     void connectControls();
     void arrange();
-    // The status strip's height in pixels for the status text on a strip widthPx wide:
-    // its design height, or the lines a longer text takes.
-    int statusStripHeight(int widthPx) const;
     void fitStatusLine();
     void hoverOver(QWidget* w);
     void showHelp(const QString& text);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 
 #include "EditorCommands.h"
 #include "EditorServices.h"
+#include "forms/KeyboardWay.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,9 +63,8 @@ std::vector<EditorEntry> editorEntries(EditorWindow window) {
 
 QString fileMenuCaption() { return u"ファイル(&F)"_s; }
 
-QString editMenuCaption(EditorWindow window) {
-    return window == EditorWindow::List ? u"編集(&E)"_s : u"編集"_s;
-}
+// Every window's edit menu opens with Alt+E, as the list window's does.
+QString editMenuCaption(EditorWindow) { return u"編集(&E)"_s; }
 
 namespace {
 
@@ -151,6 +152,37 @@ void bind(QAction* a, EditorCommands& commands, QObject* context) {
     a->setEnabled(true);
 }
 
+// The font styles answer Ctrl+B, Ctrl+I and Ctrl+U while the body has the focus, so
+// that they need no toolbar key; elsewhere those keys keep their own meaning.
+void styleShortcut(QAction* a, QPlainTextEdit* body) {
+    static const std::pair<QString, QKeyCombination> keys[] = {
+        {u"Bold"_s, Qt::CTRL | Qt::Key_B},
+        {u"Italic"_s, Qt::CTRL | Qt::Key_I},
+        {u"Underline"_s, Qt::CTRL | Qt::Key_U}};
+    for (const auto& [name, key] : keys) {
+        if (a->objectName() != name || !a->isEnabled()) continue;
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WidgetShortcut);
+        body->addAction(a);
+    }
+}
+
+// Each toolbar key names the keyboard's way to its command: the menu entry that runs
+// it, or for the undo key the body itself, whose Ctrl+Z undoes the same. The style
+// keys are their own way, by their shortcuts.
+void nameKeyboardWays(QToolBar* toolBar, QMenuBar* menuBar, QPlainTextEdit* body) {
+    static const std::pair<QString, QString> entryOf[] = {
+        {u"New"_s, u"mnew"_s},     {u"Open"_s, u"mopen"_s},       {u"Save"_s, u"msave"_s},
+        {u"Print"_s, u"mprint"_s}, {u"Cut"_s, u"mcut"_s},         {u"Copy"_s, u"mcopy"_s},
+        {u"Paste"_s, u"mpaste"_s}, {u"Kensaku"_s, u"mkensaku"_s}, {u"Tikan"_s, u"mtikan"_s}};
+    for (const auto& [key, entry] : entryOf) {
+        QAction* a = toolBar->findChild<QAction*>(key);
+        QAction* e = menuBar ? menuBar->findChild<QAction*>(entry) : nullptr;
+        if (a && e) forms::setKeyboardWay(a, e);
+    }
+    if (QAction* undo = toolBar->findChild<QAction*>(u"Undo"_s)) forms::setKeyboardWay(undo, body);
+}
+
 }  // namespace
 
 void addEditorMenus(QMenuBar* menuBar, EditorWindow window) {
@@ -184,6 +216,7 @@ void applyEditorMenus(EditorCommands& commands, QMenuBar* menuBar, QToolBar* too
             if (!a) continue;
             a->setToolTip(k.tip);
             bind(a, commands, context);
+            styleShortcut(a, commands.body());
         }
     }
     if (menuBar) {
@@ -195,6 +228,7 @@ void applyEditorMenus(EditorCommands& commands, QMenuBar* menuBar, QToolBar* too
             bind(a, commands, context);
         }
     }
+    if (toolBar) nameKeyboardWays(toolBar, menuBar, commands.body());
 }
 
 }  // namespace editing

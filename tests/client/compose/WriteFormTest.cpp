@@ -525,13 +525,16 @@ TEST_F(ComposeWindow, CaptionsMenusAndCaptionsShowWhole) {
     EXPECT_EQ(f->Label6->text(), u"    アドレス帳から入力"_s);
     EXPECT_EQ(f->Option2->text(), u"一括送信"_s);
     EXPECT_EQ(f->Option1->text(), u"取消"_s);
-    const std::pair<QString, QString> entries[] = {{u"mend"_s, u"終了"_s},
-                                                   {u"msouhin"_s, u"送信"_s},
-                                                   {u"mstop"_s, u"送信中止"_s},
-                                                   {u"mclire"_s, u"クリア"_s},
-                                                   {u"mato"_s, u"後で送信（保留）"_s},
-                                                   {u"mkao"_s, u"顔・絵文字"_s},
-                                                   {u"mhelpsetu"_s, u"取り扱い説明"_s}};
+    const std::pair<QString, QString> entries[] = {
+        {u"mend"_s, u"終了"_s},
+        {u"msouhin"_s, u"送信"_s},
+        {u"mstop"_s, u"送信中止"_s},
+        {u"mclire"_s, u"クリア"_s},
+        {u"mato"_s, u"後で送信（保留）"_s},
+        {u"mkao"_s, u"顔・絵文字"_s},
+        {u"mhelpsetu"_s, u"取り扱い説明"_s},
+        {u"mccsyudo"_s, u"Cc：手動で入力(&M)"_s},
+        {u"mccaddress"_s, u"Cc：アドレス帳から入力(&A)"_s}};
     for (const auto& [name, caption] : entries) {
         ASSERT_TRUE(f->action(name)) << name.toStdString();
         EXPECT_EQ(f->action(name)->text(), caption);

@@ -371,7 +371,7 @@ TEST(EditorMenusTest, ReplyMenusFromTheTableActOnTheirOwnBody) {
     EXPECT_EQ(describe(bar),
               u"ファイル(&F)[mnew:新規作成 mopen:開く msave:名前を付けて保存 mprint:印刷 - "
               u"mend:終了(off)] "
-              u"編集[mall:全て選択 matamajump:文頭へジャンプ mbunmatujump:文末へジャンプ - "
+              u"編集(&E)[mall:全て選択 matamajump:文頭へジャンプ mbunmatujump:文末へジャンプ - "
               u"mcut:切り取り mcopy:コピー mpaste:貼り付け]"_s);
     list.body->setPlainText(u"list"_s);
     list.select(0, 4);
