@@ -542,6 +542,111 @@ TEST_F(Figures, TwoPasteKeysOfTheAddressBookSayWhichBoxEachFills) {
               u"メールアドレスの欄にクリップボードの文字を貼り付けます"_s);
 }
 
+// The bus shows what the screen shows.
+using TheBus = testing_support::ClientTest;
+
+// The program's windows as a screen reader finds them under the program.
+std::vector<QObject*> windowsOnTheBus() {
+    std::vector<QObject*> windows;
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; app && i < app->childCount(); ++i)
+        if (QAccessibleInterface* child = app->child(i)) windows.push_back(child->object());
+    return windows;
+}
+
+bool onTheBus(QObject* window) {
+    const std::vector<QObject*> all = windowsOnTheBus();
+    return std::find(all.begin(), all.end(), window) != all.end();
+}
+
+TEST_F(TheBus, AWindowClosedWithItsCloseKeyIsGone) {
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"FriendForm", [] { return forms::friendForm(); }},
+        {"MemoryForm", [] { return forms::memoryForm(); }},
+        {"CcForm", [] { return forms::ccForm(); }},
+        {"TimeForm", [] { return forms::timeForm(); }},
+        {"MonthForm", [] { return forms::monthForm(); }},
+        {"HelpForm", [] { return forms::helpForm(); }},
+    };
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        QPointer<QWidget> w = open();
+        w->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(onTheBus(w));
+        EXPECT_TRUE(reportedShowing(w));
+        // What the close key of the title bar and Alt+F4 ask for.
+        EXPECT_TRUE(w->close());
+        if (w) EXPECT_FALSE(reportedShowing(w)) << "closed, still reported as showing";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_FALSE(onTheBus(w)) << "closed, still on the bus";
+    }
+}
+
+TEST_F(TheBus, AMinimisedWindowKeepsItsName) {
+    for (QWidget* w : std::initializer_list<QWidget*>{forms::friendForm(), forms::memoryForm(),
+                                                      forms::helpForm(), forms::mainForm()}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        const QString title = w->windowTitle();
+        ASSERT_FALSE(title.isEmpty());
+        w->setWindowState(Qt::WindowMinimized);
+        ASSERT_TRUE(w->isMinimized());
+        EXPECT_EQ(nameOf(w), title);
+        w->setWindowState(Qt::WindowNoState);
+        EXPECT_EQ(nameOf(w), title);
+    }
+}
+
+// The rows of a list as a screen reader is told about them: true for each row showing.
+std::vector<bool> rowsShowing(QAbstractItemView* list) {
+    std::vector<bool> rows;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; a && i < a->childCount(); ++i)
+        if (QAccessibleInterface* row = a->child(i)) rows.push_back(!row->state().invisible);
+    return rows;
+}
+
+TEST_F(TheBus, TheRowsOfAHiddenListAreNotShowing) {
+    MainForm* f = forms::mainForm();
+    f->show();
+    f->List1->clear();
+    f->List1->addItems({u"a"_s, u"b"_s, u"c"_s});
+    f->List1->hide();
+    EXPECT_EQ(rowsShowing(f->List1), std::vector<bool>(3, false));
+    f->List1->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsShowing(f->List1), std::vector<bool>(3, true));
+    // Rows that come while the list is hidden are hidden with it.
+    f->List1->hide();
+    f->List1->addItem(u"d"_s);
+    EXPECT_EQ(rowsShowing(f->List1), std::vector<bool>(4, false));
+}
+
+TEST_F(TheBus, TheRowsOfAClosedDropDownListAreNotShowingAndTheBoxStillChoosesByKey) {
+    WriteForm* f = forms::writeForm();
+    f->show();
+    QAbstractItemView* list = f->Combo1->view();
+    const int phrases = f->Combo1->count();
+    ASSERT_GT(phrases, 1);
+    EXPECT_EQ(rowsShowing(list), std::vector<bool>(std::size_t(phrases), false));
+    f->Combo1->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    // Open, the list is tall enough for rows and the rows in sight are showing.
+    EXPECT_GT(list->height(), list->sizeHintForRow(0));
+    const std::vector<bool> open = rowsShowing(list);
+    EXPECT_TRUE(open.at(0));
+    f->Combo1->hidePopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 10000));
+    EXPECT_EQ(rowsShowing(list), std::vector<bool>(std::size_t(phrases), false));
+    // The closed box still moves through its phrases with the arrow keys.
+    f->Combo1->setFocus();
+    f->Combo1->setCurrentIndex(0);
+    QTest::keyClick(f->Combo1, Qt::Key_Down);
+    EXPECT_EQ(f->Combo1->currentIndex(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(AccessibleNames, EveryWindow, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "HoverHelpOn" : "HoverHelpOff";
