@@ -20,15 +20,6 @@ forms::FormSlot<MonthForm>& slot() {
     return s;
 }
 
-}  // namespace
-
-namespace forms {
-MonthForm* monthForm() { return slot().get(); }
-bool monthFormExists() { return slot().exists(); }
-}  // namespace forms
-
-namespace {
-
 // The calendar's month keys show arrows and its days are a table without a caption: a
 // screen reader is told what each is. The parts are found by the names the calendar
 // gives them.
@@ -40,12 +31,16 @@ void nameCalendarParts(QCalendarWidget* calendar) {
         {u"qt_calendar_calendarview", u"日付"_s},
     };
     for (const auto& [part, name] : names)
-        if (auto* w = calendar->findChild<QWidget*>(QString::fromUtf16(part))) {
+        if (auto* w = calendar->findChild<QWidget*>(QString::fromUtf16(part)))
             w->setAccessibleName(name);
-        }
 }
 
 }  // namespace
+
+namespace forms {
+MonthForm* monthForm() { return slot().get(); }
+bool monthFormExists() { return slot().exists(); }
+}  // namespace forms
 
 MonthForm::MonthForm() {
     setObjectName(QStringLiteral("MonthForm"));
