@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QValidator>
 #include <algorithm>
+#include <utility>
 
 #include "AddressList.h"
 #include "AddressRecord.h"
@@ -143,6 +144,10 @@ FriendForm::FriendForm() {
     Text4 = box(1680, 3720, 5400);
     forms::nameAfter(Text4, Label2);
     Command1 = button(u"貼付"_s, 7200, 3720, 1080, 330);
+    // Two keys share one caption; a screen reader tells them apart by the box each fills.
+    for (auto [key, caption] : {std::pair{Command5, Label1}, std::pair{Command1, Label2}})
+        key->setAccessibleDescription(
+            u"%1の欄にクリップボードの文字を貼り付けます"_s.arg(forms::captionName(caption)));
     Label3 = label(u"名刺"_s, 120, 4215, 1500);
     Text50 = box(1680, 4200, 3600);
     forms::nameAfter(Text50, Label3);

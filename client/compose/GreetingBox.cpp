@@ -2,11 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
+
+#include "forms/AccessibleNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,7 @@ GreetingBox::GreetingBox(QWidget* parent) : QComboBox(parent) {
     // both signals come is harmless: the second write puts the same text.
     connect(this, &QComboBox::activated, this, &GreetingBox::Combo1_Click);
     connect(this, &QComboBox::currentIndexChanged, this, &GreetingBox::Combo1_Click);
+    if (auto* list = qobject_cast<QListView*>(view())) forms::hideRowsWithList(list);
 }
 
 void GreetingBox::fillPhrases() {
@@ -67,6 +71,8 @@ void GreetingBox::showPopup() {
     // middle ("御社益々ご清祥の…び申し上げます。"); it stands wider than the box instead,
     // as far as the screen allows.
     QAbstractItemView* list = view();
+    // The rows are hidden from screen readers while the list is closed.
+    forms::showRows(qobject_cast<QListView*>(list), true);
     int need = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
                list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     if (screen()) need = std::min(need, screen()->availableGeometry().width());

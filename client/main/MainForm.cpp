@@ -147,6 +147,7 @@ void MainForm::buildClientArea() {
     List1 = new QListWidget(Picture1);
     // Named as the menu that shows it.
     List1->setAccessibleName(QStringLiteral("メモリ情報"));
+    forms::hideRowsWithList(List1);
     forms::placeTwips(List1, 4080, 0, 3375, 960);
     // Three rows fill the list: a scroll bar would hide the third (the rows fit their
     // width by themselves, see Timer2_Timer).

@@ -8,6 +8,8 @@
 #include "forms/Placement.h"
 #include "services.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kClientWidthTwips = 7875;
@@ -16,6 +18,21 @@ constexpr int kClientHeightTwips = 2520;
 forms::FormSlot<MonthForm>& slot() {
     static forms::FormSlot<MonthForm> s;
     return s;
+}
+
+// The calendar's month keys show arrows and its days are a table without a caption: a
+// screen reader is told what each is. The parts are found by the names the calendar
+// gives them.
+void nameCalendarParts(QCalendarWidget* calendar) {
+    const std::pair<const char16_t*, QString> names[] = {
+        {u"qt_calendar_prevmonth", u"前の月"_s},
+        {u"qt_calendar_nextmonth", u"次の月"_s},
+        {u"qt_calendar_yearedit", u"年"_s},
+        {u"qt_calendar_calendarview", u"日付"_s},
+    };
+    for (const auto& [part, name] : names)
+        if (auto* w = calendar->findChild<QWidget*>(QString::fromUtf16(part)))
+            w->setAccessibleName(name);
 }
 
 }  // namespace
@@ -44,6 +61,7 @@ void MonthForm::load() {
     // row gets, so that all six weeks of a month show.
     if (auto* days = calendar->findChild<QTableView*>())
         days->verticalHeader()->setMinimumSectionSize(1);
+    nameCalendarParts(calendar);
     // Today as the program's clock has it, marked and in view.
     calendar->setSelectedDate(platform::services().now().date());
     calendar->setGeometry(rect());

@@ -48,8 +48,9 @@ TaikiForm::TaikiForm() {
                    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    // The box is the whole window: the time while standing by.
-    Text1->setAccessibleName(QStringLiteral("待機中・・・"));
+    // The box is the whole window: the time while standing by. Named for what it shows,
+    // not after the window.
+    Text1->setAccessibleName(QStringLiteral("時刻"));
     Text1->setReadOnly(true);
     Text1->setFrame(false);
     Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -10,6 +10,8 @@
 #include "paths/ProgramFolder.h"
 #include "services.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kClientWidthTwips = 2355;
@@ -117,7 +119,11 @@ void TimeForm::load() {
 
 void TimeForm::Timer1_Timer() {
     // Ten ticks a second, and the hands move once: a tick that moves none draws nothing.
-    const std::array<QPoint, 3> ends = clockhands::handEnds(platform::services().now().time());
+    const QTime now = platform::services().now().time();
+    // A screen reader cannot see the hands: the dial's name is the time they show.
+    const QString spoken = now.toString(u"H時m分s秒"_s);
+    if (picMain->accessibleName() != spoken) picMain->setAccessibleName(spoken);
+    const std::array<QPoint, 3> ends = clockhands::handEnds(now);
     if (ends == picMain->hands()) return;
     picMain->setHands(ends);
     picMain->repaint();

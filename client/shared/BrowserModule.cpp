@@ -32,8 +32,21 @@ void shareContexts() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+// The engine's page is an empty document to a screen reader (no children, no text) even
+// while one is running: the renderer builds the page's tree for it only when told so at
+// the engine's start, which is the first view's making. The pages are small and our
+// own or a single file, so the tree is always built.
+void readPagesAloud() {
+    constexpr char kFlag[] = "--force-renderer-accessibility";
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains(kFlag)) return;
+    if (!flags.isEmpty()) flags += ' ';
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + kFlag);
+}
+
 QWidget* create(QWidget* parent) {
     shareContexts();
+    readPagesAloud();
     auto* view = new QWebEngineView(parent);
     view->setContextMenuPolicy(Qt::NoContextMenu);
     return view;
@@ -74,6 +87,7 @@ class OneFilePage : public QWebEnginePage {
 
 QWidget* createLocked(QWidget* parent) {
     shareContexts();
+    readPagesAloud();
     // A profile of its own, off the record: nothing the file does outlives the view.
     auto* profile = new QWebEngineProfile();
     profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

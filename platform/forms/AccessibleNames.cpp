@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -51,7 +52,36 @@ class NamesOnShow : public QObject {
     }
 };
 
+class RowsWithList : public QObject {
+  public:
+    explicit RowsWithList(QListView* list) : QObject(list) {
+        list->installEventFilter(this);
+        if (QAbstractItemModel* model = list->model())
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [list](const QModelIndex& parent, int first, int last) {
+                        if (parent.isValid() || list->isVisible()) return;
+                        for (int row = first; row <= last; ++row) list->setRowHidden(row, true);
+                    });
+        showRows(list, list->isVisible());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            showRows(static_cast<QListView*>(watched), event->type() == QEvent::Show);
+        return false;
+    }
+};
+
 }  // namespace
+
+void hideRowsWithList(QListView* list) {
+    if (list) new RowsWithList(list);
+}
+
+void showRows(QListView* list, bool showing) {
+    if (!list || !list->model()) return;
+    for (int row = 0, rows = list->model()->rowCount(list->rootIndex()); row < rows; ++row)
+        if (list->isRowHidden(row) == showing) list->setRowHidden(row, !showing);
+}
 
 void nameAfter(QWidget* control, QLabel* caption) {
     if (!control || !caption) return;
@@ -59,17 +89,19 @@ void nameAfter(QWidget* control, QLabel* caption) {
     if (!caption->buddy()) caption->setBuddy(control);
 }
 
-QLabel* namingCaption(const QWidget* control) {
-    if (!control) return nullptr;
-    const QVariant v = control->property(kNamingCaption);
-    if (v.isValid())
+CaptionMap::CaptionMap(const QWidget* window) {
+    if (!window) return;
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    // A buddy set elsewhere names its control too, unless nameAfter named it.
+    for (QWidget* w : all)
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            captions_.insert(label->buddy(), label);
+    for (QWidget* w : all) {
+        const QVariant v = w->property(kNamingCaption);
+        if (!v.isValid()) continue;
         if (auto* caption = qobject_cast<QLabel*>(v.value<QPointer<QObject>>().data()))
-            return caption;
-    // A buddy set elsewhere names its control too.
-    if (const QWidget* window = control->window())
-        for (QLabel* label : window->findChildren<QLabel*>())
-            if (label->buddy() == control) return label;
-    return nullptr;
+            captions_.insert(w, caption);
+    }
 }
 
 QString captionName(const QLabel* caption) {
@@ -98,10 +130,12 @@ bool needsAccessibleName(const QWidget* w) {
 }
 
 void nameControlsForScreenReaders(QWidget* window) {
-    for (QWidget* w : window->findChildren<QWidget*>()) {
+    const CaptionMap captions(window);
+    const QList<QWidget*> all = window->findChildren<QWidget*>();
+    for (QWidget* w : all) {
         if (!w->accessibleName().isEmpty() || !needsAccessibleName(w)) continue;
         QString name;
-        if (const QLabel* caption = namingCaption(w)) name = captionName(caption);
+        if (const QLabel* caption = captions.captionOf(w)) name = captionName(caption);
         if (name.isEmpty()) name = text::trimBlanks(w->toolTip());
         if (name.isEmpty())
             if (const auto* edit = qobject_cast<const QLineEdit*>(w))
@@ -109,6 +143,11 @@ void nameControlsForScreenReaders(QWidget* window) {
         if (name.isEmpty()) name = enclosingTitle(w);
         if (!name.isEmpty()) w->setAccessibleName(name);
     }
+    for (QWidget* w : all)
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            if (QLineEdit* line = combo->lineEdit();
+                line && line->accessibleName().isEmpty() && !combo->accessibleName().isEmpty())
+                line->setAccessibleName(combo->accessibleName());
 }
 
 }  // namespace forms

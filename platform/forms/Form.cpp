@@ -51,6 +51,13 @@ void Form::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A minimised window is named to a screen reader by its icon text, not its title;
+    // without one it would be nameless in the task list.
+    if (event->type() == QEvent::WindowTitleChange) setWindowIconText(windowTitle());
+}
+
 QSize Form::frameExtra() const {
     // Without a window manager (hidden, or offscreen) there is no frame.
     if (!isVisible()) return QSize(0, 0);

@@ -51,6 +51,7 @@ class Form : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     QSize frameExtra() const;

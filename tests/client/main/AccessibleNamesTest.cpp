@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
 #include <functional>
@@ -108,8 +110,9 @@ const Named* entryFor(const NameTable& table, const QWidget* w) {
 void expectNames(QWidget* window, const NameTable& table, std::set<QWidget*>& seen) {
     QCoreApplication::processEvents();
     std::vector<std::pair<QString, const QWidget*>> captions;  // each with the control it names
+    const forms::CaptionMap captionMap(window);
     for (QWidget* w : window->findChildren<QWidget*>())
-        if (const QLabel* caption = forms::namingCaption(w); caption && reportedShowing(w))
+        if (const QLabel* caption = captionMap.captionOf(w); caption && reportedShowing(w))
             captions.emplace_back(forms::captionName(caption), w);
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!reportedShowing(w)) continue;
@@ -129,6 +132,10 @@ void expectNames(QWidget* window, const NameTable& table, std::set<QWidget*>& se
         seen.insert(w);
         const QString name = nameOf(w);
         EXPECT_EQ(name, entry->name) << describe(w).toStdString();
+        // The focus of a combo box that takes typing is on its edit line.
+        if (const auto* combo = qobject_cast<const QComboBox*>(w); combo && combo->lineEdit()) {
+            EXPECT_EQ(nameOf(combo->lineEdit()), entry->name) << describe(w).toStdString();
+        }
         for (const auto& [caption, owner] : captions) {
             const Named* other = entryFor(table, owner);
             if (owner == w || (other && other->name == entry->name)) continue;
@@ -410,7 +417,7 @@ std::vector<WindowTable> everyWindow() {
         }));
     all.push_back(
         windowTable<TaikiForm>("TaikiForm", forms::taikiForm, [](TaikiForm* f) -> NameTable {
-            return {{f->Text1, u"待機中・・・"_s}};
+            return {{f->Text1, u"時刻"_s}};
         }));
     all.push_back(windowTable<TenpFoldForm>("TenpFoldForm", forms::tenpFoldForm,
                                             [](TenpFoldForm* f) -> NameTable {
@@ -462,6 +469,182 @@ TEST_P(EveryWindow, NamesEachControlAsItsTableSays) {
                     << "never shown: " << describe(n.control).toStdString();
         }
     }
+}
+
+// Figures that have no caption of their own: the time boxes and the calendar.
+using Figures = testing_support::ClientTest;
+
+TEST_F(Figures, StandbyTimeBoxIsNamedForTheTimeNotTheWindow) {
+    TaikiForm* f = forms::taikiForm();
+    f->show();
+    f->Timer1_Timer();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(f->Text1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(QAccessible::Name), u"時刻"_s);
+    EXPECT_NE(box->text(QAccessible::Name), f->windowTitle());
+    EXPECT_EQ(box->text(QAccessible::Value), u"3:04:05"_s);
+}
+
+TEST_F(Figures, ClockIsNamedByTheTimeItShowsAsTheTimeGoesOn) {
+    TimeForm* f = forms::timeForm();
+    f->load();
+    EXPECT_EQ(nameOf(f->picMain), u"3時4分5秒"_s);
+    for (const QTime t : {QTime(3, 4, 6), QTime(12, 0, 0), QTime(23, 59, 59)}) {
+        services->clockNow.setTime(t);
+        f->Timer1_Timer();
+        EXPECT_EQ(nameOf(f->picMain), t.toString(u"H時m分s秒"_s));
+    }
+}
+
+TEST_F(Figures, CalendarNamesItsMonthKeysAndItsDays) {
+    MonthForm* f = forms::monthForm();
+    f->load();
+    f->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f->CalendarWnd);
+    // Every key and table of the calendar a screen reader meets has a name.
+    int keys = 0;
+    for (QWidget* w : f->CalendarWnd->findChildren<QWidget*>()) {
+        if (!reportedShowing(w)) continue;
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w)) {
+            EXPECT_FALSE(nameOf(w).isEmpty()) << describe(w).toStdString();
+            ++keys;
+        }
+    }
+    EXPECT_GE(keys, 3);
+    const std::pair<const char*, QString> parts[] = {
+        {"qt_calendar_prevmonth", u"前の月"_s},
+        {"qt_calendar_nextmonth", u"次の月"_s},
+        {"qt_calendar_calendarview", u"日付"_s},
+        {"qt_calendar_yearedit", u"年"_s},
+    };
+    for (const auto& [part, name] : parts) {
+        QWidget* w = f->CalendarWnd->findChild<QWidget*>(QString::fromLatin1(part));
+        ASSERT_NE(w, nullptr) << part;
+        EXPECT_EQ(nameOf(w), name) << part;
+    }
+    // A month later the keys and the days keep their names.
+    QTest::keyClick(f->CalendarWnd->findChild<QWidget*>(u"qt_calendar_nextmonth"_s), Qt::Key_Space);
+    EXPECT_EQ(nameOf(f->CalendarWnd->findChild<QWidget*>(u"qt_calendar_calendarview"_s)),
+              u"日付"_s);
+}
+
+TEST_F(Figures, TwoPasteKeysOfTheAddressBookSayWhichBoxEachFills) {
+    FriendForm* f = forms::friendForm();
+    f->show();
+    QAccessibleInterface* name = QAccessible::queryAccessibleInterface(f->Command5);
+    QAccessibleInterface* address = QAccessible::queryAccessibleInterface(f->Command1);
+    ASSERT_TRUE(name && address);
+    EXPECT_EQ(name->text(QAccessible::Name), u"貼付"_s);
+    EXPECT_EQ(name->text(QAccessible::Description),
+              u"名前（名称）の欄にクリップボードの文字を貼り付けます"_s);
+    EXPECT_EQ(address->text(QAccessible::Description),
+              u"メールアドレスの欄にクリップボードの文字を貼り付けます"_s);
+}
+
+// The bus shows what the screen shows.
+using TheBus = testing_support::ClientTest;
+
+// The program's windows as a screen reader finds them under the program.
+std::vector<QObject*> windowsOnTheBus() {
+    std::vector<QObject*> windows;
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; app && i < app->childCount(); ++i)
+        if (QAccessibleInterface* child = app->child(i)) windows.push_back(child->object());
+    return windows;
+}
+
+bool onTheBus(QObject* window) {
+    const std::vector<QObject*> all = windowsOnTheBus();
+    return std::find(all.begin(), all.end(), window) != all.end();
+}
+
+TEST_F(TheBus, AWindowClosedWithItsCloseKeyIsGone) {
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"FriendForm", [] { return forms::friendForm(); }},
+        {"MemoryForm", [] { return forms::memoryForm(); }},
+        {"CcForm", [] { return forms::ccForm(); }},
+        {"TimeForm", [] { return forms::timeForm(); }},
+        {"MonthForm", [] { return forms::monthForm(); }},
+        {"HelpForm", [] { return forms::helpForm(); }},
+    };
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        QPointer<QWidget> w = open();
+        w->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(onTheBus(w));
+        EXPECT_TRUE(reportedShowing(w));
+        // What the close key of the title bar and Alt+F4 ask for.
+        EXPECT_TRUE(w->close());
+        if (w) EXPECT_FALSE(reportedShowing(w)) << "closed, still reported as showing";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_FALSE(onTheBus(w)) << "closed, still on the bus";
+    }
+}
+
+TEST_F(TheBus, AMinimisedWindowKeepsItsName) {
+    for (QWidget* w : std::initializer_list<QWidget*>{forms::friendForm(), forms::memoryForm(),
+                                                      forms::helpForm(), forms::mainForm()}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        const QString title = w->windowTitle();
+        ASSERT_FALSE(title.isEmpty());
+        w->setWindowState(Qt::WindowMinimized);
+        ASSERT_TRUE(w->isMinimized());
+        EXPECT_EQ(nameOf(w), title);
+        w->setWindowState(Qt::WindowNoState);
+        EXPECT_EQ(nameOf(w), title);
+    }
+}
+
+// The rows of a list as a screen reader is told about them: true for each row showing.
+std::vector<bool> rowsShowing(QAbstractItemView* list) {
+    std::vector<bool> rows;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; a && i < a->childCount(); ++i)
+        if (QAccessibleInterface* row = a->child(i)) rows.push_back(!row->state().invisible);
+    return rows;
+}
+
+TEST_F(TheBus, TheRowsOfAHiddenListAreNotShowing) {
+    MainForm* f = forms::mainForm();
+    f->show();
+    f->List1->clear();
+    f->List1->addItems({u"a"_s, u"b"_s, u"c"_s});
+    f->List1->hide();
+    EXPECT_EQ(rowsShowing(f->List1), std::vector<bool>(3, false));
+    f->List1->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsShowing(f->List1), std::vector<bool>(3, true));
+    // Rows that come while the list is hidden are hidden with it.
+    f->List1->hide();
+    f->List1->addItem(u"d"_s);
+    EXPECT_EQ(rowsShowing(f->List1), std::vector<bool>(4, false));
+}
+
+TEST_F(TheBus, TheRowsOfAClosedDropDownListAreNotShowingAndTheBoxStillChoosesByKey) {
+    WriteForm* f = forms::writeForm();
+    f->show();
+    QAbstractItemView* list = f->Combo1->view();
+    const int phrases = f->Combo1->count();
+    ASSERT_GT(phrases, 1);
+    EXPECT_EQ(rowsShowing(list), std::vector<bool>(std::size_t(phrases), false));
+    f->Combo1->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    // Open, the list is tall enough for rows and the rows in sight are showing.
+    EXPECT_GT(list->height(), list->sizeHintForRow(0));
+    const std::vector<bool> open = rowsShowing(list);
+    EXPECT_TRUE(open.at(0));
+    f->Combo1->hidePopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 10000));
+    EXPECT_EQ(rowsShowing(list), std::vector<bool>(std::size_t(phrases), false));
+    // The closed box still moves through its phrases with the arrow keys.
+    f->Combo1->setFocus();
+    f->Combo1->setCurrentIndex(0);
+    QTest::keyClick(f->Combo1, Qt::Key_Down);
+    EXPECT_EQ(f->Combo1->currentIndex(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessibleNames, EveryWindow, testing::Bool(),

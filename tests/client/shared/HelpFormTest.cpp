@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
 #include "BrowserView.h"
@@ -15,6 +18,8 @@
 #include "profile/ProfileFile.h"
 #include "support/Bytes.h"
 #include "support/CaptionFit.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -94,6 +99,41 @@ TEST_F(HelpWindow, EachTopicButtonOpensItsPage) {
         EXPECT_TRUE(
             QFile::exists(QStringLiteral(TOVARO_HELP_DIR "/") + QString::fromLatin1(t.page)));
     }
+}
+
+// Every text a screen reader finds under the accessible, depth first.
+QString textUnder(QAccessibleInterface* a, int depth = 0) {
+    if (!a || depth > 40) return QString();
+    QString text = a->text(QAccessible::Name) + u' ';
+    if (QAccessibleTextInterface* t = a->textInterface())
+        text += t->text(0, t->characterCount()) + u' ';
+    for (int i = 0; i < a->childCount(); ++i) text += textUnder(a->child(i), depth + 1);
+    return text;
+}
+
+// The page's text is on the accessibility bus, and a topic button's page after it.
+TEST_F(HelpWindow, ThePageReadsAloud) {
+    QDir().mkpath(at(u"help"_s));
+    for (const char* name : {"index.htm", "index3.htm", "help.css"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOVARO_HELP_DIR "/") + QString::fromLatin1(name),
+                                at(u"help/"_s + QString::fromLatin1(name))));
+    // As when a screen reader is running.
+    QAccessible::setActive(true);
+    HelpForm* f = forms::helpForm();
+    f->show();
+    QWidget* view = f->WebBrowser1->view();
+    ASSERT_NE(view, nullptr) << "the browser module was not loaded";
+    const auto onTheBus = [&](const QString& words) {
+        return QTest::qWaitFor(
+            [&] { return textUnder(QAccessible::queryAccessibleInterface(view)).contains(words); },
+            60000);
+    };
+    EXPECT_TRUE(onTheBus(u"一人の利用者が一つのメールアカウントで使うメールソフト"_s))
+        << textUnder(QAccessible::queryAccessibleInterface(view)).toStdString();
+    f->Command3->click();
+    EXPECT_TRUE(onTheBus(u"設定画面が開きます。画面は三つのタブに分かれています。"_s))
+        << textUnder(QAccessible::queryAccessibleInterface(view)).toStdString();
+    QAccessible::setActive(false);
 }
 
 TEST_F(HelpWindow, EveryButtonCaptionShowsWhole) {
