@@ -16,6 +16,7 @@
 #include <string>
 
 #include "FriendForm.h"
+#include "MainForm.h"
 #include "MonthForm.h"
 #include "SetForm.h"
 #include "TaikiForm.h"
@@ -50,6 +51,11 @@ WindowRow row(
 
 std::vector<WindowRow> everyWindow() {
     return {
+        // The picture menu opens only on a right click on the still picture.
+        row<MainForm>("MainForm", forms::mainForm,
+                      [](MainForm* f) {
+                          return MouseParts{{}, {f->pictureMenu()}};
+                      }),
         row<SetForm>("SetForm", forms::setForm),
         row<FriendForm>("FriendForm", forms::friendForm),
         row<TimeForm>("TimeForm", forms::timeForm),
