@@ -17,6 +17,7 @@
 
 #include "FriendForm.h"
 #include "MainForm.h"
+#include "MemoryForm.h"
 #include "MonthForm.h"
 #include "SetForm.h"
 #include "TaikiForm.h"
@@ -58,6 +59,7 @@ std::vector<WindowRow> everyWindow() {
                       }),
         row<SetForm>("SetForm", forms::setForm),
         row<FriendForm>("FriendForm", forms::friendForm),
+        row<MemoryForm>("MemoryForm", forms::memoryForm),
         row<TimeForm>("TimeForm", forms::timeForm),
         row<MonthForm>("MonthForm", forms::monthForm),
         row<TaikiForm>("TaikiForm", forms::taikiForm),
