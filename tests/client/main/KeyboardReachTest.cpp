@@ -16,6 +16,7 @@
 #include <string>
 
 #include "FriendForm.h"
+#include "HelpForm.h"
 #include "MainForm.h"
 #include "MemoryForm.h"
 #include "MonthForm.h"
@@ -63,6 +64,7 @@ std::vector<WindowRow> everyWindow() {
         row<TimeForm>("TimeForm", forms::timeForm),
         row<MonthForm>("MonthForm", forms::monthForm),
         row<TaikiForm>("TaikiForm", forms::taikiForm),
+        row<HelpForm>("HelpForm", forms::helpForm),
     };
 }
 
