@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "FlashForm.h"
 #include "FriendForm.h"
 #include "HelpForm.h"
 #include "MainForm.h"
@@ -25,6 +26,7 @@
 #include "StayForm.h"
 #include "TaikiForm.h"
 #include "TimeForm.h"
+#include "VipFlashForm.h"
 #include "client/main/ClientTest.h"
 #include "forms/KeyboardWay.h"
 #include "support/KeyboardReach.h"
@@ -77,6 +79,8 @@ std::vector<WindowRow> everyWindow() {
         row<MonthForm>("MonthForm", forms::monthForm),
         row<TaikiForm>("TaikiForm", forms::taikiForm),
         row<StayForm>("StayForm", forms::stayForm),
+        row<FlashForm>("FlashForm", forms::flashForm),
+        row<VipFlashForm>("VipFlashForm", forms::vipFlashForm),
         row<HelpForm>("HelpForm", forms::helpForm),
     };
 }
