@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "BrowserView.h"
 #include "ComposeWindows.h"
@@ -25,6 +26,7 @@
 #include "TyakuForm.h"
 #include "WindowLinks.h"
 #include "forms/AccessibleNames.h"
+#include "forms/KeyboardWay.h"
 #include "forms/Pictures.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
@@ -379,6 +381,8 @@ void MainForm::buildMenus() {
     addEntry(mkinkoda, QStringLiteral("mnudou"), QStringLiteral("銅の金庫（開く）"));
     mfile->addSeparator();
     addEntry(mfile, QStringLiteral("msouhin"), QStringLiteral("送信履歴"));
+    addKeyEntry(mfile, QStringLiteral("mviproom"), QStringLiteral("VipRoom(&V)"), tbToolBar,
+                u"Vip");
     mfile->addSeparator();
     addEntry(mfile, QStringLiteral("mnutenpfold"), QStringLiteral("添付フォルダ操作"));
     addEntry(mfile, QStringLiteral("maddress"), QStringLiteral("アドレス帳"));
@@ -399,6 +403,17 @@ void MainForm::buildMenus() {
     addEntry(msettei, QStringLiteral("mdizizod"), QStringLiteral("dizizod成育状態を見る"));
     addEntry(msettei, QStringLiteral("mdizizodresset"), QStringLiteral("dizizod成育のリセット"));
     msettei->addSeparator();
+    // The toolbar keys that no other entry stands for, for the keyboard.
+    addKeyEntry(msettei, QStringLiteral("mflash"), QStringLiteral("新着イベントの設定(&E)"),
+                tbToolBar, u"FLASH");
+    addKeyEntry(msettei, QStringLiteral("mgamen"), QStringLiteral("画面切替(&G)"), Toolbar1,
+                u"MojiColor");
+    addKeyEntry(msettei, QStringLiteral("mtaiki"), QStringLiteral("待機(&W)"), Toolbar1, u"Taiki");
+    addKeyEntry(msettei, QStringLiteral("mhaikei"), QStringLiteral("背景画(&B)"), Toolbar1,
+                u"BackPicture");
+    addKeyEntry(msettei, QStringLiteral("mstay"), QStringLiteral("待ち受け(&S)"), Toolbar1,
+                u"Stay");
+    msettei->addSeparator();
     addEntry(msettei, QStringLiteral("mnutask"), QStringLiteral("タスクトレイに常駐"));
     msettei->addSeparator();
     addEntry(msettei, QStringLiteral("msmall"), QStringLiteral("Small"));
@@ -406,6 +421,11 @@ void MainForm::buildMenus() {
     QMenu* mhelo = menuBar_->addMenu(QStringLiteral("HELP(&H)"));
     mhelo->setObjectName(QStringLiteral("mhelo"));
     addEntry(mhelo, QStringLiteral("mtorisetu"), QStringLiteral("取り扱い（HELP）"));
+    // The "H P" button's command, for the keyboard: a click on the button itself, so that
+    // the entry does what the button does and is enabled with it.
+    QAction* mhp = addEntry(mhelo, QStringLiteral("mhp"), QStringLiteral("ホームページ(&P)"));
+    connect(mhp, &QAction::triggered, Command5, &QPushButton::click);
+    forms::setKeyboardWay(Command5, mhp);
 
     QMenu* mmrmoly = menuBar_->addMenu(QStringLiteral("メモリ(&M)"));
     mmrmoly->setObjectName(QStringLiteral("mmrmoly"));
@@ -442,6 +462,52 @@ void MainForm::buildMenus() {
     addEntry(mpopup_, QStringLiteral("mpopset"), QStringLiteral("設定"));
     mpopup_->addSeparator();
     addEntry(mpopup_, QStringLiteral("mtask2"), QStringLiteral("タスクトレイに常駐"));
+
+    // The keyboard reaches the commands of the toolbar keys and of the picture menu
+    // through the menu bar's entries that run the same.
+    const std::pair<const char16_t*, const char16_t*> twins[] = {
+        {u"New", u"mnushikiadores2"},
+        {u"Jyushin", u"mjyushin"},
+        {u"Tyakushin", u"mtyakushin"},
+        {u"Soushin", u"msouhin"},
+        {u"Address", u"maddress"},
+        {u"Fold", u"mnutenpfold"},
+        {u"Help", u"mtorisetu"},
+        {u"Set", u"mset"},
+        {u"Pass", u"mnukojin"},
+        {u"mpopupshinki", u"mshinki"},
+        {u"mpopupshinkiadrress", u"mnushikiadores2"},
+        {u"mpopupjyushin", u"mjyushin"},
+        {u"mpopuptyakushin", u"mtyakushin"},
+        {u"mnukin2", u"mnukin"},
+        {u"mnugin2", u"mnugin"},
+        {u"mnudou2", u"mnudou"},
+        {u"mpopupsoushin", u"msouhin"},
+        {u"mtenpfold", u"mnutenpfold"},
+        {u"mpopset", u"mset"},
+        {u"mtask2", u"mnutask"},
+    };
+    for (const auto& [control, entry] : twins) {
+        const QString name = QString::fromUtf16(control);
+        QAction* a = actions_.value(name);
+        if (!a) a = tbToolBar->findChild<QAction*>(name);
+        if (!a) a = Toolbar1->findChild<QAction*>(name);
+        Q_ASSERT(a);
+        forms::setKeyboardWay(a, actions_.value(QString::fromUtf16(entry)));
+    }
+}
+
+QAction* MainForm::addKeyEntry(QMenu* menu, const QString& name, const QString& caption,
+                               QToolBar* toolbar, const char16_t* key) {
+    QAction* key_ = toolbar->findChild<QAction*>(QString::fromUtf16(key));
+    Q_ASSERT(key_);
+    QAction* a = addEntry(menu, name, caption);
+    // The key's own command, whatever it is, and only while the key can be pressed.
+    connect(a, &QAction::triggered, key_, &QAction::trigger);
+    a->setEnabled(key_->isEnabled());
+    connect(key_, &QAction::enabledChanged, a, &QAction::setEnabled);
+    forms::setKeyboardWay(key_, a);
+    return a;
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {

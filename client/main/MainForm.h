@@ -145,6 +145,9 @@ class MainForm : public forms::Form {
     void connectCommands();
     void connectWindowCommands();
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
+    // An entry that runs what a toolbar key runs, for a command no other entry gives.
+    QAction* addKeyEntry(QMenu* menu, const QString& name, const QString& caption,
+                         QToolBar* toolbar, const char16_t* key);
 
     void afterReceiving(const receive::ReceiveOutcome& out, bool staged);
     void refreshListAfterReceiving(const receive::ReceiveOutcome& out);

@@ -116,6 +116,7 @@ void MainForm::connectCommands() {
 
     // Without an address set at build time the home-page button has nothing to open.
     Command5->setEnabled(!QStringLiteral(TOVARO_HOMEPAGE).isEmpty());
+    actions_.value(QStringLiteral("mhp"))->setEnabled(Command5->isEnabled());
 }
 
 void MainForm::tbToolBar_ButtonClick(const QString& key) {

@@ -87,6 +87,11 @@ MemoryForm::MemoryForm() {
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setRange(0, 100);
     forms::placeTwips(HScroll1, 120, 3600, 4335, 255);
+    // In the Tab order after its value box; the arrow keys and Page Up/Down move it, Right
+    // and Up to a larger share, as the bar grows to the right (a scroll bar's own keys
+    // run the other way).
+    HScroll1->setFocusPolicy(Qt::StrongFocus);
+    HScroll1->setInvertedControls(false);
     // One caption stands for the slider and the box that shows its value.
     forms::nameAfter(HScroll1, Label3);
     forms::nameAfter(Text1, Label3);

@@ -1,6 +1,8 @@
 #include "BrowserView.h"
 
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 
 #include "BrowserEngine.h"
 #include "paths/Modules.h"
@@ -15,7 +17,18 @@ const BrowserEngine* engine() {
 
 }  // namespace
 
-BrowserView::BrowserView(QWidget* parent, Content content) : QWidget(parent), content_(content) {}
+BrowserView::BrowserView(QWidget* parent, Content content) : QWidget(parent), content_(content) {
+    // The page keeps Tab for its own links; Ctrl+Tab (with Shift, backwards) leaves it for
+    // the window's next control, as it leaves a text body.
+    for (const bool forward : {true, false}) {
+        auto* leave = new QShortcut(forward ? QKeySequence(Qt::CTRL | Qt::Key_Tab)
+                                            : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                    this);
+        leave->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(leave, &QShortcut::activated, this,
+                [this, forward] { focusNextPrevChild(forward); });
+    }
+}
 
 void BrowserView::navigate(const QUrl& url) {
     url_ = url;

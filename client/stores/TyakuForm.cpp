@@ -24,6 +24,7 @@
 #include "WindowLinks.h"
 #include "forms/AccessibleNames.h"
 #include "forms/HoverHelp.h"
+#include "forms/KeyboardWay.h"
 #include "forms/Placement.h"
 #include "forms/Twips.h"
 #include "text/Strings.h"
@@ -309,6 +310,9 @@ void TyakuForm::buildReadingArea() {
     bodyFont.setPointSizeF(11.25);
     rtfEd->setFont(bodyFont);
     forms::placeTwips(rtfEd, 0, 3120, 9375, 3735);
+    // The scroll pad's keyboard way: the body scrolls with its own keys.
+    for (QPushButton* b : Command10) forms::setKeyboardWay(b, rtfEd);
+    forms::setKeyboardWay(Command9, rtfEd);
 
     StatusBar1 = new QStatusBar(client_);
     StatusBar1->setSizeGripEnabled(true);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -271,6 +272,12 @@ int main(int argc, char** argv) {
     // The tray icon's menu, as a right click on the icon opens it.
     shoot(main->tray()->mnuPopup, out + QStringLiteral("/tray-menu.png"));
     main->tray()->mnuPopup->close();
+    // The main window's menus, as their access keys open them.
+    for (QAction* top : main->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        shoot(menu, out + QStringLiteral("/main-menu-%1.png").arg(menu->objectName()));
+        menu->close();
+    }
     shoot(forms::stayForm(), out + QStringLiteral("/standby-page-choice.png"));
     shoot(forms::kojinForm(), out + QStringLiteral("/password-window.png"));
     shoot(forms::kidouForm(), out + QStringLiteral("/password-prompt.png"));

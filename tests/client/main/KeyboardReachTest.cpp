@@ -10,16 +10,23 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>
 #include <string>
 
+#include "FlashForm.h"
 #include "FriendForm.h"
+#include "HelpForm.h"
+#include "MainForm.h"
+#include "MemoryForm.h"
 #include "MonthForm.h"
 #include "SetForm.h"
+#include "StayForm.h"
 #include "TaikiForm.h"
 #include "TimeForm.h"
+#include "VipFlashForm.h"
 #include "client/main/ClientTest.h"
 #include "forms/KeyboardWay.h"
 #include "support/KeyboardReach.h"
@@ -31,11 +38,13 @@ using testing_support::MouseParts;
 
 namespace {
 
-// A window, how it is opened, and what of it answers the mouse without telling so.
+// A window, how it is opened, what of it answers the mouse without telling so, and how
+// its views are brought up in turn (its tabs): false when there is no such view.
 struct WindowRow {
     std::string window;
     std::function<QWidget*()> open;
-    std::function<MouseParts(QWidget*)> mouseParts = [](QWidget*) { return MouseParts{}; };
+    std::function<MouseParts(QWidget*)> mouseParts;
+    std::function<bool(QWidget*, int view)> showView;
 };
 
 std::ostream& operator<<(std::ostream& os, const WindowRow& row) { return os << row.window; }
@@ -43,18 +52,36 @@ std::ostream& operator<<(std::ostream& os, const WindowRow& row) { return os << 
 template <typename F>
 WindowRow row(
     std::string window, F* (*open)(),
-    std::function<MouseParts(F*)> parts = [](F*) { return MouseParts{}; }) {
+    std::function<MouseParts(F*)> parts = [](F*) { return MouseParts{}; },
+    std::function<bool(F*, int)> showView = [](F*, int view) { return view == 0; }) {
     return {std::move(window), [open] { return static_cast<QWidget*>(open()); },
-            [parts](QWidget* w) { return parts(static_cast<F*>(w)); }};
+            [parts](QWidget* w) { return parts(static_cast<F*>(w)); },
+            [showView](QWidget* w, int view) { return showView(static_cast<F*>(w), view); }};
 }
+
+MouseParts nothingMore(QWidget*) { return {}; }
 
 std::vector<WindowRow> everyWindow() {
     return {
-        row<SetForm>("SetForm", forms::setForm),
+        // The picture menu opens only on a right click on the still picture.
+        row<MainForm>("MainForm", forms::mainForm,
+                      [](MainForm* f) {
+                          return MouseParts{{}, {f->pictureMenu()}};
+                      }),
+        row<SetForm>("SetForm", forms::setForm, nothingMore,
+                     [](SetForm* f, int tab) {
+                         f->SSTab1->setCurrentIndex(tab);
+                         return tab < f->SSTab1->count();
+                     }),
         row<FriendForm>("FriendForm", forms::friendForm),
+        row<MemoryForm>("MemoryForm", forms::memoryForm),
         row<TimeForm>("TimeForm", forms::timeForm),
         row<MonthForm>("MonthForm", forms::monthForm),
         row<TaikiForm>("TaikiForm", forms::taikiForm),
+        row<StayForm>("StayForm", forms::stayForm),
+        row<FlashForm>("FlashForm", forms::flashForm),
+        row<VipFlashForm>("VipFlashForm", forms::vipFlashForm),
+        row<HelpForm>("HelpForm", forms::helpForm),
     };
 }
 
@@ -64,13 +91,16 @@ class KeyboardReachOf : public testing_support::ClientTest,
 TEST_P(KeyboardReachOf, EveryCommandWithoutAMouse) {
     QWidget* window = GetParam().open();
     ASSERT_NE(window, nullptr);
-    const KeyboardReach reach = keyboardReach(window, GetParam().mouseParts(window));
-    const std::string cycle = reach.tabCycle.join(u"\n  ").toStdString();
-    EXPECT_TRUE(reach.mouseOnly.isEmpty())
-        << "only the mouse reaches:\n  " << reach.mouseOnly.join(u"\n  ").toStdString()
-        << "\nthe Tab cycle:\n  " << cycle;
-    EXPECT_TRUE(reach.tabTraps.isEmpty())
-        << "keeps the Tab key:\n  " << reach.tabTraps.join(u"\n  ").toStdString();
+    for (int view = 0; GetParam().showView(window, view); ++view) {
+        SCOPED_TRACE(view);
+        const KeyboardReach reach = keyboardReach(window, GetParam().mouseParts(window));
+        const std::string cycle = reach.tabCycle.join(u"\n  ").toStdString();
+        EXPECT_TRUE(reach.mouseOnly.isEmpty())
+            << "only the mouse reaches:\n  " << reach.mouseOnly.join(u"\n  ").toStdString()
+            << "\nthe Tab cycle:\n  " << cycle;
+        EXPECT_TRUE(reach.tabTraps.isEmpty())
+            << "keeps the Tab key:\n  " << reach.tabTraps.join(u"\n  ").toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, KeyboardReachOf, testing::ValuesIn(everyWindow()),

@@ -60,6 +60,7 @@ const Row kRows[] = {
     {Place::Menu, "mnugin", "store 4"},
     {Place::Menu, "mnudou", "store 5"},
     {Place::Menu, "msouhin", "store 2"},
+    {Place::Menu, "mviproom", "store 6"},  // as the toolbar key "Vip"
     {Place::Menu, "mnutenpfold", "window TenpFoldForm"},
     {Place::Menu, "maddress", "window FriendForm"},
     {Place::Menu, "mend", "ends"},
@@ -73,12 +74,19 @@ const Row kRows[] = {
     {Place::Menu, "mnuair", "start DATA/Bdata/Glidor"},
     {Place::Menu, "mdizizod", "start DATA/Ddata/dizizod"},
     {Place::Menu, "mdizizodresset", "ask 確認"},
+    // The entries of the toolbar keys "FLASH", "Taiki", "BackPicture" and "Stay" ("MojiColor"
+    // comes last, below).
+    {Place::Menu, "mflash", "window FlashForm"},
+    {Place::Menu, "mtaiki", "window TaikiForm", false, false},
+    {Place::Menu, "mhaikei", "none"},  // its file dialog, cancelled
+    {Place::Menu, "mstay", "window StayForm"},
     {Place::Menu, "mnutask",
      "message タスクトレイが見つからないため、常駐できません。\nメイン画面はこのまま表示しておきま"
      "す。"},
     {Place::Menu, "msmall", "minimised"},
     // HELP(&H)
     {Place::Menu, "mtorisetu", "window HelpForm"},
+    {Place::Menu, "mhp", "off"},  // off with "H P", no home page built in
     // メモリ(&M)
     {Place::Menu, "mmemoset", "window MemoryForm"},
     {Place::Menu, "mclean", "start DATA/Fdata/Sivrak"},
@@ -129,6 +137,11 @@ const Row kRows[] = {
      "message 待ち受け画面に「フラッシュ」素材が選択されました。\n次回起動時よりもこの設定が実"
      "行されます。\n\n待ち受けのフラッシュ画面の変更は、下の「待ち受け」をクリックする事で行"
      "えます。"},
+    // Its menu entry switches the stored view back.
+    {Place::Menu, "mgamen",
+     "message 待ち受け画面に「通常」の素材が選択されました。\n次回起動時よりもこの設定が実行さ"
+     "れます。\n\n待ち受けのフラッシュ画面の変更は、下の「待ち受け」をクリックする事で行えま"
+     "す。"},
 };
 
 void collect(const QMenu* menu, QStringList& into) {

@@ -454,7 +454,8 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
              "mnushikiadores2:新規作成（アドレス帳開）] - mjyushin:受信 - mtyakushin:着信履歴 "
              "mkinkoda:金庫[mnukin:金の金庫（開く） mnugin:銀の金庫（開く） "
              "mnudou:銅の金庫（開く）] - "
-             "msouhin:送信履歴 - mnutenpfold:添付フォルダ操作 maddress:アドレス帳 - "
+             "msouhin:送信履歴 mviproom:VipRoom(&V) - mnutenpfold:添付フォルダ操作 "
+             "maddress:アドレス帳 - "
              "mend:終了")},
         {QStringLiteral("設定(&T)"),
          QStringLiteral("mset:各種設定 mnuspam:Spam/迷惑メール撃退 mnukojin:個人用パスワード - "
@@ -462,8 +463,11 @@ TEST_F(MainWindow, MenusToolbarsAndPopupCarryEveryEntry) {
                         "mdovrin:Dovrin mnuair:Glidor mkarenda:カレンダー - "
                         "mdizizod:dizizod成育状態を見る "
                         "mdizizodresset:dizizod成育のリセット - "
+                        "mflash:新着イベントの設定(&E) mgamen:画面切替(&G) mtaiki:待機(&W) "
+                        "mhaikei:背景画(&B) mstay:待ち受け(&S) - "
                         "mnutask:タスクトレイに常駐 - msmall:Small")},
-        {QStringLiteral("HELP(&H)"), QStringLiteral("mtorisetu:取り扱い（HELP）")},
+        {QStringLiteral("HELP(&H)"),
+         QStringLiteral("mtorisetu:取り扱い（HELP） mhp:ホームページ(&P)(off)")},
         {QStringLiteral("メモリ(&M)"),
          QStringLiteral("mmemoset:設定 - mjyouhou:メモリ情報[mclean:メモリの掃除を今実行 - "
                         "mshow:メモリ情報を見る "

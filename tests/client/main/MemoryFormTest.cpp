@@ -191,12 +191,23 @@ TEST_F(MemoryWindow, TheUsersChangesAreStoredOnClosing) {
     QTest::mouseClick(f->HScroll1, Qt::LeftButton, {},
                       QPoint(f->HScroll1->width() - 3, f->HScroll1->height() / 2));
     EXPECT_EQ(f->Text1->text(), QStringLiteral("74"));
+    // From the keyboard: Tab from the value box to the bar, then the arrow keys, the right
+    // one larger as the bar shows it.
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->Text1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->Text1, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f->HScroll1);
+    QTest::keyClick(f->HScroll1, Qt::Key_Right);
+    QTest::keyClick(f->HScroll1, Qt::Key_Right);
+    QTest::keyClick(f->HScroll1, Qt::Key_Left);
+    EXPECT_EQ(f->Text1->text(), QStringLiteral("75"));
 
     closeByUser(f);
     EXPECT_EQ(readBytes(iniPath()),
               QByteArray("[EXEINI]\r\nNUMBER16=5\r\nNUMBER32=\r\nNUMBER33=1\r\nNUMBER34=1\r\n"));
     EXPECT_EQ(readBytes(sivrakerPath()),
-              QByteArray("[Setting]\r\nDlgVisble=0\r\nClearMemory=74\r\n"));
+              QByteArray("[Setting]\r\nDlgVisble=0\r\nClearMemory=75\r\n"));
 }
 
 TEST_F(MemoryWindow, AFailedSaveIsReportedOnceAndTheWindowStillCloses) {
