@@ -26,6 +26,7 @@
 #include "StayForm.h"
 #include "TaikiForm.h"
 #include "TimeForm.h"
+#include "TyakuForm.h"
 #include "VipFlashForm.h"
 #include "client/main/ClientTest.h"
 #include "forms/KeyboardWay.h"
@@ -82,6 +83,7 @@ std::vector<WindowRow> everyWindow() {
         row<FlashForm>("FlashForm", forms::flashForm),
         row<VipFlashForm>("VipFlashForm", forms::vipFlashForm),
         row<HelpForm>("HelpForm", forms::helpForm),
+        row<TyakuForm>("TyakuForm", forms::tyakuForm),
     };
 }
 
