@@ -14,9 +14,8 @@ void chainTabOrder(const QList<QWidget*>& widgets) {
 
 namespace {
 
-// The number box only shows the slider's value: its arrow keys step the slider. The
-// slider itself, a scroll bar, would take Right and Up as smaller; here they mean larger
-// on both.
+// The number box only shows the slider's value: its arrow keys step the slider, Right
+// and Up larger, as on the slider.
 class SizeBoxKeys : public QObject {
   public:
     SizeBoxKeys(QScrollBar* slider, QWidget* on) : QObject(on), slider_(slider) {}
@@ -54,8 +53,10 @@ class SizeBoxKeys : public QObject {
 void sizeKeys(QScrollBar* slider, QLineEdit* number) {
     slider->setFocusPolicy(Qt::StrongFocus);
     number->setFocusPolicy(Qt::StrongFocus);
+    // A scroll bar's own keys run against its arrows unless told otherwise; the number
+    // box beside it has none of its own and lends them to the bar.
+    slider->setInvertedControls(false);
     number->installEventFilter(new SizeBoxKeys(slider, number));
-    slider->installEventFilter(new SizeBoxKeys(slider, slider));
 }
 
 }  // namespace compose
