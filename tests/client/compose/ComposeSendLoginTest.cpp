@@ -14,6 +14,7 @@
 #include "support/ProgramFolderTest.h"
 #include "support/mail/SmtpSink.h"
 #include "support/mail/TestCa.h"
+#include "support/mail/TrustedCa.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,13 +34,8 @@ class ComposeSendLogin : public testing_support::ProgramFolderTest {
     void SetUp() override {
         ProgramFolderTest::SetUp();
         ASSERT_TRUE(settings::write(settings::keys::keepNoSentHistory, u"0"_s));
-        mail::setCaFile(ca_.caFile());
         for (const QString& a : {u"one@example.jp"_s, u"two@example.jp"_s, u"three@example.jp"_s})
             ASSERT_TRUE(stores::WriteAddressRecord(u"名前"_s, a));
-    }
-    void TearDown() override {
-        mail::setCaFile({});
-        ProgramFolderTest::TearDown();
     }
 
     SmtpSink::Options server(Tls tls, bool login = true) const {
@@ -79,6 +75,7 @@ class ComposeSendLogin : public testing_support::ProgramFolderTest {
     }
 
     testing_support::TestCa ca_;
+    const testing_support::TrustedCa trusted_{ca_.caFile()};
     compose::SendHost host_;
 };
 

@@ -15,6 +15,7 @@
 #include "support/mail/PythonMail.h"
 #include "support/mail/SmtpSink.h"
 #include "support/mail/TestCa.h"
+#include "support/mail/TrustedCa.h"
 
 namespace {
 
@@ -29,13 +30,8 @@ class SendLoginWindows : public ListWindow {
   protected:
     void SetUp() override {
         ListWindow::SetUp();
-        mail::setCaFile(ca_.caFile());
         account::current().OwnAddress = u"me@example.jp"_s;
         client::state().setOwnAddress(u"me@example.jp"_s);
-    }
-    void TearDown() override {
-        mail::setCaFile({});
-        ListWindow::TearDown();
     }
 
     // The login as the settings window keeps it: the ID, and the password encrypted.
@@ -92,6 +88,7 @@ class SendLoginWindows : public ListWindow {
     }
 
     testing_support::TestCa ca_;
+    const testing_support::TrustedCa trusted_{ca_.caFile()};
 };
 
 // With "SMTP 認証を使用する" on, a compose send and a reply each log in with the kept ID

@@ -9,6 +9,7 @@
 #include "support/QtPrinters.h"
 #include "support/mail/SmtpSink.h"
 #include "support/mail/TestCa.h"
+#include "support/mail/TrustedCa.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,9 +37,6 @@ mail::SmtpAccess loginAs(const QByteArray& password = kPassword) {
 
 class SmtpLoginTest : public ::testing::Test {
   protected:
-    void SetUp() override { mail::setCaFile(ca_.caFile()); }
-    void TearDown() override { mail::setCaFile({}); }
-
     SmtpSink::Options serving(Tls tls) const {
         SmtpSink::Options o;
         o.tls = tls;
@@ -55,6 +53,7 @@ class SmtpLoginTest : public ::testing::Test {
     }
 
     TestCa ca_;
+    const testing_support::TrustedCa trusted_{ca_.caFile()};
 };
 
 // With STARTTLS (the submission port's way) and from the first byte, by each mechanism:
