@@ -2,15 +2,14 @@
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
 
+#include "forms/TabOut.h"
 #include "services.h"
 
 using namespace Qt::StringLiterals;
@@ -87,36 +86,10 @@ bool agreeToCp932Loss(const QString& text) {
     return lost == 0 || platform::services().ask(EditorTextFile::lossQuestion(lost), u"確認"_s);
 }
 
-namespace {
-
-// Tab is a character of the body; Ctrl+Tab (with Shift, backwards) is then the
-// keyboard's way out of it, on to the window's next control.
-class LeaveOnCtrlTab : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        auto* body = qobject_cast<QWidget*>(watched);
-        if (!tab || !(key->modifiers() & Qt::ControlModifier) || !body || !body->parentWidget())
-            return QObject::eventFilter(watched, event);
-        // A plain Tab to the parent moves the focus on as the window's Tab order has it.
-        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-        QKeyEvent plain(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
-                        back ? Qt::ShiftModifier : Qt::NoModifier);
-        QCoreApplication::sendEvent(body->parentWidget(), &plain);
-        return true;
-    }
-};
-
-}  // namespace
-
 EditorCommands::EditorCommands(QWidget* window, QPlainTextEdit* body, EditorWindow kind)
     : window_(window), body_(body), kind_(kind) {
-    body_->installEventFilter(new LeaveOnCtrlTab(body_));
+    // Tab is a character of the body; Ctrl+Tab is the keyboard's way out of it.
+    forms::leaveWithCtrlTab(body_);
     // The body has no caption beside it; a screen reader names it so.
     if (body_->accessibleName().isEmpty()) body_->setAccessibleName(u"本文"_s);
     if (kind_ == EditorWindow::List)

@@ -1,10 +1,9 @@
 #include "BrowserView.h"
 
-#include <QKeySequence>
 #include <QLabel>
-#include <QShortcut>
 
 #include "BrowserEngine.h"
+#include "forms/TabOut.h"
 #include "paths/Modules.h"
 
 namespace {
@@ -18,16 +17,8 @@ const BrowserEngine* engine() {
 }  // namespace
 
 BrowserView::BrowserView(QWidget* parent, Content content) : QWidget(parent), content_(content) {
-    // The page keeps Tab for its own links; Ctrl+Tab (with Shift, backwards) leaves it for
-    // the window's next control, as it leaves a text body.
-    for (const bool forward : {true, false}) {
-        auto* leave = new QShortcut(forward ? QKeySequence(Qt::CTRL | Qt::Key_Tab)
-                                            : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                                    this);
-        leave->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(leave, &QShortcut::activated, this,
-                [this, forward] { focusNextPrevChild(forward); });
-    }
+    // The page keeps Tab for its own links, as a text body keeps it for its text.
+    forms::leaveWithCtrlTab(this);
 }
 
 void BrowserView::navigate(const QUrl& url) {
