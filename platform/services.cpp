@@ -9,16 +9,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "forms/FontPicker.h"
 #include "forms/OnScreen.h"
@@ -71,6 +76,55 @@ void fitColumnsToContents(QFileDialog& dialog) {
     QObject::connect(model, &QAbstractItemModel::layoutChanged, due, fit);
 }
 
+// Catches the first exposure of a window after the dialog over it has closed.
+class ExposeWatch : public QObject {
+  public:
+    explicit ExposeWatch(QWindow* window) : window_(window) { window->installEventFilter(this); }
+    ~ExposeWatch() override {
+        if (window_) window_->removeEventFilter(this);
+    }
+    bool exposed() const { return exposed_ || !window_ || !window_->isVisible(); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose) exposed_ = true;
+        return false;
+    }
+
+  private:
+    QPointer<QWindow> window_;
+    bool exposed_ = false;
+};
+
+// The windows a closed dialog covered draw themselves again only when the event loop
+// next runs, and the work that follows a choice (reading a large file) can keep it from
+// running for seconds, with the dialog's picture left on the screen all that time. Before
+// the choice is handed back, waits until the window manager has taken the dialog's frame
+// away and each of the program's windows under it has drawn what the dialog covered (a
+// window is drawn as soon as it hears that it is exposed). A manager that keeps the
+// windows' pictures itself sends no such word: the wait then ends at its short limit.
+// Input stays queued meanwhile, and nothing is deleted, so nothing can close under the
+// caller.
+void redrawWindowsUnder(const QRect& frame) {
+    if (QGuiApplication::platformName() != u"xcb") return;
+    std::vector<std::unique_ptr<ExposeWatch>> watches;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->windowHandle() || !forms::frameOf(w).intersects(frame)) continue;
+        watches.push_back(std::make_unique<ExposeWatch>(w->windowHandle()));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    const auto done = [&] {
+        return std::all_of(watches.begin(), watches.end(),
+                           [](const auto& watch) { return watch->exposed(); });
+    };
+    while (!done() && waited.elapsed() < 250) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(2);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 QString runFileDialog(QWidget* parent, const QString& caption, const QString& folder,
                       const QString& filter, bool save) {
     QFileDialog dialog(parent, caption, folder, filter);
@@ -78,7 +132,9 @@ QString runFileDialog(QWidget* parent, const QString& caption, const QString& fo
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     fitColumnsToContents(dialog);
     forms::keepOnScreen(&dialog);
-    if (dialog.exec() != QDialog::Accepted) return QString();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!accepted) return QString();
+    redrawWindowsUnder(forms::frameOf(&dialog));
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
 }
