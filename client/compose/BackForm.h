@@ -55,6 +55,8 @@ class BackForm : public forms::Form {
     void fillReply(const QString& subject, const QString& to, const QString& body);
     // Text put in at the body's caret (the emoticon palette's).
     void insertIntoBody(const QString& text);
+    // A send pressed during a receive, to run when the receive ends.
+    bool sendWaits() const { return sendWaiting_; }
 
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* action(const QString& name) const;

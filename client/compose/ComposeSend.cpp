@@ -503,6 +503,11 @@ QString ComposeSend::endDuringSendQuestion() {
         "メールを送信中です。\n今終了すると、SMTP "
         "サーバーにまだ渡していないメールは送信されません。\n\n終了しますか？");
 }
+QString ComposeSend::endWhileSendWaitsQuestion() {
+    return QStringLiteral(
+        "受信が終わると送信するメールがあります。\n今終了すると、このメールは送信されません。"
+        "\n\n終了しますか？");
+}
 QString ComposeSend::waitingStatus(mail::SmtpWait stage, int limitSeconds) {
     if (stage == mail::SmtpWait::Connect)
         return QStringLiteral(

@@ -219,6 +219,8 @@ class ComposeSend {
     static QString errorTitle();                // "送信エラー"
     // Asked when the program is to end while a send runs.
     static QString endDuringSendQuestion();
+    // Asked when the program is to end while a send waits for a receive to end.
+    static QString endWhileSendWaitsQuestion();
     // While a mail waits for the server longer than a moment: for the connection or for
     // an answer, and at most how long, which is the limit the mail layer applies to that
     // wait (waitLimitSeconds).

@@ -30,15 +30,23 @@ void linkComposeWindows() {
 }
 
 bool mayEndProgram() {
-    if (!ComposeSend::sending()) return true;
+    // The user pressed send and was told the mail goes when the receive ends: ending now
+    // would drop it unsaid, with the window's text.
+    const bool waits = (forms::writeFormExists() && forms::writeForm()->sendWaits()) ||
+                       (forms::backFormExists() && forms::backForm()->sendWaits());
+    const bool sending = ComposeSend::sending();
+    if (!sending && !waits) return true;
     // The question lets events run: another road taken meanwhile waits for its answer.
     static bool asking = false;
     if (asking) return false;
     asking = true;
-    const bool end =
-        platform::services().ask(ComposeSend::endDuringSendQuestion(), QStringLiteral("確認"));
+    const bool end = platform::services().ask(
+        sending ? ComposeSend::endDuringSendQuestion() : ComposeSend::endWhileSendWaitsQuestion(),
+        QStringLiteral("確認"));
     asking = false;
     if (!end) return false;
+    // A waiting send may have started while the question stood.
+    if (!ComposeSend::sending()) return true;
     if (platform::Status s = SendJournal::syncRunning(); !s)
         platform::services().msgBox(s.message(), ComposeSend::errorTitle(),
                                     platform::MsgIcon::Exclamation);

@@ -88,6 +88,8 @@ class WriteForm : public forms::Form {
     void CcWindowClosed();
     // Text put in at the body's caret (the emoticon palette's).
     void insertIntoBody(const QString& text);
+    // A send pressed during a receive, to run when the receive ends.
+    bool sendWaits() const { return sendWaiting_; }
 
     QMenuBar* menuBar() const { return menuBar_; }
     QAction* action(const QString& name) const;

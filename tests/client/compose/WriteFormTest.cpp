@@ -1195,6 +1195,68 @@ TEST_F(ComposeWindow, PressesDuringAReceiveSendOnceWhenItEnds) {
 // A send that waits for a receive session goes nowhere when its window is closed
 // meanwhile, by the stop button, the menu's "終了" or the close box; the next window
 // sends as usual.
+// A send pressed during a receive waits for its end; ending the program meanwhile would
+// drop a mail the user was told would go, so the end is asked first, from the compose and
+// the reply window alike. "いいえ" keeps the send, which then goes once.
+TEST_F(ComposeWindow, EndingTheProgramWhileASendWaitsForAReceiveAsksFirst) {
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    MainForm* main = forms::mainForm();
+    const struct {
+        const char* name;
+        std::function<QPushButton*()> fill;  // gives the window's send button
+    } windows[] = {
+        {"compose",
+         [this] {
+             WriteForm* f = open();
+             f->ToText->setPlainText(u"friend@example.jp"_s);
+             f->SubjectText->setText(u"件名"_s);
+             f->rtfEd->setPlainText(u"本文"_s);
+             return f->Command1;
+         }},
+        {"reply",
+         [] {
+             BackForm* b = forms::backForm();
+             b->show();
+             b->ToText->setText(u"friend@example.jp"_s);
+             b->SubjectText->setText(u"Re:  件名"_s);
+             b->rtfEd->setPlainText(u"返事"_s);
+             return b->Command2;
+         }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        testing_support::SmtpSink sink;
+        account::current().SmtpServer = sink.server();
+        QPushButton* send = w.fill();
+        ASSERT_TRUE(testing_support::duringAReceive([&] {
+            QTest::mouseClick(send, Qt::LeftButton);
+            for (const bool end : {false, true}) {
+                SCOPED_TRACE(end ? "はい" : "いいえ");
+                services->messages.clear();
+                services->answers = {end};
+                if (end)
+                    EXPECT_THROW(main->menuAction(u"mend"_s)->trigger(),
+                                 testing_support::ProgramEnded);
+                else
+                    EXPECT_NO_THROW(main->menuAction(u"mend"_s)->trigger());
+                ASSERT_EQ(services->messages.size(), 1u);
+                EXPECT_TRUE(services->messages[0].question);
+                EXPECT_EQ(services->messages[0].text,
+                          u"受信が終わると送信するメールがあります。\n今終了すると、このメールは"
+                          "送信されません。\n\n終了しますか？"_s);
+            }
+            EXPECT_EQ(sink.connections(), 0);
+        }));
+        QTRY_COMPARE_WITH_TIMEOUT(sink.messages().size(), 1, 30000);
+        ASSERT_TRUE(testing_support::postedEventsHandled());
+        EXPECT_EQ(sink.messages().size(), 1);
+        // Nothing waits any more: the program ends unasked.
+        services->messages.clear();
+        EXPECT_THROW(main->menuAction(u"mend"_s)->trigger(), testing_support::ProgramEnded);
+        EXPECT_TRUE(services->messages.empty());
+    }
+}
+
 TEST_F(ComposeWindow, ASendWaitingForAReceiveGoesWithItsWindow) {
     testing_support::SmtpSink sink;
     account::current().SmtpServer = sink.server();
