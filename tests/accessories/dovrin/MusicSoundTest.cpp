@@ -32,6 +32,14 @@ class DovrinMusicHeard : public ::testing::Test {
     PulseAudioSession& session = PulseAudioSession::shared();
     testing_support::ScopedScriptedServices services;
     QTemporaryDir dir;
+
+    // The track as a MIDI file in the test's folder; its path, or empty when it could not
+    // be written.
+    QString writeTune(const QString& name, const MidiTrack& track) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(midiFile({track}, 480)) < 0) return {};
+        return f.fileName();
+    }
 };
 
 TEST_F(DovrinMusicHeard, PlaysWhileAGameRunsAndItsStreamIsGoneWhenTheGameHasEnded) {
@@ -69,10 +77,7 @@ TEST_F(DovrinMusicHeard, TheTuneGoesOnFromItsEndToItsStartWithoutASilenceWhileAG
     track.tempo(0, 375000);
     track.programChange(0, 0, 19);
     for (int key : {53, 57, 60}) track.note(0, 4 * 480, 0, key, 100);
-    QFile f(dir.filePath(QStringLiteral("BGM.MID")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(midiFile({track}, 480));
-    f.close();
+    ASSERT_FALSE(writeTune(QStringLiteral("BGM.MID"), track).isEmpty());
 
     MonitorRecording rec(session);
     DovrinSetup setup;
@@ -111,14 +116,12 @@ TEST_F(DovrinMusicHeard, AShortTunePlaysOverAndOverUntilStoppedAndStartsAgainWhe
     track.tempo(0, 500000);
     track.programChange(0, 0, 0);
     track.note(0, 240, 0, 69, 110);
-    QFile f(dir.filePath(QStringLiteral("short.MID")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(midiFile({track}, 480));
-    f.close();
+    const QString tune = writeTune(QStringLiteral("short.MID"), track);
+    ASSERT_FALSE(tune.isEmpty());
 
     MonitorRecording rec(session);
     FluidMusic music;
-    music.open(f.fileName());
+    music.open(tune);
     music.seekToStart();
     music.play();
     ASSERT_TRUE(rec.waitUntilHeard());
@@ -142,7 +145,7 @@ TEST_F(DovrinMusicHeard, AShortTunePlaysOverAndOverUntilStoppedAndStartsAgainWhe
     // Closing while the tune is still being rendered returns at once and plays nothing.
     {
         FluidMusic closing;
-        closing.open(dir.filePath(QStringLiteral("short.MID")));
+        closing.open(tune);
         closing.play();
     }
     // What was queued meanwhile is handled, and no stream is open.
