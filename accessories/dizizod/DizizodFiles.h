@@ -11,6 +11,10 @@ inline QString dataFolder() { return QStringLiteral("DATA"); }
 
 // Written by the client at its start and by its reset command; only read here.
 inline QString settingsCopy() { return QStringLiteral("ini.ini"); }
+// Where the copy holds the client's count of received mail, the fish's growth: the name
+// the client gives it in its settings file, which never changes.
+inline QString growthSection() { return QStringLiteral("EXEINI"); }
+inline QString growthKey() { return QStringLiteral("NUMBER28"); }
 inline QString waterSound() { return QStringLiteral("babble.wav"); }
 
 // Pictures, with their binding pixel sizes beside them in Art.cpp.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "Settings.h"
+#include "DizizodFiles.h"
 #include "profile/ProfileFile.h"
 
 namespace dizizod {
@@ -20,12 +20,10 @@ Growth growthFor(int index) {
 }
 
 int readGrowthIndex(const QString& settingsPath) {
-    // The client's own key, read from its copy: the copy is not the client's settings
-    // file, and a negative count is kept here, so only the key's name is shared.
-    const settings::Key& key = settings::keys::growthCount;
+    // Read here rather than through the client's settings: the copy is not the client's
+    // settings file, and a negative count is kept as it stands.
     const auto value =
-        profile::ProfileFile(settingsPath)
-            .readValue(QString::fromUtf16(key.section), QString::fromUtf16(key.name));
+        profile::ProfileFile(settingsPath).readValue(files::growthSection(), files::growthKey());
     if (!value) return 0;
     const QByteArray bytes = value->toLatin1();
     if (bytes.startsWith('-')) {

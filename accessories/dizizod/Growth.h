@@ -21,7 +21,7 @@ struct Growth {
 
 Growth growthFor(int index);
 
-// The client's growth count (settings::keys::growthCount) in the copy of its settings at
+// The client's growth count (files::growthKey()) in the copy of its settings at
 // settingsPath; a missing or oversized file, a missing key, or a value that is not a
 // number, reads 0. A leading minus sign is kept, so a hand-edited negative count shows as
 // it is.

@@ -54,7 +54,7 @@ struct Synth {
 
 }  // namespace
 
-QByteArray FluidMusic::render(const QByteArray& midi, const QStringList& soundFonts) {
+FluidMusic::Rendering FluidMusic::render(const QByteArray& midi, const QStringList& soundFonts) {
     if (!midi.startsWith("MThd")) return {};
     quietLog();
     Synth s;
@@ -79,32 +79,62 @@ QByteArray FluidMusic::render(const QByteArray& midi, const QStringList& soundFo
         fluid_player_play(s.player) != FLUID_OK)
         return {};
 
-    constexpr int kBlock = 4096;  // frames
+    // The synthesizer's own block: the player moves on once per block, so the tune's end
+    // is found to within one.
+    constexpr int kStep = 64;  // frames
+    constexpr int kBlock = 4096;
     constexpr qsizetype kMaxFrames = qsizetype(kMaxSeconds) * kSampleRate;
-    constexpr int kRingOutBlocks = kSampleRate / kBlock + 1;  // about a second
+    constexpr int kRingOutBlocks = 2 * kSampleRate / kBlock + 1;  // about two seconds
     // Below this the synthesizer's dither is all there is.
     const auto quiet = [](int16_t v) { return v >= -4 && v <= 4; };
-    QByteArray out;
+    Rendering r;
     std::vector<int16_t> block(2 * kBlock);
-    const auto write = [&] {
-        fluid_synth_write_s16(s.synth, kBlock, block.data(), 0, 2, block.data(), 1, 2);
-        out.append(reinterpret_cast<const char*>(block.data()),
-                   qsizetype(block.size() * sizeof(int16_t)));
+    const auto write = [&](int frames) {
+        fluid_synth_write_s16(s.synth, frames, block.data(), 0, 2, block.data(), 1, 2);
+        r.samples.append(reinterpret_cast<const char*>(block.data()),
+                         qsizetype(frames) * 2 * qsizetype(sizeof(int16_t)));
     };
-    while (fluid_player_get_status(s.player) == FLUID_PLAYER_PLAYING && out.size() / 4 < kMaxFrames)
-        write();
-    if (fluid_player_get_status(s.player) != FLUID_PLAYER_PLAYING) {
+    // The player stays busy for seconds after the last event of the file while the
+    // synthesizer's voices die away; the tune itself ends with its longest track.
+    const auto atTheEnd = [&] {
+        const int total = fluid_player_get_total_ticks(s.player);
+        return fluid_player_get_status(s.player) != FLUID_PLAYER_PLAYING ||
+               (total > 0 && fluid_player_get_current_tick(s.player) >= total);
+    };
+    while (!atTheEnd() && r.samples.size() / 4 < kMaxFrames) write(kStep);
+    r.tuneFrames = r.samples.size() / 4;
+    if (atTheEnd()) {
         // The last notes' release, until it has died away.
+        fluid_player_stop(s.player);
         fluid_synth_all_notes_off(s.synth, -1);
         for (int i = 0; i < kRingOutBlocks; ++i) {
-            write();
+            write(kBlock);
             if (std::all_of(block.begin(), block.end(), quiet)) break;
         }
     }
     // Bytes that only look like a tune give silence: nothing worth a stream.
-    const auto* v = reinterpret_cast<const int16_t*>(out.constData());
-    if (std::all_of(v, v + out.size() / 2, quiet)) return {};
-    return out;
+    const auto* v = reinterpret_cast<const int16_t*>(r.samples.constData());
+    if (r.tuneFrames == 0 || std::all_of(v, v + r.samples.size() / 2, quiet)) return {};
+    return r;
+}
+
+FluidMusic::Loop FluidMusic::loopOf(const Rendering& rendering) {
+    const qsizetype frames = rendering.samples.size() / 4;
+    const qsizetype tune = std::clamp<qsizetype>(rendering.tuneFrames, 0, frames);
+    if (tune == 0) return {};
+    const QByteArray once = rendering.samples.left(tune * 4);
+    if (tune == frames) return {once, 0};
+    // The ring-out sounds over the next pass's opening, and over the one after that
+    // should it outlast a whole pass.
+    QByteArray pass = once;
+    auto* to = reinterpret_cast<int16_t*>(pass.data());
+    const auto* from = reinterpret_cast<const int16_t*>(rendering.samples.constData());
+    const qsizetype passSamples = tune * 2;  // even: the channels stay in step
+    for (qsizetype i = passSamples; i < frames * 2; ++i) {
+        int16_t& v = to[(i - passSamples) % passSamples];
+        v = int16_t(std::clamp(int(v) + int(from[i]), -32768, 32767));
+    }
+    return {once + pass, tune};
 }
 
 FluidMusic::FluidMusic(QStringList soundFonts)
@@ -129,15 +159,15 @@ void FluidMusic::open(const QString& path) {
         // Without a sound server the tune is not rendered at all; the window's thread
         // does not wait for the answer.
         if (!platform::PcmStream::serverReachable()) return;
-        QByteArray samples = render(midi, fonts);
+        Loop loop = loopOf(render(midi, fonts));
         std::lock_guard<std::mutex> guard(shared->lock);
         if (shared->closed) return;
         // Queued to the window's thread; the context goes with the window's music, and
         // `closed` is set before it goes.
         QMetaObject::invokeMethod(
             context,
-            [music, samples = std::move(samples)]() mutable {
-                music->samples_ = std::move(samples);
+            [music, loop = std::move(loop)]() mutable {
+                music->loop_ = std::move(loop);
                 music->samplesReady();
             },
             Qt::QueuedConnection);
@@ -145,16 +175,17 @@ void FluidMusic::open(const QString& path) {
 }
 
 void FluidMusic::samplesReady() {
-    ready_ = !samples_.isEmpty();
+    ready_ = !loop_.samples.isEmpty();
     if (ready_ && wantPlay_) startStream();
 }
 
 void FluidMusic::startStream() {
     if (!stream_) stream_ = std::make_unique<platform::PcmStream>(QStringLiteral("BGM"));
-    if (!stream_->isOpen() && !stream_->start(samplesFormat(), samples_, false)) {
+    if (!stream_->isOpen() &&
+        !stream_->startLoop(samplesFormat(), loop_.samples, loop_.loopStart)) {
         // A server that refuses the stream leaves the game silent for good.
         ready_ = false;
-        samples_.clear();
+        loop_ = {};
     }
 }
 
@@ -190,7 +221,7 @@ void FluidMusic::close() {
     shared_.reset();
     context_.reset();
     stream_.reset();
-    samples_.clear();
+    loop_ = {};
     ready_ = false;
     wantPlay_ = false;
 }

@@ -3,8 +3,10 @@
 // is rendered once, on a thread of its own, into samples held in memory, and those are
 // played through one audio stream with a large buffer: the synthesizer does its work
 // once instead of in small pieces for as long as the game runs, and the stream is open
-// only while the music plays. Until the samples are ready, and for good when there is no
-// sound server or no sound font, the music is silent and every call returns at once.
+// only while the music plays. The stream itself goes on from the tune's end to its start,
+// so no pause falls between two passes, however busy the window is. Until the samples are
+// ready, and for good when there is no sound server or no sound font, the music is silent
+// and every call returns at once.
 
 #include <QByteArray>
 #include <QObject>
@@ -42,10 +44,25 @@ class FluidMusic final : public MusicDevice {
     // The longest tune rendered; the rest of a longer one is not played.
     static constexpr int kMaxSeconds = 300;
 
-    // The tune played to its end through the first sound font that loads, with the
-    // notes' last sounds let ring out; empty when no sound font loads or the bytes are
-    // no tune (or one that makes no sound).
-    static QByteArray render(const QByteArray& midi, const QStringList& soundFonts);
+    struct Rendering {
+        // The tune to its end, then the ring-out of its last sounds.
+        QByteArray samples;
+        // The frames up to the tune's own end (the end of its longest track): where the
+        // next pass begins.
+        qsizetype tuneFrames = 0;
+    };
+    // The tune played through the first sound font that loads; no samples when no sound
+    // font loads or the bytes are no tune (or one that makes no sound).
+    static Rendering render(const QByteArray& midi, const QStringList& soundFonts);
+
+    struct Loop {
+        QByteArray samples;
+        qsizetype loopStart = 0;  // frames: where each pass after the first begins
+    };
+    // The rendered tune as played over and over: the first pass as rendered, every later
+    // pass with the ring-out of the pass before laid over its opening, as if the tune went
+    // on. Without a ring-out the tune is its own loop.
+    static Loop loopOf(const Rendering& rendering);
 
     struct Shared;
 
@@ -57,7 +74,7 @@ class FluidMusic final : public MusicDevice {
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<QObject> context_;  // receives the rendering thread's call
     std::unique_ptr<platform::PcmStream> stream_;
-    QByteArray samples_;
+    Loop loop_;
     bool ready_ = false;
     bool wantPlay_ = false;
 };

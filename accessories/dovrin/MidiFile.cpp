@@ -58,6 +58,8 @@ void MidiTrack::note(uint32_t tick, uint32_t length, int channel, int key, int v
     add(tick + length, 0, bytes({statusByte(0x80, channel), dataByte(key), char(0)}));
 }
 
+void MidiTrack::endAt(uint32_t tick) { end_ = std::max(end_, tick); }
+
 QByteArray MidiTrack::chunk() const {
     std::vector<const Event*> order;
     for (const Event& e : events_) order.push_back(&e);

@@ -20,6 +20,9 @@ class MidiTrack {
     void controlChange(uint32_t tick, int channel, int controller, int value);
     // A note from tick for length ticks.
     void note(uint32_t tick, uint32_t length, int channel, int key, int velocity);
+    // The track lasts at least until tick, also when its last event comes earlier: a tune
+    // ends at its bar line, not at its last note-off.
+    void endAt(uint32_t tick);
 
     // The track chunk ("MTrk", length, events in time order, end of track). Events at
     // the same tick keep the order they were added in, except that note-offs go first,

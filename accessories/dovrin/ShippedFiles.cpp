@@ -114,6 +114,8 @@ QByteArray backgroundTune() {
         for (int key : c.keys) pad.note(bar, 4 * kTicks - 20, 2, key, 48);
         bar += 4 * kTicks;
     }
+    // Eight whole bars: the loop's start follows on the beat after the last bar.
+    conductor.endAt(bar);
     return midiFile({conductor, lead, bass, pad}, kTicks);
 }
 

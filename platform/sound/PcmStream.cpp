@@ -67,6 +67,7 @@ struct PcmStream::Player {
     QByteArray samples;
     size_t piece = 0;  // bytes handed over per write
     bool loop = false;
+    size_t loopStart = 0;  // bytes: where a loop goes on after the end
     std::mutex lock;
     std::condition_variable changed;  // stopping or done
     bool stopping = false;
@@ -97,7 +98,7 @@ struct PcmStream::Player {
             position += n;
             if (position < size) continue;
             if (!loop) return heardToTheEnd();
-            position = 0;
+            position = loopStart;
         }
         return false;
     }
@@ -122,6 +123,14 @@ PcmStream::PcmStream(QString streamName, QObject* parent)
 PcmStream::~PcmStream() { stop(); }
 
 bool PcmStream::start(const PcmFormat& format, QByteArray samples, bool loop) {
+    return open(format, std::move(samples), loop, 0);
+}
+
+bool PcmStream::startLoop(const PcmFormat& format, QByteArray samples, qsizetype loopStart) {
+    return open(format, std::move(samples), true, loopStart);
+}
+
+bool PcmStream::open(const PcmFormat& format, QByteArray samples, bool loop, qsizetype loopStart) {
     stop();
     const int frame = format.bytesPerFrame();
     pa_sample_spec spec;
@@ -131,7 +140,7 @@ bool PcmStream::start(const PcmFormat& format, QByteArray samples, bool loop) {
     if (frame <= 0 || format.channels > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
         return false;
     samples.truncate(samples.size() - samples.size() % frame);
-    if (samples.isEmpty()) return false;
+    if (samples.isEmpty() || loopStart < 0 || loopStart >= samples.size() / frame) return false;
 
     pa_channel_map map;
     if (!pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX)) return false;
@@ -157,6 +166,7 @@ bool PcmStream::start(const PcmFormat& format, QByteArray samples, bool loop) {
     player->samples = std::move(samples);
     player->piece = std::max<size_t>(size_t(attr.minreq) / size_t(frame), 1) * size_t(frame);
     player->loop = loop;
+    player->loopStart = size_t(loopStart) * size_t(frame);
     ended_ = false;
     const unsigned generation = ++generation_;
     Player* p = player.get();

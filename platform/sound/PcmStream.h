@@ -41,6 +41,10 @@ class PcmStream final : public QObject {
     // there is no sound server, it refuses the stream, the format is not one it takes,
     // or there is nothing to play.
     bool start(const PcmFormat& format, QByteArray samples, bool loop);
+    // Plays `samples` from the start once, then from frame `loopStart` over and over until
+    // stop(): an opening heard once, then the loop without a break between its end and
+    // its start. False as start() is, and when `loopStart` is not a frame of the samples.
+    bool startLoop(const PcmFormat& format, QByteArray samples, qsizetype loopStart);
     // Whether the desktop's sound server takes connections now; false at once when there
     // is none. Opens no stream.
     static bool serverReachable();
@@ -60,6 +64,7 @@ class PcmStream final : public QObject {
     void finished();
 
   private:
+    bool open(const PcmFormat& format, QByteArray samples, bool loop, qsizetype loopStart);
     void ended(unsigned generation);
 
     QString streamName_;

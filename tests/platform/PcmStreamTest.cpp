@@ -34,21 +34,21 @@ PcmFormat stereo16() {
 }
 
 // A 440 Hz tone, well above any rounding noise, 16-bit stereo.
-QByteArray tone(int ms) {
+QByteArray tone(int ms, int amplitude = 8000) {
     const int frames = kRate * ms / 1000;
     std::vector<int16_t> v(size_t(frames) * 2);
     for (int i = 0; i < frames; ++i)
         v[size_t(2 * i)] = v[size_t(2 * i + 1)] =
-            int16_t(8000 * std::sin(2 * M_PI * 440.0 * i / kRate));
+            int16_t(amplitude * std::sin(2 * M_PI * 440.0 * i / kRate));
     return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size() * 2));
 }
 
-// Frames of the recording in [from, to) whose 10 ms stretch is loud.
-qint64 loudFrames(const MonitorRecording& rec, qint64 from, qint64 to) {
+// Frames of the recording in [from, to) whose 10 ms stretch is louder than `level`.
+qint64 loudFrames(const MonitorRecording& rec, qint64 from, qint64 to, int level = 1000) {
     constexpr qint64 kStretch = kRate / 100;
     qint64 loud = 0;
     for (qint64 f = from; f + kStretch <= to; f += kStretch)
-        if (rec.peak(f, f + kStretch) > 1000) loud += kStretch;
+        if (rec.peak(f, f + kStretch) > level) loud += kStretch;
     return loud;
 }
 
@@ -82,6 +82,13 @@ TEST_F(PcmStreamHeard, RefusesAtOnceWhatItCannotPlayAndOpensNothing) {
         EXPECT_FALSE(stream.start(c.format, c.samples, false));
         EXPECT_FALSE(stream.isOpen());
         EXPECT_FALSE(stream.isPlaying());
+    }
+    // A loop that would go on from outside the samples.
+    const qsizetype frames = tone(100).size() / 4;
+    for (const qsizetype loopStart : {qsizetype(-1), frames, frames + 1}) {
+        SCOPED_TRACE(loopStart);
+        EXPECT_FALSE(stream.startLoop(stereo16(), tone(100), loopStart));
+        EXPECT_FALSE(stream.isOpen());
     }
     EXPECT_TRUE(session.playbackStreams().isEmpty());
     EXPECT_TRUE(PcmStream::serverReachable());
@@ -178,6 +185,25 @@ TEST_F(PcmStreamHeard, ALoopPlaysOnUntilStoppedAndTheStopClosesItsStream) {
     ASSERT_TRUE(stream.start(stereo16(), tone(300), true));
     EXPECT_TRUE(rec.waitUntilHeard());
     EXPECT_EQ(session.playbackStreams().size(), 1);
+}
+
+TEST_F(PcmStreamHeard, AnOpeningIsHeardOnceThenTheLoopGoesOnFromItsOwnStartWithoutABreak) {
+    // A loud opening of 400 ms, then a soft loop of 300 ms.
+    MonitorRecording rec(session);
+    const QByteArray opening = tone(400, 16000);
+    PcmStream stream(QStringLiteral("tone"));
+    ASSERT_TRUE(stream.startLoop(stereo16(), opening + tone(300, 4000), opening.size() / 4));
+    ASSERT_TRUE(rec.waitUntilHeard());
+    const qint64 from = rec.frames() - kRate / 10;
+    ASSERT_TRUE(rec.waitForFrames(from, 4 * kRate));
+    EXPECT_TRUE(stream.isPlaying());
+    stream.stop();
+    EXPECT_TRUE(session.waitUntilNoStreams());
+    // The opening once, not again with every pass; and sound all the way through.
+    const qint64 loudOpening = loudFrames(rec, from, from + 4 * kRate, 12000);
+    EXPECT_GE(loudOpening, kRate * 350 / 1000);
+    EXPECT_LE(loudOpening, kRate * 450 / 1000);
+    EXPECT_GE(loudFrames(rec, from + kRate / 10, from + 4 * kRate), 4 * kRate * 9 / 10);
 }
 
 }  // namespace

@@ -124,6 +124,24 @@ int MonitorRecording::peak(qint64 from, qint64 to) const {
     return result;
 }
 
+qint64 MonitorRecording::longestSilence(qint64 from, qint64 to, int level) const {
+    QFile f(file_);
+    if (!f.open(QIODevice::ReadOnly) || to <= from || !f.seek(from * kFrameBytes)) return 0;
+    const QByteArray bytes = f.read((to - from) * kFrameBytes);
+    qint64 longest = 0;
+    qint64 run = 0;
+    for (qsizetype i = 0; i + kFrameBytes <= bytes.size(); i += kFrameBytes) {
+        bool quiet = true;
+        for (qsizetype b = i; b < i + kFrameBytes; b += 2) {
+            const int16_t v = int16_t(uint8_t(bytes[b]) | (uint8_t(bytes[b + 1]) << 8));
+            quiet = quiet && std::abs(int(v)) < level;
+        }
+        run = quiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 bool MonitorRecording::waitForFrames(qint64 from, qint64 count, int timeoutMs) const {
     const QDeadlineTimer deadline(timeoutMs);
     while (frames() < from + count) {

@@ -53,6 +53,8 @@ class MonitorRecording {
     qint64 frames() const;
     // The largest magnitude of any sample in frames [from, to); 0 for silence.
     int peak(qint64 from, qint64 to) const;
+    // The longest run of frames in [from, to) in which no sample reaches `level`.
+    qint64 longestSilence(qint64 from, qint64 to, int level) const;
     // Waits (generously, the program's events running) until `count` more frames than
     // `from` have been recorded.
     bool waitForFrames(qint64 from, qint64 count, int timeoutMs = 30000) const;

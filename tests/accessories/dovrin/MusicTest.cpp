@@ -31,33 +31,126 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return f.fileName();
 }
 
+// 16-bit stereo samples, read as the ear would take them.
+class Samples {
+  public:
+    explicit Samples(QByteArray bytes)
+        : bytes_(std::move(bytes)),
+          v_(reinterpret_cast<const int16_t*>(bytes_.constData())),
+          frames_(bytes_.size() / 4) {}
+
+    // The largest magnitude in frames [from, to).
+    int peak(qsizetype from, qsizetype to) const {
+        int result = 0;
+        for (qsizetype i = 2 * from; i < 2 * to; ++i)
+            result = std::max(result, std::abs(int(v_[i])));
+        return result;
+    }
+    // The longest run of frames in which both channels stay below the level of the
+    // synthesizer's faintest sound.
+    qsizetype longestSilence() const {
+        qsizetype longest = 0;
+        qsizetype run = 0;
+        for (qsizetype f = 0; f < frames_; ++f) {
+            run = std::abs(v_[2 * f]) < 16 && std::abs(v_[2 * f + 1]) < 16 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    }
+
+  private:
+    QByteArray bytes_;
+    const int16_t* v_;
+    qsizetype frames_;
+};
+
 }  // namespace
 
 TEST(DovrinMusic, TheTuneIsRenderedAudiblyToItsEndThroughTheSynthesizer) {
     const QString font = soundFont();
     ASSERT_FALSE(font.isEmpty()) << "no General MIDI sound font installed";
-    const QByteArray samples = FluidMusic::render(backgroundTune(), {font});
-    ASSERT_EQ(samples.size() % 4, 0) << "whole stereo frames of 16 bits";
-    const double seconds = double(samples.size() / 4) / FluidMusic::kSampleRate;
-    EXPECT_GT(seconds, 15.0);
-    EXPECT_LT(seconds, 31.0);
-    int peak = 0;
-    const auto* v = reinterpret_cast<const int16_t*>(samples.constData());
-    for (qsizetype i = 0; i < samples.size() / 2; ++i) peak = std::max(peak, std::abs(int(v[i])));
-    EXPECT_GT(peak, 330) << "the tune made no sound";
-    EXPECT_LT(peak, 32767) << "the tune clips";
-    // It ends as it should: the last notes have died away.
-    int tail = 0;
-    for (qsizetype i = samples.size() / 2 - 256; i < samples.size() / 2; ++i)
-        tail = std::max(tail, std::abs(int(v[i])));
-    EXPECT_LT(tail, 330);
+    const FluidMusic::Rendering r = FluidMusic::render(backgroundTune(), {font});
+    ASSERT_EQ(r.samples.size() % 4, 0) << "whole stereo frames of 16 bits";
+    // Eight bars of four beats at 100 beats a minute, to within the synthesizer's block:
+    // the tune ends at its last bar line, not when the synthesizer has gone quiet.
+    EXPECT_NEAR(double(r.tuneFrames) / FluidMusic::kSampleRate, 19.2, 0.003);
+    const qsizetype frames = r.samples.size() / 4;
+    EXPECT_GE(frames, r.tuneFrames);
+    EXPECT_LE(frames - r.tuneFrames, 3 * FluidMusic::kSampleRate) << "an endless ring-out";
+    const Samples v(r.samples);
+    EXPECT_GT(v.peak(0, frames), 330) << "the tune made no sound";
+    EXPECT_LT(v.peak(0, frames), 32767) << "the tune clips";
+    // Its last sounds have died away.
+    EXPECT_LT(v.peak(frames - 128, frames), 330);
+}
+
+TEST(DovrinMusic, ThePassesOfTheTuneFollowOneAnotherWithoutASilence) {
+    const QString font = soundFont();
+    ASSERT_FALSE(font.isEmpty()) << "no General MIDI sound font installed";
+    const FluidMusic::Rendering r = FluidMusic::render(backgroundTune(), {font});
+    const FluidMusic::Loop loop = FluidMusic::loopOf(r);
+    ASSERT_EQ(loop.loopStart, r.tuneFrames);
+    ASSERT_EQ(loop.samples.size(), 2 * r.tuneFrames * 4);
+    // The first pass, a later one and the start of the one after it, as the stream plays
+    // them: no stretch of 200 ms without a sound anywhere, the two seams included.
+    const Samples heard(loop.samples + loop.samples.mid(loop.loopStart * 4));
+    EXPECT_LT(heard.longestSilence(), FluidMusic::kSampleRate / 5);
+}
+
+TEST(DovrinMusic, ALaterPassOpensWithTheRingOutOfThePassBefore) {
+    struct Case {
+        const char* what;
+        std::vector<int16_t> samples;
+        qsizetype tuneFrames;
+        std::vector<int16_t> loop;
+        qsizetype loopStart;
+    };
+    const Case cases[] = {
+        {"no ring-out: the tune is its own loop",
+         {100, -100, 200, -200},
+         2,
+         {100, -100, 200, -200},
+         0},
+        {"a short ring-out over the opening",
+         {100, -100, 200, -200, 300, -300, 10, -10, 20, -20},
+         3,
+         {100, -100, 200, -200, 300, -300, 110, -110, 220, -220, 300, -300},
+         3},
+        {"a ring-out longer than a pass goes on into the pass after",
+         {100, 0, 200, 0, 1, 2, 3, 4, 5, 6},
+         2,
+         {100, 0, 200, 0, 106, 8, 203, 4},
+         2},
+        {"loud sounds meeting are held at the limits",
+         {32000, -32000, 1000, -1000},
+         1,
+         {32000, -32000, 32767, -32768},
+         1},
+        {"an end beyond the samples: no ring-out", {100, -100}, 5, {100, -100}, 0},
+        {"no tune", {100, -100}, 0, {}, 0},
+    };
+    const auto bytes = [](const std::vector<int16_t>& v) {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size() * 2));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FluidMusic::Loop loop = FluidMusic::loopOf({bytes(c.samples), c.tuneFrames});
+        EXPECT_EQ(loop.samples.toHex(' '), bytes(c.loop).toHex(' '));
+        EXPECT_EQ(loop.loopStart, c.loopStart);
+    }
 }
 
 TEST(DovrinMusic, NoTuneIsRenderedWithoutASoundFontOrFromBytesThatAreNoTune) {
     const QString font = soundFont();
-    EXPECT_TRUE(FluidMusic::render(backgroundTune(), {QStringLiteral("/no/such.sf2")}).isEmpty());
-    EXPECT_TRUE(FluidMusic::render("not a midi file", {font}).isEmpty());
-    EXPECT_TRUE(FluidMusic::render(QByteArray("MThd") + QByteArray(30, '\0'), {font}).isEmpty());
+    const QByteArray notes[] = {backgroundTune(), "not a midi file",
+                                QByteArray("MThd") + QByteArray(30, '\0')};
+    const QString fonts[] = {QStringLiteral("/no/such.sf2"), font, font};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const FluidMusic::Rendering r = FluidMusic::render(notes[i], {fonts[i]});
+        EXPECT_TRUE(r.samples.isEmpty());
+        EXPECT_EQ(r.tuneFrames, 0);
+    }
 }
 
 TEST(DovrinMusic, WithoutASoundServerTheMusicIsSilentAndNothingWaits) {

@@ -73,6 +73,26 @@ TEST(MidiWriter, TracksInTimeOrderWithNoteOffsFirst) {
                                          "1e0");
 }
 
+TEST(MidiWriter, ATrackEndsAtItsBarLineButNeverBeforeItsLastEvent) {
+    struct Case {
+        const char* what;
+        uint32_t endAt;
+        const char* end;  // the end of track with its delta time
+    };
+    const Case cases[] = {
+        {"after the last note-off", 1920, "8d10ff2f00"},  // 1920 - 240 later
+        {"before the last note-off", 100, "00ff2f00"},
+        {"at the last note-off", 240, "00ff2f00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MidiTrack t;
+        t.note(0, 240, 0, 60, 100);
+        t.endAt(c.endAt);
+        EXPECT_TRUE(t.chunk().toHex().endsWith(QByteArray("803c00") + c.end));
+    }
+}
+
 TEST(DovrinShippedFiles, TwelveFramesTurningFromBlackToWhite) {
     const QImage frames = flipFrames();
     ASSERT_GE(frames.width(), frameLeft(11) + kFrameSize);
