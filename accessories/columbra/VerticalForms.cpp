@@ -45,10 +45,14 @@ struct VerticalForms::Shaper {
         // Shaping top to bottom turns `vert` on by itself, looked for in every language
         // of the script, as fonts that list it under Japanese only need. A font that has
         // only `vrt2` is asked for that.
-        if (!hasFeature(hbFace, HB_TAG('v', 'e', 'r', 't')) &&
-            hasFeature(hbFace, HB_TAG('v', 'r', 't', '2')))
+        const bool vert = hasFeature(hbFace, HB_TAG('v', 'e', 'r', 't'));
+        const bool vrt2 = hasFeature(hbFace, HB_TAG('v', 'r', 't', '2'));
+        if (!vert && vrt2)
             features.push_back(
                 {HB_TAG('v', 'r', 't', '2'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+        // Without either, HarfBuzz would stand the compatibility forms of the character
+        // table in; the viewer's own turned symbols serve such a font instead.
+        designed = vert || vrt2;
     }
     ~Shaper() {
         hb_buffer_destroy(buffer);
@@ -75,6 +79,7 @@ struct VerticalForms::Shaper {
 
     // The vertical form of ch, or 0 when the face draws ch the same in both directions.
     quint32 verticalForm(char32_t ch) {
+        if (!designed) return 0;
         // The text is Japanese: a font may keep its vertical forms under the kana or
         // under the Han script, and punctuation belongs to neither by itself.
         for (const hb_script_t script : {HB_SCRIPT_HIRAGANA, HB_SCRIPT_HAN}) {
@@ -91,6 +96,7 @@ struct VerticalForms::Shaper {
     hb_font_t* hbFont = nullptr;
     hb_buffer_t* buffer = nullptr;
     std::vector<hb_feature_t> features;
+    bool designed = false;  // the font carries vertical forms of its own
 };
 
 VerticalForms::VerticalForms(const QFont& font) : font_(font) {}
