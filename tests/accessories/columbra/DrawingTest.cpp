@@ -57,6 +57,8 @@ QImage paintedPage(const QString& text, int start = 500, int height = 424) {
     v.font = textFont();
     v.text = kText;
     v.strip = buildGlyphStrip(textFont(), kText, kPaper);
+    VerticalForms forms(textFont());
+    v.forms = &forms;
     QPainter p(&page);
     paintVertical(p, text, v, page.rect());
     return page;
@@ -109,7 +111,7 @@ TEST(ColumbraPainting, EachCharactersInkStaysInsideItsCell) {
     // Kanji, kana, full- and half-width letters with descenders, symbols of the strip,
     // the replacement character for bytes that were no CP932.
     const QString characters =
-        QStringLiteral("縦書あアｱＡｇgyjpq_Å、・「」ー-，。（）【】：①㈱￢…〜\uFFFD|");
+        QStringLiteral("縦書あアｱＡｇgyjpq_Å、・「」ー-，。（）【】：①㈱￢…‥〜～―ゃッ＝\uFFFD|");
     const QRect firstCell(500, 10, kCell, kCell);
     for (const QChar c : characters) {
         SCOPED_TRACE(QString(c).toStdString());
