@@ -5,6 +5,7 @@
 
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace columbra {
 
