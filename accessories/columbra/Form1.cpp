@@ -12,6 +12,7 @@
 #include "GlyphStrip.h"
 #include "PickColor.h"
 #include "ResizeRule.h"
+#include "VerticalForms.h"
 #include "VerticalLayout.h"
 #include "VerticalPainter.h"
 #include "ViewerSettings.h"
@@ -112,6 +113,8 @@ Form1::Form1(const QString& folder)
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 }
 
+Form1::~Form1() = default;
+
 void Form1::load() {
     IniPath = iniPathIn(folder_);
     const Colours colours = readColours(IniPath);
@@ -119,6 +122,7 @@ void Form1::load() {
     backgroundColour_ = colours.background;
     Picture1 =
         buildGlyphStrip(font(), colourFromStored(textColour_), colourFromStored(backgroundColour_));
+    forms_ = std::make_unique<VerticalForms>(font());
     resize(forms::twipsToPx(kClientWidthTwips), forms::twipsToPx(kClientHeightTwips));
     forms::centreOnScreen(this);
     Form_Resize();
@@ -138,6 +142,7 @@ void Form1::paintEvent(QPaintEvent* event) {
     page.font = font();
     page.text = colourFromStored(textColour_);
     page.strip = Picture1;
+    page.forms = forms_.get();
     paintVertical(p, *text, page, event->rect());
 }
 

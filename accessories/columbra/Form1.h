@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 
 #include "HandOverText.h"
 #include "Status.h"
@@ -16,12 +17,15 @@ class QTimer;
 
 namespace columbra {
 
+class VerticalForms;
+
 class Form1 : public forms::Form {
     Q_OBJECT
   public:
     // The viewer's folder, where its settings and the hand-over file are; by default
     // the folder of the running program.
     explicit Form1(const QString& folder = QString());
+    ~Form1() override;
 
     void load() override;
 
@@ -69,7 +73,8 @@ class Form1 : public forms::Form {
     QString folder_;
     QString IniPath;
     HandOverReader reader_;
-    QImage Picture1;  // the glyph strip
+    QImage Picture1;  // the glyph strip, for symbols the font has no vertical form of
+    std::unique_ptr<VerticalForms> forms_;
     bool arrangePending_ = false;
     QSize arrangedFrame_;  // the outer size, frame included, at the last arrangement
     int start_ = 500;

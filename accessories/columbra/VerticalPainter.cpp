@@ -1,9 +1,11 @@
 #include "VerticalPainter.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 
 #include "GlyphStrip.h"
+#include "VerticalForms.h"
 #include "VerticalLayout.h"
 
 namespace columbra {
@@ -11,6 +13,14 @@ namespace columbra {
 namespace {
 
 QString single(char32_t ch) { return QString::fromUcs4(&ch, 1); }
+
+void drawGlyph(QPainter& painter, const VerticalGlyph& form, QPointF at) {
+    QGlyphRun run;
+    run.setRawFont(form.font);
+    run.setGlyphIndexes({form.glyph});
+    run.setPositions({QPointF(0, 0)});
+    painter.drawGlyphRun(at, run);
+}
 
 }  // namespace
 
@@ -27,7 +37,13 @@ void paintVertical(QPainter& painter, QStringView text, const VerticalPage& page
     painter.setBackgroundMode(Qt::TransparentMode);
     for (const Placement& p : placed) {
         if (!p.drawn) continue;
-        if (p.symbol > 0)
+        // Placed as an upright character is: the font drew the form in the same em box.
+        if (const std::optional<VerticalGlyph> form =
+                page.forms ? page.forms->of(p.ch) : std::nullopt)
+            drawGlyph(
+                painter, *form,
+                QPointF(p.cell.left() + uprightOffset(form->advance), p.cell.top() + baseline));
+        else if (p.symbol > 0)
             painter.drawImage(p.cell.topLeft(), page.strip,
                               QRect(kCell * p.symbol, 0, kCell, kCell));
         else

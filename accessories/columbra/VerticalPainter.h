@@ -1,6 +1,7 @@
 #pragma once
-// Paints a text in vertical writing: upright characters printed in the font and colour
-// given, turned symbols copied from the glyph strip.
+// Paints a text in vertical writing: the font's own vertical forms where it has them,
+// otherwise turned symbols copied from the glyph strip, and every other character
+// printed upright in the font and colour given.
 
 #include <QColor>
 #include <QFont>
@@ -12,12 +13,16 @@ class QPainter;
 
 namespace columbra {
 
+class VerticalForms;
+
 struct VerticalPage {
     int start = 500;  // left edge of the first (rightmost) column
     int height = 0;   // the column height limit
     QFont font;
     QColor text;
     QImage strip;  // from buildGlyphStrip()
+    // The font's vertical forms; without them the strip's symbols stand in.
+    VerticalForms* forms = nullptr;
 };
 
 // Paints what of the text falls into `area`; nothing is cleared first.

@@ -1,12 +1,19 @@
-// The glyph strip and the painting of a text, on images.
+// The glyph strip, the fonts' vertical forms and the painting of a text, on images.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTransform>
 
 #include "GlyphStrip.h"
+#include "VerticalForms.h"
 #include "VerticalLayout.h"
 #include "VerticalPainter.h"
 
@@ -50,6 +57,8 @@ QImage paintedPage(const QString& text, int start = 500, int height = 424) {
     v.font = textFont();
     v.text = kText;
     v.strip = buildGlyphStrip(textFont(), kText, kPaper);
+    VerticalForms forms(textFont());
+    v.forms = &forms;
     QPainter p(&page);
     paintVertical(p, text, v, page.rect());
     return page;
@@ -102,7 +111,7 @@ TEST(ColumbraPainting, EachCharactersInkStaysInsideItsCell) {
     // Kanji, kana, full- and half-width letters with descenders, symbols of the strip,
     // the replacement character for bytes that were no CP932.
     const QString characters =
-        QStringLiteral("縦書あアｱＡｇgyjpq_Å、・「」ー-，。（）【】：①㈱￢…〜\uFFFD|");
+        QStringLiteral("縦書あアｱＡｇgyjpq_Å、・「」ー-，。（）【】：①㈱￢…‥〜～―ゃッ＝\uFFFD|");
     const QRect firstCell(500, 10, kCell, kCell);
     for (const QChar c : characters) {
         SCOPED_TRACE(QString(c).toStdString());
@@ -179,4 +188,219 @@ TEST(ColumbraPainting, CommasAndFullStopLieInTheUpperRightQuarterOfTheirCellsInA
             }
         }
     }
+}
+
+// --- The fonts' own vertical forms ----------------------------------------------------
+
+namespace {
+
+// One character painted alone into the cell at (11, 10) of a small page, as the viewer
+// paints it with the font's vertical forms.
+const QRect kOneCell(11, 10, kCell, kCell);
+
+QImage paintedAlone(char32_t ch, const QFont& font, VerticalForms* forms) {
+    QImage page(2 * kCell, kCell + 2 * kTopMargin, QImage::Format_RGB32);
+    page.fill(kPaper);
+    VerticalPage v;
+    v.start = kOneCell.left();
+    v.height = 424;
+    v.font = font;
+    v.text = kText;
+    v.strip = buildGlyphStrip(font, kText, kPaper);
+    v.forms = forms;
+    QPainter p(&page);
+    paintVertical(p, QString::fromUcs4(&ch, 1), v, page.rect());
+    return page;
+}
+
+// The same character in its horizontal shape, printed upright into the same cell.
+QImage printedUpright(char32_t ch, const QFont& font) {
+    QImage page(2 * kCell, kCell + 2 * kTopMargin, QImage::Format_RGB32);
+    page.fill(kPaper);
+    const QString s = QString::fromUcs4(&ch, 1);
+    QPainter p(&page);
+    p.setFont(font);
+    p.setPen(kText);
+    p.drawText(QPointF(kOneCell.left() + uprightOffset(QFontMetricsF(font).horizontalAdvance(s)),
+                       kOneCell.top() + baselineInCell(font)),
+               s);
+    return page;
+}
+
+// Separate stretches of inked rows from top to bottom: the dots of a vertical ellipsis.
+int inkedRowRuns(const QImage& page, const QRect& ink) {
+    int runs = 0;
+    bool before = false;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        bool inked = false;
+        for (int x = ink.left(); x <= ink.right() && !inked; ++x)
+            inked = page.pixelColor(x, y) != kPaper;
+        runs += inked && !before;
+        before = inked;
+    }
+    return runs;
+}
+
+std::string describe(const QRect& ink) {
+    const QRect r = ink.translated(-kOneCell.topLeft());
+    return testing::PrintToString(std::vector<int>{r.x(), r.y(), r.width(), r.height()});
+}
+
+// Every installed font that writes Japanese and carries vertical forms of its own.
+QStringList japaneseFontsWithVerticalForms() {
+    QStringList out;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
+        QFont f(family);
+        f.setPixelSize(16);
+        const QByteArray gsub = QRawFont::fromFont(f).fontTable("GSUB");
+        if (gsub.contains("vert") || gsub.contains("vrt2")) out << family;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ColumbraVerticalForms, EveryJapaneseFontSetsItsMarksWhereVerticalWritingPutsThem) {
+    enum Kind { SmallKana, UpperRightMark, DotsDown, Turned, Upright };
+    struct Case {
+        const char16_t* characters;
+        Kind kind;
+    } const cases[] = {
+        {u"ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ", SmallKana},
+        {u"、。，．", UpperRightMark},
+        {u"…‥", DotsDown},
+        // Dashes, the long vowel mark, the waves, every bracket pair and the equals sign.
+        {u"ー―—〜～「」『』【】〈〉《》（）［］｛｝〔〕＝", Turned},
+        {u"漢字縦Aag1", Upright},
+    };
+    const QStringList fonts = japaneseFontsWithVerticalForms();
+    for (const char* needed : {"Noto Sans CJK JP", "MotoyaLMaru"})
+        EXPECT_TRUE(fonts.contains(QString::fromUtf8(needed))) << needed << " is not installed";
+    const QPointF centre = QRectF(kOneCell).center();
+    for (const QString& family : fonts) {
+        QFont font(family);
+        font.setPixelSize(16);
+        VerticalForms forms(font);
+        const QRawFont own = QRawFont::fromFont(font);
+        for (const Case& c : cases) {
+            const QString characters = QString::fromUtf16(c.characters);
+            for (const char32_t ch : characters.toUcs4()) {
+                // What the font lacks is drawn by another font, with that font's shapes.
+                if (!own.supportsCharacter(ch)) continue;
+                SCOPED_TRACE(testing::Message() << family.toStdString() << " "
+                                                << QString::fromUcs4(&ch, 1).toStdString());
+                const QImage page = paintedAlone(ch, font, &forms);
+                const QRect ink = inkOf(page, kPaper);
+                ASSERT_FALSE(ink.isEmpty());
+                EXPECT_TRUE(kOneCell.contains(ink)) << describe(ink);
+                const QImage horizontal = printedUpright(ch, font);
+                const QRect flat = inkOf(horizontal, kPaper);
+                const QPointF at = QRectF(ink).center();
+                switch (c.kind) {
+                    case SmallKana:
+                        // Up and to the right of where horizontal text has it (at the
+                        // bottom, centred): its middle right of the cell's and not below it.
+                        EXPECT_GT(at.x(), centre.x()) << describe(ink);
+                        EXPECT_LE(at.y(), centre.y() + 0.5) << describe(ink);
+                        EXPECT_GT(at.x(), QRectF(flat).center().x()) << describe(flat);
+                        EXPECT_LE(at.y(), QRectF(flat).center().y() - 1) << describe(flat);
+                        break;
+                    case UpperRightMark:
+                        EXPECT_TRUE(QRect(kOneCell.center().x(), kOneCell.top(), kCell / 2 + 1,
+                                          kCell / 2 + 1)
+                                        .contains(ink))
+                            << describe(ink);
+                        break;
+                    case DotsDown:
+                        // A column of two or three dots down the middle of the cell.
+                        EXPECT_GT(ink.height(), 2 * ink.width()) << describe(ink);
+                        EXPECT_NEAR(at.x(), centre.x(), 2.5) << describe(ink);
+                        EXPECT_EQ(inkedRowRuns(page, ink), ch == U'…' ? 3 : 2);
+                        break;
+                    case Turned:
+                        // Tall where the horizontal shape is wide, and wide where it is tall.
+                        EXPECT_NE(ink.width() > ink.height(), flat.width() > flat.height())
+                            << describe(ink) << " flat " << describe(flat);
+                        break;
+                    case Upright:
+                        EXPECT_EQ(page, horizontal);
+                        EXPECT_NEAR(at.x(), centre.x(), 1.5) << describe(ink);
+                        break;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// A Japanese font without vertical forms: an installed one with its substitution table
+// hidden under another tag and its family renamed (in place, to a name of the same
+// length), so that it is told apart from the original.
+QString japaneseFontWithoutVerticalForms() {
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    QByteArray font = file.readAll();
+    const auto u16 = [&](qsizetype at) { return (uchar(font[at]) << 8) | uchar(font[at + 1]); };
+    const auto u32 = [&](qsizetype at) { return (quint32(u16(at)) << 16) | u16(at + 2); };
+    const int tables = u16(4);
+    for (int i = 0; i < tables; ++i) {
+        const qsizetype record = 12 + 16 * i;
+        const QByteArray tag = font.mid(record, 4);
+        if (tag == "GSUB") font.replace(record, 4, "GSUX");
+        if (tag != "name") continue;
+        const qsizetype from = u32(record + 8), length = u32(record + 12);
+        QByteArray names = font.mid(from, length);
+        const QString was = QStringLiteral("MotoyaLMaru"), now = QStringLiteral("NoVertLMaru");
+        const auto utf16be = [](const QString& s) {
+            QByteArray out;
+            for (const QChar c : s) out.append(char(c.unicode() >> 8)).append(char(c.unicode()));
+            return out;
+        };
+        names.replace(utf16be(was), utf16be(now)).replace(was.toLatin1(), now.toLatin1());
+        font.replace(from, length, names);
+    }
+    const int id = QFontDatabase::addApplicationFontFromData(font);
+    return QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("NoVertLMaru"))
+               ? QStringLiteral("NoVertLMaru")
+               : QString();
+}
+
+}  // namespace
+
+TEST(ColumbraVerticalForms, AFontWithoutVerticalFormsKeepsTheTurnedSymbolsOfTheStrip) {
+    const QString family = japaneseFontWithoutVerticalForms();
+    ASSERT_FALSE(family.isEmpty()) << "fonts-motoya-l-maruberi is not installed";
+    QFont font(family);
+    font.setPixelSize(16);
+    ASSERT_EQ(QFontInfo(font).family(), family);
+    VerticalForms forms(font);
+    const QImage strip = buildGlyphStrip(font, kText, kPaper);
+    // Every symbol of the strip is copied from it as the font drew it there: turned, or
+    // the commas and the full stop moved to the upper right; none is a missing glyph.
+    const QStringView symbols = turnedSymbols();
+    for (qsizetype i = 0; i < symbols.size(); ++i) {
+        const char32_t ch = symbols[i].unicode();
+        SCOPED_TRACE(QString(symbols[i]).toStdString());
+        EXPECT_FALSE(forms.of(ch));
+        const QImage page = paintedAlone(ch, font, &forms);
+        EXPECT_EQ(page.copy(kOneCell), cellOf(strip, int(i) + 1).convertToFormat(page.format()));
+        EXPECT_FALSE(inkOf(page, kPaper).isEmpty());
+        QTextLayout layout(QString(symbols[i]), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            EXPECT_FALSE(run.glyphIndexes().contains(0u)) << "missing glyph";
+    }
+    // The rest keep their horizontal shapes, upright.
+    for (const char32_t ch : QStringLiteral("っゃ…〜＝").toUcs4()) {
+        SCOPED_TRACE(QString::fromUcs4(&ch, 1).toStdString());
+        EXPECT_EQ(paintedAlone(ch, font, &forms), printedUpright(ch, font));
+    }
+    // A font with vertical forms but none for the hyphen-minus: that one is turned too.
+    VerticalForms gothic(textFont());
+    EXPECT_EQ(paintedAlone(U'-', textFont(), &gothic).copy(kOneCell),
+              cellOf(buildGlyphStrip(textFont(), kText, kPaper), symbolCell(U'-'))
+                  .convertToFormat(QImage::Format_RGB32));
 }

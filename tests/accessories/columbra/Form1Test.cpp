@@ -166,7 +166,7 @@ TEST_F(ColumbraWindow, ScrollButtonsMoveTheColumns) {
 }
 
 TEST_F(ColumbraWindow, WithoutSettingsTheTextIsReadableAndPickedColoursAreKept) {
-    write("test.txt", "\x81\x5b\x82\xa0\r\n");  // ー あ
+    write("test.txt", "-\x81\x5b\x82\xa0\r\n");  // - ー あ
     Form1* w = open();
     EXPECT_EQ(w->textColour(), columbra::kReadableText);
     EXPECT_EQ(w->backgroundColour(), columbra::kReadableBackground);
@@ -177,8 +177,20 @@ TEST_F(ColumbraWindow, WithoutSettingsTheTextIsReadableAndPickedColoursAreKept) 
     EXPECT_EQ(w->textColour(), 16777215);
     EXPECT_EQ(read("ini.ini"), QByteArray("[EXEINI]\r\nNUMBER=16777215\r\n"));
     EXPECT_TRUE(pageHolds(Qt::white));
-    // The turned symbol keeps the colours of the start until the next start.
-    EXPECT_TRUE(pageHolds(columbra::colourFromStored(columbra::kReadableText)));
+    // A symbol from the glyph strip keeps the colours of the start until the next start;
+    // the font's vertical form of ー is drawn as every other character is.
+    const auto cellHolds = [&](int row, const QColor& c) {
+        const QImage cell = page().copy(500, 10 + 22 * row, 22, 22);
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                if (cell.pixelColor(x, y) == c) return true;
+        return false;
+    };
+    const QColor startText = columbra::colourFromStored(columbra::kReadableText);
+    EXPECT_TRUE(cellHolds(0, startText));
+    EXPECT_FALSE(cellHolds(0, Qt::white));
+    EXPECT_TRUE(cellHolds(1, Qt::white));
+    EXPECT_FALSE(cellHolds(1, startText));
 
     // A cancelled background colour stores the one in use.
     columbra::setColourPicker([](QWidget*) { return std::optional<QColor>(); });

@@ -1,5 +1,6 @@
 // Pictures of the vertical-text viewer for review: a Japanese mail handed over as the
-// client hands it over, shown in the shipped colours and in colours a user picked.
+// client hands it over, shown in the shipped colours and in colours a user picked, and a
+// page of prose.
 //
 //   columbra_shots OUT_DIR
 
@@ -43,6 +44,27 @@ const char16_t kMail[] =
     u"鈴木一郎\n"
     u"電話：０３-１２３４-５６７８\n";
 
+// Prose as a page of a letter or a diary: small kana in nearly every line, an ellipsis,
+// a dash, brackets and the long vowel mark.
+const char16_t kProse[] =
+    u"夏の旅の思い出\n"
+    u"\n"
+    u"去年の夏、私たちは家族で北海道へ旅行に行った。\n"
+    u"朝早く出発したので、みんなちょっと眠そうだった。\n"
+    u"「ねえ、まだ着かないの？」と妹のゆうちゃんが何度も聞く。\n"
+    u"車窓の景色は……まるで絵はがきのようだった。\n"
+    u"牧場ではキャラメル作りを体験し、ジャムもお土産に買った。\n"
+    u"旅行中いちばんの楽しみは、しょうゆ味のジンギスカン。\n"
+    u"夜は星空を眺めて、ゆっくり過ごした。\n"
+    u"きっと、また行こうね――そう約束して、眠りについた。\n";
+
+bool handOver(const QString& folder, const char16_t* text) {
+    // As the client writes it: CR LF line breaks, one more CR LF at the end.
+    QString body = QString::fromUtf16(text);
+    body.replace(u'\n', QStringLiteral("\r\n"));
+    return writeFile(folder + QStringLiteral("/test.txt"), text::encodeCp932(body));
+}
+
 int shoot(columbra::Form1* w, const QString& path) {
     w->show();
     w->raise();
@@ -64,10 +86,7 @@ int main(int argc, char** argv) {
                                ? paths::dataPath(QStringLiteral("DATA\\Edata"))
                                : scratch.path();
     QDir().mkpath(folder);
-    // As the client writes it: CR LF line breaks, one more CR LF at the end.
-    QString body = QString::fromUtf16(kMail);
-    body.replace(u'\n', QStringLiteral("\r\n"));
-    if (!writeFile(folder + QStringLiteral("/test.txt"), text::encodeCp932(body))) return 1;
+    if (!handOver(folder, kMail)) return 1;
 
     int failed = 0;
     {
@@ -75,6 +94,13 @@ int main(int argc, char** argv) {
         w.load();
         failed += shoot(&w, out + QStringLiteral("/columbra-mail.png"));
     }
+    if (!handOver(folder, kProse)) return 1;
+    {
+        columbra::Form1 w(folder);
+        w.load();
+        failed += shoot(&w, out + QStringLiteral("/columbra-prose.png"));
+    }
+    if (!handOver(folder, kMail)) return 1;
     // White on dark blue, as a user might choose, from a settings file of that run.
     QFile::remove(folder + QStringLiteral("/ini.ini"));
     if (!writeFile(folder + QStringLiteral("/ini.ini"),
