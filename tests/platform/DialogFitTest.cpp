@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "forms/FontPicker.h"
@@ -123,6 +124,14 @@ TEST_F(DialogFit, ThePrintDialogWithItsOptionsOpenStaysOnTheScreen) {
             ASSERT_NE(buttons, nullptr);
             const QList<QAbstractButton*> all = buttons->buttons();
             ASSERT_GE(all.size(), 2);
+            // The buttons' places follow the frame's once the program has heard where the
+            // manager put it.
+            const auto reachable = [&] {
+                return std::all_of(all.begin(), all.end(), [](const QAbstractButton* b) {
+                    return area().contains(onScreen(b));
+                });
+            };
+            EXPECT_TRUE(QTest::qWaitFor(reachable, 10000)) << where(dialog);
             for (const QAbstractButton* b : all)
                 EXPECT_TRUE(area().contains(onScreen(b)))
                     << b->text().toStdString() << " at " << onScreen(b).y();
