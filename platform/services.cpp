@@ -96,6 +96,33 @@ class ExposeWatch : public QObject {
     bool exposed_ = false;
 };
 
+// Keeps the program's windows from closing while it lives: a close the window manager asks
+// for is put off and asked again, as it was, once the caller has what it waited for.
+class CloseHold : public QObject {
+  public:
+    CloseHold() { qApp->installEventFilter(this); }
+    ~CloseHold() override {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QWidget>& w : held_)
+            if (w) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+    }
+    CloseHold(const CloseHold&) = delete;
+    CloseHold& operator=(const CloseHold&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow()) return false;
+        if (!held_.contains(w)) held_.append(w);
+        event->ignore();
+        return true;
+    }
+
+  private:
+    QList<QPointer<QWidget>> held_;
+};
+
 // The windows a closed dialog covered draw themselves again only when the event loop
 // next runs, and the work that follows a choice (reading a large file) can keep it from
 // running for seconds, with the dialog's picture left on the screen all that time. Before
@@ -103,10 +130,11 @@ class ExposeWatch : public QObject {
 // away and each of the program's windows under it has drawn what the dialog covered (a
 // window is drawn as soon as it hears that it is exposed). A manager that keeps the
 // windows' pictures itself sends no such word: the wait then ends at its short limit.
-// Input stays queued meanwhile, and nothing is deleted, so nothing can close under the
-// caller.
+// Input stays queued meanwhile, and a window asked to close closes only after the wait,
+// so that the caller's window is still there when the choice reaches it.
 void redrawWindowsUnder(const QRect& frame) {
     if (QGuiApplication::platformName() != u"xcb") return;
+    const CloseHold hold;
     std::vector<std::unique_ptr<ExposeWatch>> watches;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !w->windowHandle() || !forms::frameOf(w).intersects(frame)) continue;

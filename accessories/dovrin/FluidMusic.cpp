@@ -134,6 +134,11 @@ FluidMusic::Loop FluidMusic::loopOf(const Rendering& rendering) {
         int16_t& v = to[(i - passSamples) % passSamples];
         v = int16_t(std::clamp(int(v) + int(from[i]), -32768, 32767));
     }
+    const qsizetype ringOut = frames - tune;
+    // A later pass differs from the first only in its opening, as long as the ring-out:
+    // the first pass and that opening are enough, and the loop goes on from the opening's
+    // end within the first pass, into the opening again at its end.
+    if (ringOut < tune) return {once + pass.left(ringOut * 4), ringOut};
     return {once + pass, tune};
 }
 

@@ -57,7 +57,7 @@ class FluidMusic final : public MusicDevice {
 
     struct Loop {
         QByteArray samples;
-        qsizetype loopStart = 0;  // frames: where each pass after the first begins
+        qsizetype loopStart = 0;  // frames: where playing goes on after the end
     };
     // The rendered tune as played over and over: the first pass as rendered, every later
     // pass with the ring-out of the pass before laid over its opening, as if the tune went

@@ -508,6 +508,12 @@ QString ComposeSend::endWhileSendWaitsQuestion() {
         "受信が終わると送信するメールがあります。\n今終了すると、このメールは送信されません。"
         "\n\n終了しますか？");
 }
+QString ComposeSend::endDuringSendWithOneWaitingQuestion() {
+    return QStringLiteral(
+        "メールを送信中です。\n今終了すると、SMTP "
+        "サーバーにまだ渡していないメールと、受信が終わると送信するメールは送信されません。"
+        "\n\n終了しますか？");
+}
 QString ComposeSend::waitingStatus(mail::SmtpWait stage, int limitSeconds) {
     if (stage == mail::SmtpWait::Connect)
         return QStringLiteral(

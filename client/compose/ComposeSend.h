@@ -221,6 +221,8 @@ class ComposeSend {
     static QString endDuringSendQuestion();
     // Asked when the program is to end while a send waits for a receive to end.
     static QString endWhileSendWaitsQuestion();
+    // And when one send runs while another waits.
+    static QString endDuringSendWithOneWaitingQuestion();
     // While a mail waits for the server longer than a moment: for the connection or for
     // an answer, and at most how long, which is the limit the mail layer applies to that
     // wait (waitLimitSeconds).

@@ -40,9 +40,10 @@ bool mayEndProgram() {
     static bool asking = false;
     if (asking) return false;
     asking = true;
-    const bool end = platform::services().ask(
-        sending ? ComposeSend::endDuringSendQuestion() : ComposeSend::endWhileSendWaitsQuestion(),
-        QStringLiteral("確認"));
+    const QString question = !sending ? ComposeSend::endWhileSendWaitsQuestion()
+                             : waits  ? ComposeSend::endDuringSendWithOneWaitingQuestion()
+                                      : ComposeSend::endDuringSendQuestion();
+    const bool end = platform::services().ask(question, QStringLiteral("確認"));
     asking = false;
     if (!end) return false;
     // A waiting send may have started while the question stood.

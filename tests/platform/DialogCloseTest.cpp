@@ -11,10 +11,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "forms/OnScreen.h"
 #include "services.h"
@@ -99,6 +101,58 @@ TEST(DialogClose, TheWindowUnderAFileDialogShowsItsOwnPictureWhenTheChoiceComesB
         EXPECT_EQ(foreign, 0) << "pixels not the window's own where the dialog stood, of about "
                               << covered.width() * covered.height() / 4 << " looked at";
     }
+}
+
+// A window asked to close while the choice waits for the windows under the dialog to be
+// drawn closes after the choice has reached its caller, which then still has its window.
+TEST(DialogClose, AWindowAskedToCloseMeanwhileClosesOnlyAfterTheChoiceIsHandedBack) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(u"文書.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QPointer<Plain> owner = new Plain;
+    owner->setAttribute(Qt::WA_DeleteOnClose);
+    owner->resize(700, 560);
+    owner->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
+    ASSERT_TRUE(testing_support::frameKnown(owner));
+    ASSERT_TRUE(testing_support::windowManagerCaughtUp());
+
+    // The first exposure after the dialog has gone asks the window to close at once.
+    struct CloseOnExpose : QObject {
+        QPointer<Plain> owner;
+        bool armed = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (armed && e->type() == QEvent::Expose && owner) {
+                armed = false;
+                QTimer::singleShot(0, owner, [w = owner] { w->close(); });
+            }
+            return false;
+        }
+    } closer;
+    closer.owner = owner;
+    owner->windowHandle()->installEventFilter(&closer);
+
+    QRect frame;
+    chooseWhenOpen(u"文書.txt"_s, &frame);
+    QTimer arm;
+    QObject::connect(&arm, &QTimer::timeout, &arm, [&] {
+        if (QApplication::activeModalWidget()) return;
+        // The dialog has gone: from now on an exposure is the one it leaves.
+        closer.armed = !frame.isNull();
+        if (closer.armed) arm.stop();
+    });
+    arm.start(0);
+    const QString chosen =
+        platform::services().openFileName(owner, u"開く"_s, folder.path(), u"テキスト (*.txt)"_s);
+    arm.stop();
+    EXPECT_EQ(chosen, folder.filePath(u"文書.txt"_s));
+    ASSERT_FALSE(owner.isNull()) << "the window was deleted before the choice reached it";
+    EXPECT_TRUE(owner->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isNull(); }, 10000))
+        << "the close asked for meanwhile was lost";
 }
 
 }  // namespace

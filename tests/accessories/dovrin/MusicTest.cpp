@@ -89,8 +89,9 @@ TEST(DovrinMusic, ThePassesOfTheTuneFollowOneAnotherWithoutASilence) {
     ASSERT_FALSE(font.isEmpty()) << "no General MIDI sound font installed";
     const FluidMusic::Rendering r = FluidMusic::render(backgroundTune(), {font});
     const FluidMusic::Loop loop = FluidMusic::loopOf(r);
-    ASSERT_EQ(loop.loopStart, r.tuneFrames);
-    ASSERT_EQ(loop.samples.size(), 2 * r.tuneFrames * 4);
+    // What loops is one pass of the tune, after the first.
+    ASSERT_GT(loop.loopStart, 0);
+    ASSERT_EQ(loop.samples.size() / 4 - loop.loopStart, r.tuneFrames);
     // The first pass, a later one and the start of the one after it, as the stream plays
     // them: no stretch of 200 ms without a sound anywhere, the two seams included.
     const Samples heard(loop.samples + loop.samples.mid(loop.loopStart * 4));
@@ -111,11 +112,13 @@ TEST(DovrinMusic, ALaterPassOpensWithTheRingOutOfThePassBefore) {
          2,
          {100, -100, 200, -200},
          0},
+        // Played: the first pass, the opening with the ring-out, then from frame 2 on,
+        // the rest of a pass and the opening again, over and over.
         {"a short ring-out over the opening",
          {100, -100, 200, -200, 300, -300, 10, -10, 20, -20},
          3,
-         {100, -100, 200, -200, 300, -300, 110, -110, 220, -220, 300, -300},
-         3},
+         {100, -100, 200, -200, 300, -300, 110, -110, 220, -220},
+         2},
         {"a ring-out longer than a pass goes on into the pass after",
          {100, 0, 200, 0, 1, 2, 3, 4, 5, 6},
          2,

@@ -63,6 +63,16 @@ class ComposeKeys : public testing_support::ClientTest {
         seen << u"(no way back)"_s;
         return seen;
     }
+    // The control Tab (forwards) or Shift+Tab reaches from `from`, by the window's chain.
+    static QWidget* tabStopBeside(QWidget* from, bool forwards) {
+        for (QWidget* w = forwards ? from->nextInFocusChain() : from->previousInFocusChain();
+             w && w != from; w = forwards ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (w->window() == from->window() && (w->focusPolicy() & Qt::TabFocus) &&
+                w->isVisible() && w->isEnabled() && !w->focusProxy())
+                return w;
+        }
+        return nullptr;
+    }
     // The entry path from the window's menu bar by access key and arrow keys finds the
     // entry, enabled.
     static QAction* entryReached(QMenuBar* bar, const QString& menuCaption, const QString& name) {
@@ -140,12 +150,14 @@ TEST_F(ComposeKeys, TabLeavesTheAddressBoxAndCtrlTabLeavesEveryBody) {
         // Tab itself is a character of the body.
         QTest::keyClick(body, Qt::Key_Tab);
         EXPECT_EQ(body->toPlainText(), before + u'\t');
+        // Ctrl+Tab goes on to the control after the body in the window's Tab order, and
+        // Ctrl+Shift+Tab back to the one before it.
         QTest::keyClick(body, Qt::Key_Tab, Qt::ControlModifier);
-        EXPECT_NE(QApplication::focusWidget(), body);
+        EXPECT_EQ(QApplication::focusWidget(), tabStopBeside(body, true));
         EXPECT_EQ(body->toPlainText(), before + u'\t');
         body->setFocus();
         QTest::keyClick(body, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_NE(QApplication::focusWidget(), body);
+        EXPECT_EQ(QApplication::focusWidget(), tabStopBeside(body, false));
         EXPECT_EQ(body->toPlainText(), before + u'\t');
     }
 }

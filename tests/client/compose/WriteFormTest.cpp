@@ -1192,9 +1192,6 @@ TEST_F(ComposeWindow, PressesDuringAReceiveSendOnceWhenItEnds) {
     }
 }
 
-// A send that waits for a receive session goes nowhere when its window is closed
-// meanwhile, by the stop button, the menu's "終了" or the close box; the next window
-// sends as usual.
 // A send pressed during a receive waits for its end; ending the program meanwhile would
 // drop a mail the user was told would go, so the end is asked first, from the compose and
 // the reply window alike. "いいえ" keeps the send, which then goes once.
@@ -1257,6 +1254,55 @@ TEST_F(ComposeWindow, EndingTheProgramWhileASendWaitsForAReceiveAsksFirst) {
     }
 }
 
+// With the compose window's send running and the reply's still waiting its turn, the
+// question names both: neither mail goes if the program ends.
+TEST_F(ComposeWindow, EndingWhileOneSendRunsAndAnotherWaitsNamesBoth) {
+    client::state().setOwnAddress(u"me@example.jp"_s);
+    testing_support::SmtpSink sink;
+    account::current().SmtpServer = sink.server();
+    sink.pauseAfter(0);
+    MainForm* main = forms::mainForm();
+    WriteForm* f = open();
+    f->ToText->setPlainText(u"friend@example.jp"_s);
+    f->rtfEd->setPlainText(u"本文"_s);
+    BackForm* b = forms::backForm();
+    b->show();
+    b->ToText->setText(u"friend@example.jp"_s);
+    b->rtfEd->setPlainText(u"返事"_s);
+    ASSERT_TRUE(testing_support::duringAReceive([&] {
+        QTest::mouseClick(f->Command1, Qt::LeftButton);
+        QTest::mouseClick(b->Command2, Qt::LeftButton);
+    }));
+    // The compose window's send runs as the receive ends, held at its MAIL FROM; the
+    // question is asked from inside it.
+    bool asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        const QList<QByteArray> commands = sink.commands();
+        if (!compose::ComposeSend::sending() ||
+            std::none_of(commands.begin(), commands.end(),
+                         [](const QByteArray& c) { return c.startsWith("MAIL FROM"); }))
+            return;
+        poll.stop();
+        services->messages.clear();
+        services->answers = {false};
+        EXPECT_NO_THROW(main->menuAction(u"mend"_s)->trigger());
+        asked = services->messages.size() == 1u;
+        if (asked)
+            EXPECT_EQ(services->messages[0].text,
+                      u"メールを送信中です。\n今終了すると、SMTP "
+                      "サーバーにまだ渡していないメールと、受信が終わると送信するメールは"
+                      "送信されません。\n\n終了しますか？"_s);
+        sink.resume();
+    });
+    poll.start(10);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.messages().size(), 2, 30000);
+    EXPECT_TRUE(asked);
+}
+
+// A send that waits for a receive session goes nowhere when its window is closed
+// meanwhile, by the stop button, the menu's "終了" or the close box; the next window
+// sends as usual.
 TEST_F(ComposeWindow, ASendWaitingForAReceiveGoesWithItsWindow) {
     testing_support::SmtpSink sink;
     account::current().SmtpServer = sink.server();

@@ -365,8 +365,8 @@ TEST_F(SmtpSendTest, TheWaitsToldAreTheLimitsInForce) {
 
     const testing_support::SilentServer silent;
     // The answer limit far beyond the connect limit: a greeting waited for under the
-    // answer limit shows as a wait of ten minutes, not one second.
-    mail::setTimeouts({1, 600, 1200});
+    // answer limit shows as a wait of a minute, not one second.
+    mail::setTimeouts({1, 60, 120});
     told.clear();
     QElapsedTimer waited;
     waited.start();
@@ -377,7 +377,7 @@ TEST_F(SmtpSendTest, TheWaitsToldAreTheLimitsInForce) {
     EXPECT_EQ(r.failure, mail::SmtpFailure::Unreachable);
     EXPECT_TRUE(r.timedOut);
     EXPECT_EQ(told, std::vector{SmtpWait::Connect});
-    EXPECT_LT(ms, 120000) << "the greeting was waited for under the answer limit";
+    EXPECT_LT(ms, 30000) << "the greeting was waited for under the answer limit";
 }
 
 // A temporary answer (4xx) says the server is busy or limits the send for now and to try
