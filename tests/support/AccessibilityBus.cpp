@@ -77,8 +77,11 @@ AccessibilityBus::AccessibilityBus() {
     // this one's goes with the session bus.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
-    // Switched on as a screen reader starting on the desktop switches it on: the
-    // launcher's status says so, and the program reads the status when it starts.
+    // Switched on as a screen reader starting on the desktop switches it on. Qt reads the
+    // launcher's status once, as soon as the launcher takes its name on the bus, which
+    // on a busy machine can be before the status says so; and Qt does not read it again.
+    // Told to be on regardless, it joins whenever the launcher is there.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     launcher_ = std::make_unique<ChildProcess>(
         QStringList{QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
                     QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1"),
@@ -134,13 +137,13 @@ std::optional<std::vector<BusWindow>> ScreenReader::programWindows() {
     };
     const auto apps = ask(kRegistry, kRoot, kAccessible, QStringLiteral("GetChildren"));
     if (!apps) return std::nullopt;
-    const QVariant me = QVariant::fromValue(uint(QCoreApplication::applicationPid()));
+    const uint me = uint(QCoreApplication::applicationPid());
     for (const auto& [app, appPath] : references(*apps)) {
         const auto pid =
             ask(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                 QStringLiteral("org.freedesktop.DBus"),
                 QStringLiteral("GetConnectionUnixProcessID"), {app});
-        if (!pid || pid->toUInt() != me.toUInt()) continue;
+        if (!pid || pid->toUInt() != me) continue;
         const auto children = ask(app, appPath, kAccessible, QStringLiteral("GetChildren"));
         if (!children) return std::nullopt;
         std::vector<BusWindow> windows;
@@ -166,7 +169,8 @@ std::optional<std::vector<BusWindow>> ScreenReader::programWindows() {
 }
 
 void ScreenReader::listen() {
-    // A toolkit sends only what someone listens for.
+    // A toolkit sends only what someone listens for; whether a window is active goes
+    // with the window events.
     for (const char* kind : {"object:state-changed", "window:"}) {
         QDBusMessage m =
             QDBusMessage::createMethodCall(kRegistry, QStringLiteral("/org/a11y/atspi/registry"),

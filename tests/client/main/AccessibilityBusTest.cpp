@@ -13,13 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "CcForm.h"
-#include "FriendForm.h"
-#include "HelpForm.h"
-#include "MemoryForm.h"
-#include "MonthForm.h"
-#include "TimeForm.h"
 #include "client/main/ClientTest.h"
+#include "client/main/ClosableWindows.h"
 #include "support/AccessibilityBus.h"
 #include "support/ServerKeys.h"
 
@@ -81,15 +76,7 @@ std::vector<int> activeHeard(const std::vector<StateEvent>& heard, const QString
 }
 
 TEST_F(OnTheAccessibilityBus, AWindowClosedWithAltF4IsGone) {
-    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"FriendForm", [] { return forms::friendForm(); }},
-        {"MemoryForm", [] { return forms::memoryForm(); }},
-        {"CcForm", [] { return forms::ccForm(); }},
-        {"TimeForm", [] { return forms::timeForm(); }},
-        {"MonthForm", [] { return forms::monthForm(); }},
-        {"HelpForm", [] { return forms::helpForm(); }},
-    };
-    for (const auto& [name, open] : windows) {
+    for (const auto& [name, open] : testing_support::closableWindows()) {
         SCOPED_TRACE(name);
         QPointer<QWidget> w = open();
         forms::showInFront(w);

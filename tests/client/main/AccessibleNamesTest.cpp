@@ -54,6 +54,7 @@
 #include "VipFlashForm.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
+#include "client/main/ClosableWindows.h"
 #include "forms/AccessibleNames.h"
 #include "support/Hover.h"
 
@@ -560,15 +561,7 @@ bool onTheBus(QObject* window) {
 }
 
 TEST_F(TheBus, AWindowClosedWithItsCloseKeyIsGone) {
-    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"FriendForm", [] { return forms::friendForm(); }},
-        {"MemoryForm", [] { return forms::memoryForm(); }},
-        {"CcForm", [] { return forms::ccForm(); }},
-        {"TimeForm", [] { return forms::timeForm(); }},
-        {"MonthForm", [] { return forms::monthForm(); }},
-        {"HelpForm", [] { return forms::helpForm(); }},
-    };
-    for (const auto& [name, open] : windows) {
+    for (const auto& [name, open] : testing_support::closableWindows()) {
         SCOPED_TRACE(name);
         QPointer<QWidget> w = open();
         w->show();
