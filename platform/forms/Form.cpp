@@ -1,5 +1,6 @@
 #include "forms/Form.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -69,6 +70,11 @@ bool Form::unloadForm() {
     emit unloaded();
     refuseActivationOnceClosed();
     hide();
+    // Qt announces a window's arrival among the program's windows but not its leaving:
+    // by the time it is destroyed it can no longer tell where it was. Told now, a screen
+    // reader that keeps the program's windows lets this one go.
+    QAccessibleEvent gone(this, QAccessible::ObjectDestroyed);
+    QAccessible::updateAccessibility(&gone);
     deleteLater();
     return true;
 }

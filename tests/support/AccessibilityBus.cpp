@@ -171,7 +171,7 @@ std::optional<std::vector<BusWindow>> ScreenReader::programWindows() {
 void ScreenReader::listen() {
     // A toolkit sends only what someone listens for; whether a window is active goes
     // with the window events.
-    for (const char* kind : {"object:state-changed", "window:"}) {
+    for (const char* kind : {"object:state-changed", "object:children-changed", "window:"}) {
         QDBusMessage m =
             QDBusMessage::createMethodCall(kRegistry, QStringLiteral("/org/a11y/atspi/registry"),
                                            kRegistry, QStringLiteral("RegisterEvent"));
@@ -181,15 +181,31 @@ void ScreenReader::listen() {
             throw std::runtime_error("the registry refused a listener: " +
                                      answer.errorMessage().toStdString());
     }
-    if (!bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                       QStringLiteral("StateChanged"), this, SLOT(hear(QDBusMessage))))
-        throw std::runtime_error("cannot listen on the accessibility bus");
+    for (const QString& member :
+         {QStringLiteral("StateChanged"), QStringLiteral("ChildrenChanged")})
+        if (!bus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                           member, this, SLOT(hear(QDBusMessage))))
+            throw std::runtime_error("cannot listen on the accessibility bus");
 }
 
 void ScreenReader::hear(const QDBusMessage& event) {
+    // (detail, value, value2, data, …): a child's reference comes as the data.
     const QVariantList args = event.arguments();
-    if (args.size() < 2) return;
-    heard_.push_back({event.path(), args.at(0).toString(), args.at(1).toInt()});
+    if (args.size() < 4) return;
+    BusEvent e{event.path(), event.member(), args.at(0).toString(), args.at(1).toInt(), {}};
+    if (e.member == u"ChildrenChanged") {
+        const QDBusArgument child =
+            args.at(3).value<QDBusVariant>().variant().value<QDBusArgument>();
+        if (child.currentType() == QDBusArgument::StructureType) {
+            QString bus;
+            QDBusObjectPath path;
+            child.beginStructure();
+            child >> bus >> path;
+            child.endStructure();
+            e.child = path.path();
+        }
+    }
+    heard_.push_back(e);
 }
 
 void ScreenReader::catchUp() {

@@ -40,12 +40,16 @@ struct BusWindow {
     bool visible = false;
 };
 
-// A change of state the program announced for one of its objects: the object's path,
-// the state ("active", "showing", …) and whether it is now set.
-struct StateEvent {
+// What the program announced about one of its objects: a change of state (`member`
+// "StateChanged", `detail` the state: "active", "showing", …, `value` whether it is now
+// set) or of its children ("ChildrenChanged", "add" or "remove", `child` the path of
+// the child that came or went).
+struct BusEvent {
     QString path;
-    QString state;
+    QString member;
+    QString detail;
     int value = 0;
+    QString child;
 };
 
 class ScreenReader : public QObject {
@@ -63,11 +67,11 @@ class ScreenReader : public QObject {
     // loop runs while the reader waits.
     std::optional<std::vector<BusWindow>> programWindows();
 
-    // Asks the registry for the changes of state a screen reader keeps up with
-    // (windows coming and going active among them) and hears them from then on: a
-    // reader that keeps what it was told believes the last it heard of each object.
+    // Asks the registry for the changes a screen reader keeps up with (states, windows
+    // coming and going active, children) and hears them from then on: a reader that
+    // keeps what it was told believes the last it heard of each object.
     void listen();
-    const std::vector<StateEvent>& heard() const { return heard_; }
+    const std::vector<BusEvent>& heard() const { return heard_; }
     void forget() { heard_.clear(); }
     // Everything the program sent before now has been heard.
     void catchUp();
@@ -76,7 +80,7 @@ class ScreenReader : public QObject {
     void hear(const QDBusMessage& event);
 
   private:
-    std::vector<StateEvent> heard_;
+    std::vector<BusEvent> heard_;
     QString connectionName_;
     std::unique_ptr<QDBusConnection> bus_;
 };

@@ -2,14 +2,15 @@
 // (the program's application under the registry's root, each window's name and state,
 // and the changes of state the program announces), on a real X server with a window
 // manager (openbox): a window closed with Alt+F4, the keys going through the X server to
-// the manager as a keyboard's would, leaves the bus, and the last a reader hears of it is
-// that it is no longer active.
+// the manager as a keyboard's would, leaves the bus: a reader hears it leave the
+// program's windows, and the last it hears of the window is that it is not active.
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -18,8 +19,8 @@
 #include "support/AccessibilityBus.h"
 #include "support/ServerKeys.h"
 
+using testing_support::BusEvent;
 using testing_support::BusWindow;
-using testing_support::StateEvent;
 
 namespace {
 
@@ -68,11 +69,19 @@ std::string listing(const std::vector<BusWindow>& windows) {
 }
 
 // What the reader heard of the object's being active, in order.
-std::vector<int> activeHeard(const std::vector<StateEvent>& heard, const QString& path) {
+std::vector<int> activeHeard(const std::vector<BusEvent>& heard, const QString& path) {
     std::vector<int> active;
-    for (const StateEvent& e : heard)
-        if (e.path == path && e.state == u"active") active.push_back(e.value);
+    for (const BusEvent& e : heard)
+        if (e.path == path && e.member == u"StateChanged" && e.detail == u"active")
+            active.push_back(e.value);
     return active;
+}
+
+// Whether the reader heard the object leave its parent's children.
+bool heardRemoved(const std::vector<BusEvent>& heard, const QString& path) {
+    return std::any_of(heard.begin(), heard.end(), [&](const BusEvent& e) {
+        return e.member == u"ChildrenChanged" && e.detail == u"remove" && e.child == path;
+    });
 }
 
 TEST_F(OnTheAccessibilityBus, AWindowClosedWithAltF4IsGone) {
@@ -106,6 +115,8 @@ TEST_F(OnTheAccessibilityBus, AWindowClosedWithAltF4IsGone) {
         const std::vector<int> active = activeHeard(reader_->heard(), path);
         EXPECT_FALSE(active.empty()) << "not heard to go inactive";
         EXPECT_EQ(active, std::vector<int>(active.size(), 0)) << "heard active after closing";
+        // A reader that keeps the program's windows is told this one is gone.
+        EXPECT_TRUE(heardRemoved(reader_->heard(), path)) << "not heard to leave the program";
     }
 }
 

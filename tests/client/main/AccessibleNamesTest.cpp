@@ -570,7 +570,9 @@ TEST_F(TheBus, AWindowClosedWithItsCloseKeyIsGone) {
         EXPECT_TRUE(reportedShowing(w));
         // What the close key of the title bar and Alt+F4 ask for.
         EXPECT_TRUE(w->close());
-        if (w) EXPECT_FALSE(reportedShowing(w)) << "closed, still reported as showing";
+        if (w) {
+            EXPECT_FALSE(reportedShowing(w)) << "closed, still reported as showing";
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w.isNull());
         EXPECT_FALSE(onTheBus(w)) << "closed, still on the bus";
