@@ -1,7 +1,10 @@
 #include "forms/Form.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <climits>
 
@@ -10,6 +13,41 @@
 #include "forms/Twips.h"
 
 namespace forms {
+
+namespace {
+
+// A closed window can still be activated by the window system's late word about it: when
+// the window manager closes a window on a key (Alt+F4) and then lets the keyboard go, the
+// server gives the focus back to the window that had it, after the program has already
+// hidden that window for good. Qt takes that as the window becoming active again, which
+// puts the focus on one of its controls and tells a screen reader that the closed window
+// is the active one, where it stays for the reader once the window is destroyed.
+class ClosedWindowActivation : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::WindowActivate) return false;
+        const auto* form = qobject_cast<Form*>(target);
+        if (!form || !form->isUnloaded()) return false;
+        // The program is left without an active window until the manager activates
+        // the next one, as it does after a close.
+        QApplication::setActiveWindow(nullptr);
+        return true;
+    }
+};
+
+// Installed again at each close, ahead of every filter installed before it: the
+// accessibility bridge announces an activation from a filter of its own, and this one
+// keeps the announcement from being made at all.
+void refuseActivationOnceClosed() {
+    static QPointer<ClosedWindowActivation> filter;
+    if (!filter) filter = new ClosedWindowActivation(qApp);
+    qApp->installEventFilter(filter);
+}
+
+}  // namespace
 
 Form::Form(QWidget* parent) : QWidget(parent) {
     keepOnScreen(this);
@@ -30,7 +68,13 @@ bool Form::unloadForm() {
     unload();
     unloaded_ = true;
     emit unloaded();
+    refuseActivationOnceClosed();
     hide();
+    // Qt announces a window's arrival among the program's windows but not its leaving:
+    // by the time it is destroyed it can no longer tell where it was. Told now, a screen
+    // reader that keeps the program's windows lets this one go.
+    QAccessibleEvent gone(this, QAccessible::ObjectDestroyed);
+    QAccessible::updateAccessibility(&gone);
     deleteLater();
     return true;
 }

@@ -1,7 +1,9 @@
 // The main of test programs that need a real X display: an Xvfb of their own, the xcb
 // platform, no session bus (so that a tray icon docks with an X tray host, not through
 // one), the program's set-up, and endProgramNow() turned into an exception; with
-// TOVARO_TEST_WINDOW_MANAGER, openbox managing the screen before the program connects.
+// TOVARO_TEST_WINDOW_MANAGER, openbox managing the screen before the program connects;
+// with TOVARO_TEST_ACCESSIBILITY_BUS, a session bus of the program's own instead, with
+// the accessibility bus on it switched on.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,9 @@
 #include "services.h"
 #include "support/ScriptedServices.h"
 #include "support/XvfbSession.h"
+#ifdef TOVARO_TEST_ACCESSIBILITY_BUS
+#include "support/AccessibilityBus.h"
+#endif
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -29,7 +34,11 @@ int main(int argc, char** argv) {
     testing_support::WindowManager manager;
 #endif
     qputenv("QT_QPA_PLATFORM", "xcb");
+#ifdef TOVARO_TEST_ACCESSIBILITY_BUS
+    testing_support::AccessibilityBus accessibility;
+#else
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+#endif
     qunsetenv("WAYLAND_DISPLAY");
     platform::prepareApplication();
     int status = 0;

@@ -54,6 +54,7 @@
 #include "VipFlashForm.h"
 #include "WriteForm.h"
 #include "client/main/ClientTest.h"
+#include "client/main/ClosableWindows.h"
 #include "forms/AccessibleNames.h"
 #include "support/Hover.h"
 
@@ -560,15 +561,7 @@ bool onTheBus(QObject* window) {
 }
 
 TEST_F(TheBus, AWindowClosedWithItsCloseKeyIsGone) {
-    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"FriendForm", [] { return forms::friendForm(); }},
-        {"MemoryForm", [] { return forms::memoryForm(); }},
-        {"CcForm", [] { return forms::ccForm(); }},
-        {"TimeForm", [] { return forms::timeForm(); }},
-        {"MonthForm", [] { return forms::monthForm(); }},
-        {"HelpForm", [] { return forms::helpForm(); }},
-    };
-    for (const auto& [name, open] : windows) {
+    for (const auto& [name, open] : testing_support::closableWindows()) {
         SCOPED_TRACE(name);
         QPointer<QWidget> w = open();
         w->show();
@@ -577,7 +570,9 @@ TEST_F(TheBus, AWindowClosedWithItsCloseKeyIsGone) {
         EXPECT_TRUE(reportedShowing(w));
         // What the close key of the title bar and Alt+F4 ask for.
         EXPECT_TRUE(w->close());
-        if (w) EXPECT_FALSE(reportedShowing(w)) << "closed, still reported as showing";
+        if (w) {
+            EXPECT_FALSE(reportedShowing(w)) << "closed, still reported as showing";
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w.isNull());
         EXPECT_FALSE(onTheBus(w)) << "closed, still on the bus";
