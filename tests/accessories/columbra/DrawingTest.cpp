@@ -271,7 +271,7 @@ TEST(ColumbraVerticalForms, EveryJapaneseFontSetsItsMarksWhereVerticalWritingPut
         {u"…‥", DotsDown},
         // Dashes, the long vowel mark, the waves, every bracket pair and the equals sign.
         {u"ー―—〜～「」『』【】〈〉《》（）［］｛｝〔〕＝", Turned},
-        {u"漢字縦Aag1", Upright},
+        {u"漢字縦Aag1ＡＺａ０９", Upright},
     };
     const QStringList fonts = japaneseFontsWithVerticalForms();
     for (const char* needed : {"Noto Sans CJK JP", "MotoyaLMaru"})
@@ -334,24 +334,36 @@ TEST(ColumbraVerticalForms, EveryJapaneseFontSetsItsMarksWhereVerticalWritingPut
 
 namespace {
 
-// A Japanese font without vertical forms: an installed one with its substitution table
-// hidden under another tag and its family renamed (in place, to a name of the same
-// length), so that it is told apart from the original.
-QString japaneseFontWithoutVerticalForms() {
+// An installed Japanese font changed in place and loaded under another family name of
+// the same length, so that it is told apart from the original: without vertical forms
+// (its substitution table hidden under another tag), or with its vertical forms listed
+// under `vrt2` only, as some fonts list them.
+enum class Change { NoVerticalForms, VerticalFormsAsVrt2 };
+
+QString changedJapaneseFont(Change change) {
     QFile file(QStringLiteral("/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"));
     if (!file.open(QIODevice::ReadOnly)) return QString();
     QByteArray font = file.readAll();
     const auto u16 = [&](qsizetype at) { return (uchar(font[at]) << 8) | uchar(font[at + 1]); };
     const auto u32 = [&](qsizetype at) { return (quint32(u16(at)) << 16) | u16(at + 2); };
+    const QString was = QStringLiteral("MotoyaLMaru");
+    const QString now = change == Change::NoVerticalForms ? QStringLiteral("NoVertLMaru")
+                                                          : QStringLiteral("Vrt2OnLMaru");
     const int tables = u16(4);
     for (int i = 0; i < tables; ++i) {
         const qsizetype record = 12 + 16 * i;
         const QByteArray tag = font.mid(record, 4);
-        if (tag == "GSUB") font.replace(record, 4, "GSUX");
+        if (tag == "GSUB" && change == Change::NoVerticalForms) font.replace(record, 4, "GSUX");
+        if (tag == "GSUB" && change == Change::VerticalFormsAsVrt2) {
+            // The feature list's records: a tag and the offset of its lookups.
+            const qsizetype list = u32(record + 8) + u16(u32(record + 8) + 6);
+            for (int k = 0; k < u16(list); ++k)
+                if (font.mid(list + 2 + 6 * k, 4) == "vert")
+                    font.replace(list + 2 + 6 * k, 4, "vrt2");
+        }
         if (tag != "name") continue;
         const qsizetype from = u32(record + 8), length = u32(record + 12);
         QByteArray names = font.mid(from, length);
-        const QString was = QStringLiteral("MotoyaLMaru"), now = QStringLiteral("NoVertLMaru");
         const auto utf16be = [](const QString& s) {
             QByteArray out;
             for (const QChar c : s) out.append(char(c.unicode() >> 8)).append(char(c.unicode()));
@@ -361,15 +373,13 @@ QString japaneseFontWithoutVerticalForms() {
         font.replace(from, length, names);
     }
     const int id = QFontDatabase::addApplicationFontFromData(font);
-    return QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("NoVertLMaru"))
-               ? QStringLiteral("NoVertLMaru")
-               : QString();
+    return QFontDatabase::applicationFontFamilies(id).contains(now) ? now : QString();
 }
 
 }  // namespace
 
 TEST(ColumbraVerticalForms, AFontWithoutVerticalFormsKeepsTheTurnedSymbolsOfTheStrip) {
-    const QString family = japaneseFontWithoutVerticalForms();
+    const QString family = changedJapaneseFont(Change::NoVerticalForms);
     ASSERT_FALSE(family.isEmpty()) << "fonts-motoya-l-maruberi is not installed";
     QFont font(family);
     font.setPixelSize(16);
@@ -403,4 +413,28 @@ TEST(ColumbraVerticalForms, AFontWithoutVerticalFormsKeepsTheTurnedSymbolsOfTheS
     EXPECT_EQ(paintedAlone(U'-', textFont(), &gothic).copy(kOneCell),
               cellOf(buildGlyphStrip(textFont(), kText, kPaper), symbolCell(U'-'))
                   .convertToFormat(QImage::Format_RGB32));
+}
+
+// A font that lists its vertical forms under `vrt2` only draws the same forms as under
+// `vert`; Latin letters and digits stay upright all the same.
+TEST(ColumbraVerticalForms, AFontWithItsVerticalFormsUnderVrt2OnlyDrawsThemToo) {
+    const QString family = changedJapaneseFont(Change::VerticalFormsAsVrt2);
+    ASSERT_FALSE(family.isEmpty()) << "fonts-motoya-l-maruberi is not installed";
+    QFont changed(family);
+    changed.setPixelSize(16);
+    ASSERT_EQ(QFontInfo(changed).family(), family);
+    QFont original(QStringLiteral("MotoyaLMaru"));
+    original.setPixelSize(16);
+    VerticalForms changedForms(changed);
+    VerticalForms originalForms(original);
+    for (const char32_t ch : QStringLiteral("っゃ、。「」ー…＝").toUcs4()) {
+        SCOPED_TRACE(QString::fromUcs4(&ch, 1).toStdString());
+        EXPECT_TRUE(changedForms.of(ch));
+        EXPECT_EQ(paintedAlone(ch, changed, &changedForms),
+                  paintedAlone(ch, original, &originalForms));
+    }
+    for (const char32_t ch : QStringLiteral("Aa1Ａ０").toUcs4()) {
+        SCOPED_TRACE(QString::fromUcs4(&ch, 1).toStdString());
+        EXPECT_EQ(paintedAlone(ch, changed, &changedForms), printedUpright(ch, changed));
+    }
 }
