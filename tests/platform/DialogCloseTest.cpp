@@ -67,20 +67,29 @@ int foreignPixels(const QRect& area) {
     return foreign;
 }
 
-TEST(DialogClose, TheWindowUnderAFileDialogShowsItsOwnPictureWhenTheChoiceComesBack) {
+class DialogClose : public testing::Test {
+  protected:
+    // A file of this name in the dialogs' folder, and a window that stands framed on the
+    // screen, large enough for the dialog to open over it.
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        QFile file(folder.filePath(u"大きな文書.txt"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    static void showFramed(QWidget* owner) {
+        owner->resize(700, 560);
+        owner->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
+        ASSERT_TRUE(testing_support::frameKnown(owner));
+        ASSERT_TRUE(testing_support::windowManagerCaughtUp());
+    }
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile file(folder.filePath(u"大きな文書.txt"_s));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+};
 
+TEST_F(DialogClose, TheWindowUnderAFileDialogShowsItsOwnPictureWhenTheChoiceComesBack) {
     Plain owner;
     owner.setWindowTitle(u"持ち主"_s);
-    owner.resize(700, 560);
-    owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    ASSERT_TRUE(testing_support::frameKnown(&owner));
-    ASSERT_TRUE(testing_support::windowManagerCaughtUp());
+    showFramed(&owner);
 
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "save" : "open");
@@ -105,20 +114,10 @@ TEST(DialogClose, TheWindowUnderAFileDialogShowsItsOwnPictureWhenTheChoiceComesB
 
 // A window asked to close while the choice waits for the windows under the dialog to be
 // drawn closes after the choice has reached its caller, which then still has its window.
-TEST(DialogClose, AWindowAskedToCloseMeanwhileClosesOnlyAfterTheChoiceIsHandedBack) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile file(folder.filePath(u"文書.txt"_s));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-
+TEST_F(DialogClose, AWindowAskedToCloseMeanwhileClosesOnlyAfterTheChoiceIsHandedBack) {
     QPointer<Plain> owner = new Plain;
     owner->setAttribute(Qt::WA_DeleteOnClose);
-    owner->resize(700, 560);
-    owner->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner));
-    ASSERT_TRUE(testing_support::frameKnown(owner));
-    ASSERT_TRUE(testing_support::windowManagerCaughtUp());
+    showFramed(owner);
 
     // The first exposure after the dialog has gone asks the window to close at once.
     struct CloseOnExpose : QObject {
@@ -136,7 +135,7 @@ TEST(DialogClose, AWindowAskedToCloseMeanwhileClosesOnlyAfterTheChoiceIsHandedBa
     owner->windowHandle()->installEventFilter(&closer);
 
     QRect frame;
-    chooseWhenOpen(u"文書.txt"_s, &frame);
+    chooseWhenOpen(u"大きな文書.txt"_s, &frame);
     QTimer arm;
     QObject::connect(&arm, &QTimer::timeout, &arm, [&] {
         if (QApplication::activeModalWidget()) return;
@@ -148,7 +147,7 @@ TEST(DialogClose, AWindowAskedToCloseMeanwhileClosesOnlyAfterTheChoiceIsHandedBa
     const QString chosen =
         platform::services().openFileName(owner, u"開く"_s, folder.path(), u"テキスト (*.txt)"_s);
     arm.stop();
-    EXPECT_EQ(chosen, folder.filePath(u"文書.txt"_s));
+    EXPECT_EQ(chosen, folder.filePath(u"大きな文書.txt"_s));
     ASSERT_FALSE(owner.isNull()) << "the window was deleted before the choice reached it";
     EXPECT_TRUE(owner->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isNull(); }, 10000))
