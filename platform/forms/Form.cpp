@@ -49,6 +49,21 @@ void refuseActivationOnceClosed() {
 
 }  // namespace
 
+bool Form::focusNextPrevChild(bool next) {
+    const auto inSight = [this](const QWidget* w) {
+        return w->window() != this ||
+               QRect(w->mapTo(this, QPoint(0, 0)), w->size()).intersects(rect());
+    };
+    const QWidget* start = focusWidget();
+    // Bounded by the number of controls: a chain that comes round again ends the walk.
+    for (qsizetype i = 0, n = findChildren<QWidget*>().size(); i <= n; ++i) {
+        if (!QWidget::focusNextPrevChild(next)) return false;
+        const QWidget* now = focusWidget();
+        if (!now || now == start || inSight(now)) return true;
+    }
+    return true;
+}
+
 Form::Form(QWidget* parent) : QWidget(parent) {
     keepOnScreen(this);
     nameControlsWhenShown(this);

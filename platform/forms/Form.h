@@ -52,6 +52,9 @@ class Form : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Tab passes over controls the window's edge hides wholly (a side panel of a window
+    // kept narrow): the focus never goes where it cannot be seen.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     QSize frameExtra() const;

@@ -162,6 +162,39 @@ TEST_F(ComposeKeys, TabLeavesTheAddressBoxAndCtrlTabLeavesEveryBody) {
     }
 }
 
+// With the address panel closed the window is too narrow to show the panel's list, keys
+// and choices: Tab never takes the focus there, and still walks every control in sight.
+TEST_F(ComposeKeys, TabPassesOverThePanelOfTheNarrowWindow) {
+    WriteForm* f = shown(forms::writeForm());
+    const auto inSight = [f](const QWidget* w) {
+        return QRect(w->mapTo(f, QPoint(0, 0)), w->size()).intersects(f->rect());
+    };
+    for (int i = 0; i < 2 && inSight(f->List1); ++i) f->Command5->click();
+    ASSERT_FALSE(inSight(f->List1)) << "the panel did not close";
+    f->ToText->setFocus();
+    for (const bool forwards : {true, false}) {
+        SCOPED_TRACE(forwards ? "Tab" : "Shift+Tab");
+        QStringList cycle{focusName()};
+        for (int i = 0; i < 60; ++i) {
+            QWidget* on = QApplication::focusWidget();
+            ASSERT_NE(on, nullptr);
+            const bool body = on == f->rtfEd;
+            if (forwards)
+                QTest::keyClick(on, Qt::Key_Tab, body ? Qt::ControlModifier : Qt::NoModifier);
+            else
+                QTest::keyClick(on, Qt::Key_Backtab,
+                                (body ? Qt::ControlModifier : Qt::NoModifier) | Qt::ShiftModifier);
+            if (QApplication::focusWidget() == f->ToText) break;
+            cycle << focusName();
+            EXPECT_TRUE(inSight(QApplication::focusWidget())) << focusName().toStdString();
+        }
+        for (const QString& name : {u"SubjectText"_s, u"rtfEd"_s, u"Command1"_s, u"Text10"_s})
+            EXPECT_TRUE(cycle.contains(name)) << cycle.join(u' ').toStdString();
+    }
+    f->Command5->click();
+    EXPECT_TRUE(inSight(f->List1));
+}
+
 TEST_F(ComposeKeys, TheCcChoicesTakeTheFocusAndAnswerEnterSpaceAndTheMenu) {
     const struct {
         const char* how;
