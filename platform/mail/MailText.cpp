@@ -278,6 +278,40 @@ int base64Value(char c) {
 
 }  // namespace
 
+QByteArray decodeBase64Content(QByteArrayView encoded) {
+    QByteArray out;
+    out.reserve(encoded.size() / 4 * 3 + 3);
+    quint32 bits = 0;
+    int held = 0;  // characters of the group under way
+    const auto closeGroup = [&] {
+        if (held == 2) {
+            out.append(char(bits >> 4));
+        } else if (held == 3) {
+            out.append(char(bits >> 10));
+            out.append(char(bits >> 2));
+        }
+        bits = 0;
+        held = 0;
+    };
+    for (const char c : encoded) {
+        const int v = base64Value(c);
+        if (v < 0) {
+            if (c == '=' && held >= 2) closeGroup();
+            continue;
+        }
+        bits = (bits << 6) | quint32(v);
+        if (++held == 4) {
+            out.append(char(bits >> 16));
+            out.append(char(bits >> 8));
+            out.append(char(bits));
+            bits = 0;
+            held = 0;
+        }
+    }
+    closeGroup();
+    return out;
+}
+
 bool holdsBase64(QByteArrayView encoded) {
     qsizetype characters = 0;
     qsizetype pos = 0;

@@ -34,6 +34,12 @@ std::optional<QString> headerParameter(QByteArrayView rawValue, QByteArrayView n
 // groups (six bits make no byte). Plain text that its sender labelled base64 does not.
 bool holdsBase64(QByteArrayView encoded);
 
+// A part's base64 content as a mail reader decodes it: line breaks and any other
+// character outside the alphabet skipped, a group closed where padding ends it (a sender
+// that encodes line by line pads each line), and a last group cut short still giving the
+// bytes its characters hold (two characters one byte, three two).
+QByteArray decodeBase64Content(QByteArrayView encoded);
+
 // ISO-2022-JP with escapes back to ASCII before every line end and at the end,
 // only when every character is ASCII or has a JIS X 0208 form; else nothing.
 std::optional<QByteArray> encodeIso2022JpExact(const QString& s);

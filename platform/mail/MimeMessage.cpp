@@ -164,16 +164,17 @@ QByteArray encodedContent(GMimeDataWrapper* content) {
 }
 
 // The content of a part with its transfer encoding undone. Base64 is decoded here, not
-// by GMime, whose decoder drops a last group that its sender cut short (Qt's keeps the
-// bytes its characters hold); a text that is labelled base64 but is plain text is its
-// own raw text, not the bytes a decoder makes of its letters.
+// by GMime, whose decoder drops a last group that its sender cut short, nor by Qt, whose
+// decoder reads on through padding inside the text as if it were not there; a text that
+// is labelled base64 but is plain text is its own raw text, not the bytes a decoder
+// makes of its letters.
 QByteArray decodedContent(GMimePart* part) {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content) return {};
     if (g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) {
         const QByteArray encoded = encodedContent(content);
         if (isType(GMIME_OBJECT(part), "text", "*") && !holdsBase64(encoded)) return encoded;
-        return QByteArray::fromBase64(encoded);
+        return decodeBase64Content(encoded);
     }
     GPtr<GMimeStream> mem(g_mime_stream_mem_new());
     g_mime_data_wrapper_write_to_stream(content, mem.get());

@@ -157,6 +157,31 @@ TEST_F(UnpackTest, HostileNamesLandInsideTheFolderAndNothingIsOverwritten) {
     EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/x (3)")), QByteArray("3"));
 }
 
+// A sender that encodes line by line pads each line: the padding closes a group, and the
+// text goes on with the next group. A last group cut short keeps the bytes it holds.
+TEST_F(UnpackTest, Base64PaddedInsideThePartIsReadGroupByGroup) {
+    const struct {
+        const char* name;
+        QByteArray base64;
+        QByteArray bytes;
+    } cases[] = {
+        {"each line padded", "QQ==\nQkI=\nQ0ND\n", "ABBCCC"},
+        {"padding inside a line", "QQ==QkI=", "ABB"},
+        {"a last group cut short", "QUJD\nREU", "ABCDE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        const QByteArray raw = multipart(
+            "mixed", {textPart("t"),
+                      filePart("Content-Disposition: attachment; filename=\"a.bin\"", c.base64)});
+        const mail::UnpackResult r = mail::unpackAttachments(raw, folder());
+        ASSERT_EQ(r.code, mail::kUnpackDone) << qPrintable(r.error);
+        EXPECT_EQ(testing_support::readBytes(folder() + QStringLiteral("/a.bin")), c.bytes);
+    }
+}
+
 TEST(MimeMessageTest, SafeNames) {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("../../x"), QStringLiteral("x")},
