@@ -180,8 +180,7 @@ void FluidMusic::open(const QString& path) {
 }
 
 void FluidMusic::samplesReady() {
-    ready_ = !loop_.samples.isEmpty();
-    if (ready_ && wantPlay_) startStream();
+    if (ready() && wantPlay_) startStream();
 }
 
 void FluidMusic::startStream() {
@@ -189,7 +188,6 @@ void FluidMusic::startStream() {
     if (!stream_->isOpen() &&
         !stream_->startLoop(samplesFormat(), loop_.samples, loop_.loopStart)) {
         // A server that refuses the stream leaves the game silent for good.
-        ready_ = false;
         loop_ = {};
     }
 }
@@ -202,7 +200,7 @@ void FluidMusic::seekToStart() {
 void FluidMusic::play() {
     if (!shared_) return;
     wantPlay_ = true;
-    if (ready_) startStream();
+    if (ready()) startStream();
 }
 
 void FluidMusic::stop() {
@@ -212,7 +210,7 @@ void FluidMusic::stop() {
 }
 
 QString FluidMusic::mode() {
-    if (!ready_) return {};
+    if (!ready()) return {};
     if (stream_ && stream_->isPlaying()) return QStringLiteral("playing");
     return QStringLiteral("stopped");
 }
@@ -227,7 +225,6 @@ void FluidMusic::close() {
     context_.reset();
     stream_.reset();
     loop_ = {};
-    ready_ = false;
     wantPlay_ = false;
 }
 

@@ -69,13 +69,14 @@ class FluidMusic final : public MusicDevice {
   private:
     void samplesReady();
     void startStream();
+    // The tune has been rendered and can be played.
+    bool ready() const { return !loop_.samples.isEmpty(); }
 
     QStringList soundFonts_;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<QObject> context_;  // receives the rendering thread's call
     std::unique_ptr<platform::PcmStream> stream_;
     Loop loop_;
-    bool ready_ = false;
     bool wantPlay_ = false;
 };
 

@@ -675,6 +675,12 @@ SmtpResult SmtpSession::transfer(const QByteArray& url, const QByteArray& sender
     const QByteArray& verb = curl_->verb;
     const int code = replyCode(curl_->reply);
     r.timedOut = rc == CURLE_OPERATION_TIMEDOUT;
+    // The message with the server's whole answer; the summary with its codes alone, which
+    // name nobody.
+    const auto toldWithAnswer = [&](const QString& text, const QString& general) {
+        r.status = Status::failure(text + QStringLiteral("\nサーバーの応答：") + answer);
+        r.summary = general + QStringLiteral("\nサーバーの応答コード：") + replyCodes(curl_->reply);
+    };
     if (curl_->withheld) {
         r.failure = SmtpFailure::Withheld;
         r.status =
@@ -685,17 +691,19 @@ SmtpResult SmtpSession::transfer(const QByteArray& url, const QByteArray& sender
     if (const QString account = accountProblem(*curl_, rc, code); !account.isEmpty()) {
         // Said to every mail alike: the text names no recipient.
         r.failure = SmtpFailure::Account;
-        r.status = Status::failure(
-            code >= 400 ? account + QStringLiteral("\nサーバーの応答：") + answer : account);
-        r.summary = code >= 400 ? account + QStringLiteral("\nサーバーの応答コード：") +
-                                      replyCodes(curl_->reply)
-                                : account;
+        if (code >= 400) {
+            toldWithAnswer(account, account);
+        } else {
+            r.status = Status::failure(account);
+            r.summary = account;
+        }
         return r;
     }
     if (code >= 400) {
         r.failure = SmtpFailure::Refused;
         QString what;
         QString general;  // what, naming no recipient
+        const QString theMail = QStringLiteral("%1 宛てのメール").arg(to);
         if (code < 500) {
             // A temporary answer says nothing against the sender or the recipient: the
             // server is busy or limits what it takes for now. 421 also closes the
@@ -704,13 +712,12 @@ SmtpResult SmtpSession::transfer(const QByteArray& url, const QByteArray& sender
             const QString busy = QStringLiteral(
                 "SMTP サーバーが混み合っているか、今は送信を制限しているため、%1を送信できません"
                 "でした。しばらく時間をおいてから、もう一度送信してください。");
-            what = busy.arg(QStringLiteral("%1 宛てのメール").arg(to));
+            what = busy.arg(theMail);
             general = busy.arg(QStringLiteral("メール"));
         } else if (verb == "MAIL") {
             const QString refusedSender = QStringLiteral(
                 "SMTP サーバーが差出人 %1 を受け付けなかったため、%2を送信できませんでした。");
-            what = refusedSender.arg(QString::fromUtf8(sender),
-                                     QStringLiteral("%1 宛てのメール").arg(to));
+            what = refusedSender.arg(QString::fromUtf8(sender), theMail);
             general = refusedSender.arg(QString::fromUtf8(sender), QStringLiteral("メール"));
         } else if (verb == "RCPT") {
             what = QStringLiteral("SMTP サーバーが宛先 %1 を受け付けませんでした。")
@@ -726,8 +733,7 @@ SmtpResult SmtpSession::transfer(const QByteArray& url, const QByteArray& sender
             what = QStringLiteral("SMTP サーバーが接続を受け付けませんでした。");
             general = what;
         }
-        r.status = Status::failure(what + QStringLiteral("\nサーバーの応答：") + answer);
-        r.summary = general + QStringLiteral("\nサーバーの応答コード：") + replyCodes(curl_->reply);
+        toldWithAnswer(what, general);
         return r;
     }
     r.failure = inTransaction(verb) ? SmtpFailure::Dropped : SmtpFailure::Unreachable;

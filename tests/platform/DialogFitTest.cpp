@@ -157,6 +157,19 @@ TEST_F(DialogFit, EveryDialogOpenedOverAWindowInACornerStandsWholeOnTheScreen) {
                                          platform::MsgIcon::Information);
          }},
         {"question", [] { platform::services().ask(u"削除しますか？"_s, u"確認"_s); }},
+        // Texts taller than the screen: in many lines, and in one line that the box
+        // wraps.
+        {"question of many lines",
+         [] {
+             QString text = u"次の宛先を削除しますか？"_s;
+             for (int i = 1; i <= 300; ++i) text += u"\nuser%1@example.jp"_s.arg(i);
+             platform::services().ask(text, u"確認"_s);
+         }},
+        {"message of one long line",
+         [] {
+             platform::services().msgBox(QString(20000, u'宛'), u"お知らせ"_s,
+                                         platform::MsgIcon::Information);
+         }},
         {"open file",
          [&, this] {
              platform::services().openFileName(&owner_, u"開く"_s, folder.path(),

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -111,31 +112,28 @@ MonitorRecording::~MonitorRecording() {
 
 qint64 MonitorRecording::frames() const { return QFileInfo(file_).size() / kFrameBytes; }
 
-int MonitorRecording::peak(qint64 from, qint64 to) const {
+std::vector<int16_t> MonitorRecording::samples(qint64 from, qint64 to) const {
     QFile f(file_);
-    if (!f.open(QIODevice::ReadOnly) || to <= from) return 0;
-    if (!f.seek(from * kFrameBytes)) return 0;
+    if (!f.open(QIODevice::ReadOnly) || to <= from || !f.seek(from * kFrameBytes)) return {};
     const QByteArray bytes = f.read((to - from) * kFrameBytes);
+    std::vector<int16_t> out(size_t(bytes.size() / kFrameBytes) * 2);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = int16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
+    return out;
+}
+
+int MonitorRecording::peak(qint64 from, qint64 to) const {
     int result = 0;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        const int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
-        result = std::max(result, std::abs(int(v)));
-    }
+    for (const int16_t v : samples(from, to)) result = std::max(result, std::abs(int(v)));
     return result;
 }
 
 qint64 MonitorRecording::longestSilence(qint64 from, qint64 to, int level) const {
-    QFile f(file_);
-    if (!f.open(QIODevice::ReadOnly) || to <= from || !f.seek(from * kFrameBytes)) return 0;
-    const QByteArray bytes = f.read((to - from) * kFrameBytes);
+    const std::vector<int16_t> v = samples(from, to);
     qint64 longest = 0;
     qint64 run = 0;
-    for (qsizetype i = 0; i + kFrameBytes <= bytes.size(); i += kFrameBytes) {
-        bool quiet = true;
-        for (qsizetype b = i; b < i + kFrameBytes; b += 2) {
-            const int16_t v = int16_t(uint8_t(bytes[b]) | (uint8_t(bytes[b + 1]) << 8));
-            quiet = quiet && std::abs(int(v)) < level;
-        }
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        const bool quiet = std::abs(int(v[i])) < level && std::abs(int(v[i + 1])) < level;
         run = quiet ? run + 1 : 0;
         longest = std::max(longest, run);
     }

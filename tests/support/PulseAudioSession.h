@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "support/mail/ChildProcess.h"
 
@@ -66,6 +68,9 @@ class MonitorRecording {
     bool silentFromNow() const;
 
   private:
+    // The samples of frames [from, to) as recorded, the two channels of a frame in turn.
+    std::vector<int16_t> samples(qint64 from, qint64 to) const;
+
     QTemporaryDir dir_;
     QString file_;
     std::unique_ptr<ChildProcess> recorder_;

@@ -6,8 +6,7 @@
 namespace testing_support {
 
 void ScriptedServices::msgBox(const QString& text, const QString& title, platform::MsgIcon icon) {
-    messages.push_back({text, title.isEmpty() ? platform::programTitle() : title, icon, false});
-    if (duringMessage) duringMessage();
+    msgBoxWithDetails(text, QString(), title, icon);
 }
 
 void ScriptedServices::msgBoxWithDetails(const QString& text, const QString& details,

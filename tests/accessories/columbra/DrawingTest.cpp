@@ -48,20 +48,31 @@ QImage printed(QChar symbol) {
     return cell;
 }
 
-QImage paintedPage(const QString& text, int start = 500, int height = 424) {
-    QImage page(560, 520, QImage::Format_RGB32);
+QImage blankPage(int width, int height) {
+    QImage page(width, height, QImage::Format_RGB32);
     page.fill(kPaper);
+    return page;
+}
+
+// `text` painted on a blank page as the viewer paints it, in `font` with its vertical forms.
+QImage painted(QImage page, const QString& text, const QFont& font, VerticalForms* forms, int start,
+               int height) {
     VerticalPage v;
     v.start = start;
     v.height = height;
-    v.font = textFont();
+    v.font = font;
     v.text = kText;
-    v.strip = buildGlyphStrip(textFont(), kText, kPaper);
-    VerticalForms forms(textFont());
-    v.forms = &forms;
+    v.strip = buildGlyphStrip(font, kText, kPaper);
+    v.forms = forms;
     QPainter p(&page);
     paintVertical(p, text, v, page.rect());
+    p.end();
     return page;
+}
+
+QImage paintedPage(const QString& text, int start = 500, int height = 424) {
+    VerticalForms forms(textFont());
+    return painted(blankPage(560, 520), text, textFont(), &forms, start, height);
 }
 
 }  // namespace
@@ -198,25 +209,15 @@ namespace {
 // paints it with the font's vertical forms.
 const QRect kOneCell(11, 10, kCell, kCell);
 
+QImage smallPage() { return blankPage(2 * kCell, kCell + 2 * kTopMargin); }
+
 QImage paintedAlone(char32_t ch, const QFont& font, VerticalForms* forms) {
-    QImage page(2 * kCell, kCell + 2 * kTopMargin, QImage::Format_RGB32);
-    page.fill(kPaper);
-    VerticalPage v;
-    v.start = kOneCell.left();
-    v.height = 424;
-    v.font = font;
-    v.text = kText;
-    v.strip = buildGlyphStrip(font, kText, kPaper);
-    v.forms = forms;
-    QPainter p(&page);
-    paintVertical(p, QString::fromUcs4(&ch, 1), v, page.rect());
-    return page;
+    return painted(smallPage(), QString::fromUcs4(&ch, 1), font, forms, kOneCell.left(), 424);
 }
 
 // The same character in its horizontal shape, printed upright into the same cell.
 QImage printedUpright(char32_t ch, const QFont& font) {
-    QImage page(2 * kCell, kCell + 2 * kTopMargin, QImage::Format_RGB32);
-    page.fill(kPaper);
+    QImage page = smallPage();
     const QString s = QString::fromUcs4(&ch, 1);
     QPainter p(&page);
     p.setFont(font);

@@ -67,8 +67,9 @@ class ColumbraWindow : public ::testing::Test {
                 if (p.pixelColor(x, y) != bg) ink |= QRect(x, y, 1, 1);
         return ink;
     }
-    bool pageHolds(const QColor& c) const {
-        const QImage p = page();
+    // Whether any pixel of the page, or of `area` of it, is in colour c.
+    bool pageHolds(const QColor& c, const QRect& area = QRect()) const {
+        const QImage p = area.isNull() ? page() : page().copy(area);
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x)
                 if (p.pixelColor(x, y) == c) return true;
@@ -179,18 +180,12 @@ TEST_F(ColumbraWindow, WithoutSettingsTheTextIsReadableAndPickedColoursAreKept) 
     EXPECT_TRUE(pageHolds(Qt::white));
     // A symbol from the glyph strip keeps the colours of the start until the next start;
     // the font's vertical form of ー is drawn as every other character is.
-    const auto cellHolds = [&](int row, const QColor& c) {
-        const QImage cell = page().copy(500, 10 + 22 * row, 22, 22);
-        for (int y = 0; y < cell.height(); ++y)
-            for (int x = 0; x < cell.width(); ++x)
-                if (cell.pixelColor(x, y) == c) return true;
-        return false;
-    };
+    const auto cell = [](int row) { return QRect(500, 10 + 22 * row, 22, 22); };
     const QColor startText = columbra::colourFromStored(columbra::kReadableText);
-    EXPECT_TRUE(cellHolds(0, startText));
-    EXPECT_FALSE(cellHolds(0, Qt::white));
-    EXPECT_TRUE(cellHolds(1, Qt::white));
-    EXPECT_FALSE(cellHolds(1, startText));
+    EXPECT_TRUE(pageHolds(startText, cell(0)));
+    EXPECT_FALSE(pageHolds(Qt::white, cell(0)));
+    EXPECT_TRUE(pageHolds(Qt::white, cell(1)));
+    EXPECT_FALSE(pageHolds(startText, cell(1)));
 
     // A cancelled background colour stores the one in use.
     columbra::setColourPicker([](QWidget*) { return std::optional<QColor>(); });

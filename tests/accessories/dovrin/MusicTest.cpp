@@ -145,12 +145,19 @@ TEST(DovrinMusic, ALaterPassOpensWithTheRingOutOfThePassBefore) {
 
 TEST(DovrinMusic, NoTuneIsRenderedWithoutASoundFontOrFromBytesThatAreNoTune) {
     const QString font = soundFont();
-    const QByteArray notes[] = {backgroundTune(), "not a midi file",
-                                QByteArray("MThd") + QByteArray(30, '\0')};
-    const QString fonts[] = {QStringLiteral("/no/such.sf2"), font, font};
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        const FluidMusic::Rendering r = FluidMusic::render(notes[i], {fonts[i]});
+    struct Case {
+        const char* what;
+        QByteArray midi;
+        QString soundFont;
+    };
+    const Case cases[] = {
+        {"no sound font loads", backgroundTune(), QStringLiteral("/no/such.sf2")},
+        {"bytes that are no tune", "not a midi file", font},
+        {"a header and nothing more", QByteArray("MThd") + QByteArray(30, '\0'), font},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FluidMusic::Rendering r = FluidMusic::render(c.midi, {c.soundFont});
         EXPECT_TRUE(r.samples.isEmpty());
         EXPECT_EQ(r.tuneFrames, 0);
     }

@@ -30,6 +30,7 @@
 #include "VipFlashForm.h"
 #include "client/main/ClientTest.h"
 #include "forms/KeyboardWay.h"
+#include "forms/TabOut.h"
 #include "support/KeyboardReach.h"
 
 using namespace Qt::StringLiterals;
@@ -128,6 +129,10 @@ TEST_F(KeyboardReachWalk, FindsToolbarKeysAndTrapsAndFollowsTheirKeyboardWays) {
     auto* body = new QPlainTextEdit(&window);  // keeps Tab and Ctrl+Tab
     body->setObjectName(u"body"_s);
     layout->addWidget(body);
+    auto* leaving = new QPlainTextEdit(&window);  // keeps Tab; Ctrl+Tab moves on
+    leaving->setObjectName(u"leaving"_s);
+    forms::leaveWithCtrlTab(leaving);
+    layout->addWidget(leaving);
     auto* padKey = new QPushButton(u"↓"_s, &window);
     padKey->setFocusPolicy(Qt::NoFocus);
     forms::setKeyboardWay(padKey, body);
@@ -142,6 +147,8 @@ TEST_F(KeyboardReachWalk, FindsToolbarKeysAndTrapsAndFollowsTheirKeyboardWays) {
     EXPECT_TRUE(reach.mouseOnly.filter(u"なし"_s).size() == 1);
     EXPECT_TRUE(reach.mouseOnly.filter(u"ひとり"_s).size() == 1);
     EXPECT_EQ(reach.tabTraps.filter(u"body"_s).size(), 1);
+    EXPECT_EQ(reach.tabTraps.filter(u"leaving"_s).size(), 0);
+    EXPECT_EQ(reach.ctrlTab.filter(u"leaving"_s).size(), 1);
 
     // A disabled menu entry is no way; a disabled key is no command.
     entry->setEnabled(false);

@@ -1,11 +1,6 @@
 // The receive session on its own, without windows or an application object, against
 // Dovecot and against our scripted POP3 server for the faults.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +22,7 @@
 #include "support/Bytes.h"
 #include "support/ProgramFolderTest.h"
 #include "support/mail/DovecotServer.h"
+#include "support/mail/LineClient.h"
 #include "support/mail/ScriptedPop3Server.h"
 #include "support/mail/TestMails.h"
 #include "text/Cp932.h"
@@ -109,27 +105,6 @@ QList<QByteArray> commandsNamed(const ScriptedPop3Server& server, const QList<QB
         for (const QByteArray& verb : verbs)
             if (line.toUpper() == verb || line.toUpper().startsWith(verb + ' ')) out.append(line);
     return out;
-}
-
-// A socket bound to a free port on 127.0.0.1.
-int boundSocket(quint16* port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("cannot bind a socket");
-    *port = ntohs(a.sin_port);
-    return fd;
-}
-
-// A port on 127.0.0.1 that nothing listens on: bound, then let go.
-quint16 closedPort() {
-    quint16 port = 0;
-    ::close(boundSocket(&port));
-    return port;
 }
 
 // What a window host does, recorded.
@@ -650,9 +625,10 @@ TEST_F(ReceiveSessions, TheSessionReachesAsFarAsTheSettingsAllow) {
         EXPECT_TRUE(host.messages.isEmpty());
     }
     {
+        // A port on 127.0.0.1 that nothing listens on.
         TestHost host;
         const ReceiveOutcome out =
-            receiveFrom(u"127.0.0.1:"_s + QString::number(closedPort()), host);
+            receiveFrom(u"127.0.0.1:"_s + QString::number(testing_support::pickFreePort()), host);
         EXPECT_EQ(out.reach, ReceiveOutcome::Reach::Unreachable);
         EXPECT_TRUE(host.messages.isEmpty());
         EXPECT_EQ(host.loginsMissing, 0);
@@ -660,12 +636,9 @@ TEST_F(ReceiveSessions, TheSessionReachesAsFarAsTheSettingsAllow) {
     {
         // A port that takes the connection (the system does, for a listening socket)
         // and never greets.
-        quint16 port = 0;
-        const int silent = boundSocket(&port);
-        ASSERT_EQ(::listen(silent, 4), 0);
+        const testing_support::SilentServer silent;
         TestHost host;
-        const ReceiveOutcome out = receiveFrom(u"127.0.0.1:"_s + QString::number(port), host);
-        ::close(silent);
+        const ReceiveOutcome out = receiveFrom(silent.server(), host);
         EXPECT_EQ(out.reach, ReceiveOutcome::Reach::Silent);
         EXPECT_TRUE(host.messages.isEmpty());
     }
