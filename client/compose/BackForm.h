@@ -107,8 +107,9 @@ class BackForm : public forms::Form {
     void hoverOver(QWidget* w);
     void fillHeldList();
     void runSend();
-    // The send put off by a press during a receive session, once the session has ended.
-    void sendAfterSession(const QPalette& look);
+    // The send put off by a press during a receive session, once the session has ended;
+    // the send button gets back the look and caption it had at the press.
+    void sendAfterSession(const QPalette& look, const QString& caption);
 
     QMenuBar* menuBar_;
     std::unique_ptr<editing::EditorCommands> editor_;  // the editor over rtfEd

@@ -43,9 +43,7 @@ QString plainBodyOnClipboard(QPlainTextEdit* body) {
     return text;
 }
 
-// The send button's caption, and what it says while a press waits for a receive
-// session to end.
-const QString kSendCaption = u"送信"_s;
+// What the send button says while a press waits for a receive session to end.
 const QString kSendAfterReceiving = u"受信後に送信します"_s;
 
 }  // namespace
@@ -57,8 +55,8 @@ void BackForm::Command2_Click() {
     if (sending_ || sendWaiting_ || compose::ComposeSend::sending()) return;
     const QPointer<BackForm> self(this);
     const QPalette look = Command2->palette();
-    if (client::waitForSession([self, look] {
-            if (self) self->sendAfterSession(look);
+    if (client::waitForSession([self, look, caption = Command2->text()] {
+            if (self) self->sendAfterSession(look, caption);
         })) {
         // The window has no status line: the send button tells the wait, out of use
         // meanwhile, yet in its colours and as easy to read as ever.
@@ -74,10 +72,10 @@ void BackForm::Command2_Click() {
     runSend();
 }
 
-void BackForm::sendAfterSession(const QPalette& look) {
+void BackForm::sendAfterSession(const QPalette& look, const QString& caption) {
     sendWaiting_ = false;
     Command2->setPalette(look);
-    Command2->setText(kSendCaption);
+    Command2->setText(caption);
     Command2->setEnabled(true);
     // A window closed meanwhile sends nothing.
     if (isUnloaded() || sending_ || compose::ComposeSend::sending()) return;

@@ -240,13 +240,21 @@ TEST_F(ComposeKeys, TheSizeSliderAndItsBoxFollowTheArrowKeys) {
         slider->setValue(10);
         for (QWidget* w : {static_cast<QWidget*>(slider), static_cast<QWidget*>(number)})
             EXPECT_EQ(w->focusPolicy(), Qt::StrongFocus) << w->objectName().toStdString();
+        // Page Up and Page Down on the box move the slider by its page.
+        const int page = slider->pageStep();
+        ASSERT_LE(10 + page, slider->maximum());
         const struct {
             QWidget* on;
             Qt::Key key;
             int expected;
-        } steps[] = {{slider, Qt::Key_Right, 11}, {slider, Qt::Key_Left, 10},
-                     {number, Qt::Key_Up, 11},    {number, Qt::Key_Right, 12},
-                     {number, Qt::Key_Down, 11},  {number, Qt::Key_Left, 10}};
+        } steps[] = {{slider, Qt::Key_Right, 11},
+                     {slider, Qt::Key_Left, 10},
+                     {number, Qt::Key_Up, 11},
+                     {number, Qt::Key_Right, 12},
+                     {number, Qt::Key_Down, 11},
+                     {number, Qt::Key_Left, 10},
+                     {number, Qt::Key_PageUp, 10 + page},
+                     {number, Qt::Key_PageDown, 10}};
         for (const auto& s : steps) {
             s.on->setFocus();
             QTest::keyClick(s.on, s.key);

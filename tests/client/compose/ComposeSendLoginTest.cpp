@@ -61,6 +61,16 @@ class ComposeSendLogin : public testing_support::ProgramFolderTest {
         return s;
     }
     SendOutcome send(const SendSnapshot& s) { return ComposeSend(s, host_).run(); }
+    static compose::ReplySnapshot reply(const QString& server, const compose::SendLogin& login) {
+        compose::ReplySnapshot r;
+        r.server = server;
+        r.login = login;
+        r.sender = u"taro@example.jp"_s;
+        r.to = u"hanako@example.jp"_s;
+        r.subject = u"Re: お知らせ"_s;
+        r.body = u"はい"_s;
+        return r;
+    }
     static bool pinned(const QString& server) {
         return mail::TlsServers(mail::TlsServers::defaultPath(), mail::MailProtocol::Smtp)
             .spokeTls(server);
@@ -94,6 +104,16 @@ TEST_F(ComposeSendLogin, ABulkSendLogsInOnceAndPinsTheServer) {
         EXPECT_TRUE(sink.events().contains("AUTH PLAIN alice ok tls"));
         EXPECT_TRUE(pinned(name));
     }
+}
+
+// A reply that went over TLS pins its server too, so that the next send is held to it.
+TEST_F(ComposeSendLogin, AReplyOverTlsPinsTheServer) {
+    const SmtpSink sink(server(Tls::StartTls));
+    EXPECT_FALSE(pinned(sink.server()));
+    const SendOutcome out = compose::sendReply(reply(sink.server(), kLogin), host_);
+    EXPECT_TRUE(out.complete()) << qPrintable(out.errorMessage()) << qPrintable(sink.log());
+    EXPECT_EQ(logins(sink), 1);
+    EXPECT_TRUE(pinned(sink.server()));
 }
 
 // A wrong password fails every mail alike: the send stops at the first and says so for
@@ -168,16 +188,9 @@ TEST_F(ComposeSendLogin, ALoginThatCannotBeHadRefusesTheSend) {
         const SendOutcome out = send(bulk(sink.server(), c.login));
         EXPECT_TRUE(out.refused);
         EXPECT_TRUE(out.refusal.startsWith(c.refusal)) << qPrintable(out.refusal);
-        compose::ReplySnapshot r;
-        r.server = sink.server();
-        r.login = c.login;
-        r.sender = u"taro@example.jp"_s;
-        r.to = u"hanako@example.jp"_s;
-        r.subject = u"Re: お知らせ"_s;
-        r.body = u"はい"_s;
-        const SendOutcome reply = compose::sendReply(r, host_);
-        EXPECT_TRUE(reply.refused);
-        EXPECT_TRUE(reply.refusal.startsWith(c.refusal)) << qPrintable(reply.refusal);
+        const SendOutcome replied = compose::sendReply(reply(sink.server(), c.login), host_);
+        EXPECT_TRUE(replied.refused);
+        EXPECT_TRUE(replied.refusal.startsWith(c.refusal)) << qPrintable(replied.refusal);
     }
     EXPECT_EQ(sink.connections(), 0);
 }

@@ -558,6 +558,82 @@ TEST(ComposeSendRetry, APressAsksOnlyAboutTheUnconfirmedItWouldReach) {
               QStringList{one});
 }
 
+// The result's message tells failures of one kind together, wherever they stand in the
+// send, and leaves to its details only what it cannot name in full: each failed recipient
+// with its own reason, and every recipient that got the mail.
+TEST(ComposeSendResult, FailuresAreToldByKindAndTheDetailsHoldWhatTheMessageCannotName) {
+    const QString refusedKind = u"SMTP サーバーが宛先を受け付けませんでした。"_s;
+    const auto refused = [&](const QString& r) {
+        return compose::SendFailure{
+            r, u"SMTP サーバーが宛先 "_s + r + u" を受け付けませんでした。"_s, refusedKind};
+    };
+    const QString lostReason = u"SMTP サーバーとの接続が切れました。"_s;
+    const auto bulk = [](int total, const QStringList& delivered,
+                         const QList<compose::SendFailure>& failures) {
+        SendOutcome o;
+        o.mode = SendMode::Bulk;
+        o.total = total;
+        o.sent = int(delivered.size());
+        o.delivered = delivered;
+        o.failures = failures;
+        return o;
+    };
+    QList<compose::SendFailure> elevenAlike;
+    QStringList elevenNames;
+    for (int i = 1; i <= 11; ++i) {
+        elevenNames << u"u%1@example.jp"_s.arg(i);
+        elevenAlike.append({elevenNames.last(), lostReason, {}});
+    }
+    SendOutcome refusedOutright;
+    refusedOutright.refused = true;
+    refusedOutright.refusal = u"送信できません。"_s;
+    const struct {
+        const char* name;
+        SendOutcome out;
+        QStringList toldOnce;  // each stands in the message exactly once
+        QStringList details;   // each stands in the details; none: the details are empty
+    } cases[] = {
+        {"one refused, named with its own reason",
+         bulk(3, {u"b@example.jp"_s, u"c@example.jp"_s}, {refused(u"a@example.jp"_s)}),
+         {refused(u"a@example.jp"_s).reason + u"\na@example.jp"_s},
+         {}},
+        {"two refused apart, another failure between",
+         bulk(4, {u"d@example.jp"_s},
+              {refused(u"a@example.jp"_s),
+               {u"b@example.jp"_s, lostReason, {}},
+               refused(u"c@example.jp"_s)}),
+         {refusedKind + u"\na@example.jp、c@example.jp"_s, lostReason + u"\nb@example.jp"_s,
+          u"「詳細を表示」"_s},
+         {u"a@example.jp："_s + refused(u"a@example.jp"_s).reason, u"b@example.jp："_s + lostReason,
+          u"c@example.jp："_s + refused(u"c@example.jp"_s).reason,
+          u"送信済みの宛先（1 件）\nd@example.jp"_s}},
+        {"more alike than are named",
+         bulk(11, {}, elevenAlike),
+         {lostReason + u"\n"_s + elevenNames.mid(0, 10).join(u"、"_s) + u" ほか 1 件"_s},
+         {u"u11@example.jp："_s + lostReason}},
+        {"one mail",
+         bulk(1, {}, {refused(u"a@example.jp"_s)}),
+         {refused(u"a@example.jp"_s).reason},
+         {}},
+        {"refused before the first mail", refusedOutright, {u"送信できません。"_s}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message = c.out.errorMessage();
+        const QString details = c.out.errorDetails();
+        for (const QString& told : c.toldOnce)
+            EXPECT_EQ(message.count(told), 1) << told.toStdString() << "\nin\n"
+                                              << message.toStdString();
+        if (c.details.isEmpty()) {
+            EXPECT_EQ(details, QString());
+            EXPECT_FALSE(message.contains(u"詳細を表示"_s)) << message.toStdString();
+        }
+        for (const QString& d : c.details)
+            EXPECT_TRUE(details.contains(d)) << d.toStdString() << "\nin\n"
+                                             << details.toStdString();
+    }
+}
+
 // A server that stops answering ends the send after two unanswered commands, each after
 // the limit the mail layer declares (shortened here), one connection each; the rest are
 // listed as not sent, and none of them has a record.

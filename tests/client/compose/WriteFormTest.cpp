@@ -663,6 +663,20 @@ TEST_F(ComposeWindow, AFailedSendKeepsTheMail) {
         << services->messages.back().text.toStdString();
 }
 
+// The texts the status line showed, one after the other, while a press of "送信" ran,
+// looked at every pollMs.
+QStringList statusesOfSend(WriteForm* f, int pollMs = 50) {
+    QStringList statuses;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (statuses.isEmpty() || statuses.last() != f->Label7->text())
+            statuses << f->Label7->text();
+    });
+    poll.start(pollMs);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    return statuses;
+}
+
 // A bulk or Cc send with one recipient refused at RCPT keeps the mail and says who got
 // it; pressing "送信" again sends to the refused one only, and says so. Each address
 // ends with exactly one mail.
@@ -701,15 +715,8 @@ TEST_F(ComposeWindow, ASecondPressSendsOnlyToWhoDidNotGetTheMail) {
         EXPECT_TRUE(f->Label7->text().contains(u"その宛先にだけ送信します"_s));
 
         sink.acceptAll();
-        QStringList statuses;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (statuses.isEmpty() || statuses.last() != f->Label7->text())
-                statuses << f->Label7->text();
-        });
-        poll.start(1);
-        QTest::mouseClick(f->Command1, Qt::LeftButton);
-        poll.stop();
+        // The status of the one mail left goes by quickly.
+        const QStringList statuses = statusesOfSend(f, 1);
 
         EXPECT_FALSE(forms::writeFormExists()) << "every recipient has the mail now";
         QMap<QByteArray, int> received;
@@ -981,19 +988,6 @@ TEST_F(ComposeWindow, AnUnconfirmedRecipientGetsTheMailAgainOnlyWhenTheUserSaysS
                                                        {"three@example.jp", 1}}));
             EXPECT_EQ(forms::mainForm()->Text4->text(), yes ? u"4"_s : u"3"_s);
         }
-}
-
-// The texts the status line showed, one after the other, while a press of "送信" ran.
-QStringList statusesOfSend(WriteForm* f) {
-    QStringList statuses;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (statuses.isEmpty() || statuses.last() != f->Label7->text())
-            statuses << f->Label7->text();
-    });
-    poll.start(50);
-    QTest::mouseClick(f->Command1, Qt::LeftButton);
-    return statuses;
 }
 
 // A server that stops answering: the window keeps answering and its status line says

@@ -323,6 +323,34 @@ TEST_F(ListWindow, DeleteAllPressedDuringAReceiveAsksOnceAboutTheStoreShownAtThe
     EXPECT_EQ(rows(f), QStringList());
 }
 
+// A change that waited behind another that took its mail away finds it gone: the user
+// is told that no mail is selected, and the mail that now holds its row stays.
+TEST_F(ListWindow, AChangeWhoseMailWentWhileItWaitedTouchesNoOtherMail) {
+    writeNumbered(Store::Received, 3);
+    writeStore(Store::GoldVault, {});
+    TyakuForm* f = open(Store::Received);
+    services->messages.clear();
+    services->answers = {true, true};
+    ASSERT_TRUE(testing_support::duringAReceive(
+        [&] {
+            clickRow(f, 1);
+            f->Command3->click();
+            f->Command7->click();
+            forms::kinkoForm()->Command1->click();
+        },
+        {testing_support::mailFrom("new@example.jp", "new")}));
+    ASSERT_TRUE(testing_support::postedEventsHandled());
+
+    const QByteArray received = readBytes(path(Store::Received));
+    const QByteArray left = numbered(1) + numbered(3);
+    ASSERT_EQ(received.size(), left.size() + stores::kMailRecordLength);
+    EXPECT_EQ(received.left(left.size()), left);
+    EXPECT_EQ(readBytes(path(Store::GoldVault)), QByteArray());
+    const QStringList told = services->messageTexts();
+    EXPECT_EQ(told.count(u"データが選択されていません"_s), 1) << told.join(u" | "_s).toStdString();
+    EXPECT_EQ(told.last(), u"データが選択されていません"_s) << told.join(u" | "_s).toStdString();
+}
+
 TEST_F(ListWindow, HeaderAndRowsHaveTheirColoursOnScreen) {
     writeNumbered(Store::Received, 3);
     TyakuForm* f = open(Store::Received);
